@@ -1,0 +1,18 @@
+#include "StationContext.h"
+
+
+namespace sd {
+
+StationContext::StationContext(ConnectionFactory factory)
+    : db(std::move(factory), messageBox)
+    , employee(db)
+{
+}
+
+void StationContext::Reset_Work_Globals()
+{
+    Current_Test_Group.clear();
+    Active_Work_Order.clear();
+}
+
+} // namespace sd

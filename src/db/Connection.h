@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ProviderMessage.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace sd {
+
+// The forward-only rows of one statement's result. A null column value is
+// an invalid QVariant (QVariant::isValid() is false).
+class Cursor
+{
+public:
+    virtual ~Cursor() = default;
+
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    // Moves to the next row; false when there is none (the first call moves
+    // to the first row).
+    virtual bool fetch() = 0;
+    virtual QVariant value(int column) const = 0;
+};
+
+// How one statement ended: either it ran (possibly leaving provider
+// messages), or the client raised a failure.
+enum class ExecOutcome { Completed, Failed };
+
+// A time-out of -1 leaves the client's default in place.
+struct Timeouts
+{
+    int connectSeconds = -1;
+    int commandSeconds = -1;
+};
+
+// One database connection. Each back end (ODBC, the embedded lab database)
+// implements it; Database chooses one per call through a factory.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    // Opens the connection; on failure errors() holds what the client said.
+    virtual bool open(const QString &connectionString, const Timeouts &timeouts) = 0;
+    // Runs one statement. On Completed, *rows receives the first result's
+    // rows, or stays empty when the statement returned none.
+    virtual ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) = 0;
+    // Provider messages of the last open() or execute(), in provider order.
+    virtual const ProviderMessages &errors() const = 0;
+};
+
+using ConnectionFactory = std::function<std::unique_ptr<Connection>(const QString &connectionString)>;
+
+} // namespace sd

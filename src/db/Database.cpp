@@ -1,0 +1,106 @@
+#include "Database.h"
+
+#include <QDir>
+
+namespace sd {
+
+namespace {
+const QString LineBreak = QStringLiteral("\r\n");
+}
+
+Database::Database(ConnectionFactory factory, const MessageBox &messageBox)
+    : m_factory(std::move(factory))
+    , m_messageBox(messageBox)
+{
+}
+
+QString Database::fallbackConnectionString()
+{
+    return QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb)}; DBQ=wpbL340.tqi; DefaultDIR=%1; ")
+        .arg(QDir::toNativeSeparators(QDir::currentPath()));
+}
+
+QString Database::unreachableMessage()
+{
+    return QStringLiteral("The laboratory database cannot be reached.\r\n\r\n"
+                          "Nothing has been lost. Check the station's network connection and try again; "
+                          "if it keeps failing, call the laboratory's IT support.");
+}
+
+std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, bool showErrors)
+{
+    if (m_connectionString.isEmpty())
+        m_connectionString = fallbackConnectionString();
+
+    std::unique_ptr<Connection> connection = m_factory ? m_factory(m_connectionString) : nullptr;
+    if (connection && connection->open(m_connectionString, timeouts))
+        return connection;
+    // The client's own words may quote the connection string, so only the
+    // station's message is shown.
+    if (showErrors)
+        m_messageBox.show(unreachableMessage());
+    return nullptr;
+}
+
+RecordSet Database::Get_Recordset(const QString &sql, bool showErrors)
+{
+    std::shared_ptr<Connection> connection =
+        openConnection({ConnectTimeoutSeconds, CommandTimeoutSeconds}, showErrors);
+    if (!connection)
+        return {};
+
+    std::unique_ptr<Cursor> rows;
+    if (connection->execute(sql, &rows) == ExecOutcome::Failed)
+        return {};
+    Report_DB_Errors(*connection, showErrors);
+    if (!rows)
+        return {};
+    return RecordSet(std::move(connection), std::move(rows));
+}
+
+bool Database::Execute_SQL(const QString &sql, bool showErrors)
+{
+    const std::unique_ptr<Connection> connection = openConnection({}, showErrors);
+    if (!connection)
+        return false;
+
+    // A failure that leaves no provider message is tried once more; a second
+    // failure is reported as false rather than passed on unhandled.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<Cursor> rows;
+        if (connection->execute(sql, &rows) == ExecOutcome::Completed) {
+            rows.reset();
+            return Report_DB_Errors(*connection, showErrors) == 0;
+        }
+        if (!connection->errors().isEmpty())
+            return false;
+    }
+    return false;
+}
+
+QString Database::errorReportText(const ProviderMessages &messages)
+{
+    QString text;
+    for (const ProviderMessage &message : messages) {
+        if (message.number == 0)
+            continue;
+        text += QStringLiteral("Error[") + QString::number(message.number) + QStringLiteral("]")
+                + LineBreak + LineBreak + message.description + LineBreak + LineBreak + LineBreak;
+    }
+    return text;
+}
+
+qint16 Database::Report_DB_Errors(const Connection &connection, bool showErrors)
+{
+    const ProviderMessages &messages = connection.errors();
+    qint16 count = 0;
+    for (const ProviderMessage &message : messages)
+        if (message.number != 0)
+            ++count;
+    const QString text = errorReportText(messages);
+    if (!text.isEmpty() && showErrors)
+        m_messageBox.show(text);
+    return count;
+}
+
+} // namespace sd

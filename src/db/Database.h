@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Connection.h"
+#include "MessageBox.h"
+#include "RecordSet.h"
+
+#include <QString>
+
+namespace sd {
+
+// The station's access to the laboratory database: every statement opens a
+// fresh connection from Connection_String, runs once and lets go.
+class Database
+{
+public:
+    static constexpr int CommandTimeoutSeconds = 60;
+    static constexpr int ConnectTimeoutSeconds = 300;
+
+    Database(ConnectionFactory factory, const MessageBox &messageBox);
+
+    QString Connection_String() const { return m_connectionString; }
+    void setConnection_String(const QString &value) { m_connectionString = value; }
+
+    // The desktop database used when Connection_String is empty at a call.
+    static QString fallbackConnectionString();
+    // What the technician sees when the database cannot be opened; it never
+    // names the connection string.
+    static QString unreachableMessage();
+
+    // Runs a statement whose rows the caller reads. A failed statement or an
+    // unreachable database gives a record set that is not open.
+    RecordSet Get_Recordset(const QString &sql, bool showErrors = true);
+    // Runs a statement whose rows nobody reads; true when it went through
+    // without counted provider messages.
+    bool Execute_SQL(const QString &sql, bool showErrors = true);
+    // Counts the connection's messages with a non-zero number and, when
+    // showErrors, shows them in one message box.
+    qint16 Report_DB_Errors(const Connection &connection, bool showErrors);
+
+    // The report's text for a message list (empty when nothing counts).
+    static QString errorReportText(const ProviderMessages &messages);
+
+private:
+    std::unique_ptr<Connection> openConnection(const Timeouts &timeouts, bool showErrors);
+
+    ConnectionFactory m_factory;
+    const MessageBox &m_messageBox;
+    QString m_connectionString;
+};
+
+} // namespace sd

@@ -1,0 +1,277 @@
+#include "OdbcConnection.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <vector>
+
+namespace sd {
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
+
+std::vector<SQLWCHAR> toWide(const QString &text)
+{
+    std::vector<SQLWCHAR> wide(text.size() + 1, 0);
+    std::copy(text.utf16(), text.utf16() + text.size(), wide.begin());
+    return wide;
+}
+
+QString fromWide(const SQLWCHAR *text, qsizetype length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
+}
+
+bool succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// Appends every diagnostic record of the handle, walking 1..n once until
+// SQL_NO_DATA (some drivers misbehave when a record is read twice).
+void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, ProviderMessages &out)
+{
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, nullptr, 0, &length);
+        if (!succeeded(rc))
+            break;
+        std::vector<SQLWCHAR> text(length + 1, 0);
+        rc = SQLGetDiagRecW(type, handle, record, state, &native, text.data(),
+                            SQLSMALLINT(text.size()), &length);
+        if (!succeeded(rc))
+            break;
+        out.append({qint32(native), fromWide(text.data(), length), fromWide(state, 5)});
+    }
+}
+
+enum class ColumnKind { Integer, Real, Text, Binary };
+
+ColumnKind kindOf(SQLSMALLINT sqlType)
+{
+    switch (sqlType) {
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        return ColumnKind::Integer;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        return ColumnKind::Real;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return ColumnKind::Binary;
+    default:
+        return ColumnKind::Text;
+    }
+}
+
+// Rows of one statement handle, fetched one at a time and read completely
+// into the current row so columns can be read in any order.
+class OdbcCursor final : public Cursor
+{
+public:
+    explicit OdbcCursor(SQLHSTMT stmt)
+        : m_stmt(stmt)
+    {
+        SQLSMALLINT count = 0;
+        SQLNumResultCols(m_stmt, &count);
+        for (SQLSMALLINT c = 1; c <= count; ++c) {
+            SQLWCHAR name[256] = {};
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeColW(m_stmt, c, name, 255, &nameLength, &type, &size, &digits, &nullable);
+            m_names.append(fromWide(name, qMin<qsizetype>(nameLength, 255)));
+            m_kinds.push_back(kindOf(type));
+        }
+        m_row.resize(count);
+    }
+    ~OdbcCursor() override
+    {
+        SQLCloseCursor(m_stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+    }
+
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int column) const override { return m_names.value(column); }
+    QVariant value(int column) const override { return m_row.value(column); }
+
+    bool fetch() override
+    {
+        if (m_done)
+            return false;
+        if (!succeeded(SQLFetch(m_stmt))) {
+            m_done = true;
+            m_row.fill(QVariant());
+            return false;
+        }
+        for (int c = 0; c < m_row.size(); ++c)
+            m_row[c] = readColumn(SQLUSMALLINT(c + 1), m_kinds[c]);
+        return true;
+    }
+
+private:
+    QVariant readColumn(SQLUSMALLINT column, ColumnKind kind)
+    {
+        SQLLEN indicator = 0;
+        switch (kind) {
+        case ColumnKind::Integer: {
+            SQLBIGINT v = 0;
+            if (!succeeded(SQLGetData(m_stmt, column, SQL_C_SBIGINT, &v, 0, &indicator))
+                || indicator == SQL_NULL_DATA)
+                return {};
+            return QVariant(qint64(v));
+        }
+        case ColumnKind::Real: {
+            double v = 0;
+            if (!succeeded(SQLGetData(m_stmt, column, SQL_C_DOUBLE, &v, 0, &indicator))
+                || indicator == SQL_NULL_DATA)
+                return {};
+            return QVariant(v);
+        }
+        case ColumnKind::Binary: {
+            QByteArray data;
+            char buffer[4096];
+            for (;;) {
+                SQLRETURN rc = SQLGetData(m_stmt, column, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
+                if (!succeeded(rc) || indicator == SQL_NULL_DATA)
+                    return rc == SQL_NO_DATA ? QVariant(data) : QVariant();
+                const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof buffer))
+                                       ? SQLLEN(sizeof buffer) : indicator;
+                data.append(buffer, got);
+                if (rc == SQL_SUCCESS)
+                    return QVariant(data);
+            }
+        }
+        case ColumnKind::Text:
+            break;
+        }
+        // Text arrives in chunks; each chunk but the last fills the buffer
+        // minus its terminating zero.
+        QString text;
+        SQLWCHAR buffer[2048];
+        for (;;) {
+            SQLRETURN rc = SQLGetData(m_stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                return QVariant(text);
+            if (!succeeded(rc) || indicator == SQL_NULL_DATA)
+                return indicator == SQL_NULL_DATA ? QVariant() : QVariant(text);
+            const qsizetype capacity = qsizetype(std::size(buffer)) - 1;
+            const qsizetype got = (rc == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL)
+                                      ? capacity
+                                      : qMin<qsizetype>(indicator / qsizetype(sizeof(SQLWCHAR)), capacity);
+            text += fromWide(buffer, got);
+            if (rc == SQL_SUCCESS)
+                return QVariant(text);
+        }
+    }
+
+    SQLHSTMT m_stmt;
+    QStringList m_names;
+    std::vector<ColumnKind> m_kinds;
+    QVariantList m_row;
+    bool m_done = false;
+};
+
+} // namespace
+
+OdbcConnection::OdbcConnection() = default;
+
+OdbcConnection::~OdbcConnection()
+{
+    release();
+}
+
+void OdbcConnection::release()
+{
+    if (m_connected)
+        SQLDisconnect(m_dbc);
+    m_connected = false;
+    if (m_dbc)
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    if (m_env)
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    m_dbc = m_env = nullptr;
+}
+
+bool OdbcConnection::open(const QString &connectionString, const Timeouts &timeouts)
+{
+    release();
+    m_errors.clear();
+    m_commandTimeout = timeouts.commandSeconds;
+
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
+        return false;
+    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc))) {
+        appendDiagnostics(SQL_HANDLE_ENV, m_env, m_errors);
+        return false;
+    }
+    if (timeouts.connectSeconds >= 0) {
+        const auto seconds = reinterpret_cast<SQLPOINTER>(SQLULEN(timeouts.connectSeconds));
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, seconds, 0);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_TIMEOUT, seconds, 0);
+    }
+
+    std::vector<SQLWCHAR> in = toWide(connectionString);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, in.data(), SQLSMALLINT(in.size() - 1), out,
+                                           SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    appendDiagnostics(SQL_HANDLE_DBC, m_dbc, m_errors);
+    m_connected = succeeded(rc);
+    return m_connected;
+}
+
+ExecOutcome OdbcConnection::execute(const QString &sql, std::unique_ptr<Cursor> *rows)
+{
+    m_errors.clear();
+    rows->reset();
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!m_connected || !succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) {
+        if (m_dbc)
+            appendDiagnostics(SQL_HANDLE_DBC, m_dbc, m_errors);
+        return ExecOutcome::Failed;
+    }
+    if (m_commandTimeout >= 0)
+        SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_commandTimeout)), 0);
+
+    std::vector<SQLWCHAR> text = toWide(sql);
+    const SQLRETURN rc = SQLExecDirectW(stmt, text.data(), SQLINTEGER(text.size() - 1));
+    // The diagnostics must be read right after the failing call: later calls
+    // replace them.
+    appendDiagnostics(SQL_HANDLE_STMT, stmt, m_errors);
+    if (!succeeded(rc) && rc != SQL_NO_DATA) {
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return ExecOutcome::Failed;
+    }
+
+    // A procedure may answer row counts before its result: the first result
+    // with columns is the one the caller reads.
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt, &columns);
+    while (columns == 0) {
+        const SQLRETURN more = SQLMoreResults(stmt);
+        if (!succeeded(more))
+            break;
+        appendDiagnostics(SQL_HANDLE_STMT, stmt, m_errors);
+        SQLNumResultCols(stmt, &columns);
+    }
+    if (columns > 0) {
+        *rows = std::make_unique<OdbcCursor>(stmt);
+    } else {
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    return ExecOutcome::Completed;
+}
+
+} // namespace sd

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace sd {
+
+// A colour as red, green, blue components from 0 to 255. Kept free of Qt Gui
+// so the model layer can hold the palette.
+struct Rgb
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+
+    bool operator==(const Rgb &) const = default;
+};
+
+// The interface's ten colours, filled once by Init_Colors at start-up.
+struct Palette
+{
+    Rgb clr_Window;
+    Rgb clr_Frame;
+    Rgb clr_Panel;
+    Rgb clr_Panel_Border;
+    Rgb clr_Muted;
+    Rgb clr_Holder_Back;
+    Rgb clr_List;
+    Rgb clr_Input_Text;
+    Rgb clr_Accent;
+    Rgb clr_Text;
+
+    void Init_Colors();
+};
+
+} // namespace sd

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace sd {
+
+// The rows of one query, read forward only and by column name
+// (case-insensitively). It keeps its connection alive until it is closed
+// or destroyed. A record set that is not open reads as a result without
+// rows: eof() is true, fieldCount() is 0 and every value is null.
+class RecordSet
+{
+public:
+    RecordSet() = default;
+    RecordSet(std::shared_ptr<Connection> connection, std::unique_ptr<Cursor> rows);
+    RecordSet(RecordSet &&) noexcept = default;
+    RecordSet &operator=(RecordSet &&) noexcept = default;
+    RecordSet(const RecordSet &) = delete;
+    RecordSet &operator=(const RecordSet &) = delete;
+
+    bool isOpen() const { return m_rows != nullptr; }
+    bool eof() const { return !m_onRow; }
+    int fieldCount() const;
+    QString fieldName(int column) const;
+    bool hasField(const QString &name) const;
+
+    // The column's value in the current row; null (invalid) when the value
+    // is null, the column does not exist or there is no current row.
+    QVariant value(const QString &name) const;
+    bool isNull(const QString &name) const { return !value(name).isValid(); }
+
+    void moveNext();
+    void close();
+
+private:
+    std::shared_ptr<Connection> m_connection;
+    std::unique_ptr<Cursor> m_rows;
+    QHash<QString, int> m_columns; // lower-case name -> index, first wins
+    bool m_onRow = false;
+};
+
+} // namespace sd

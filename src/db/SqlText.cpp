@@ -1,0 +1,38 @@
+#include "SqlText.h"
+
+namespace sd {
+
+QString trimTrailingBlanks(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    return text.left(end);
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    while (begin < text.size() && text.at(begin) == u' ')
+        ++begin;
+    return trimTrailingBlanks(text.mid(begin));
+}
+
+QString sqlTextLiteral(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + doubled + u'\'';
+}
+
+QString Quote_SQL_Value(const QVariant &value, const QString &dflt)
+{
+    if (!value.isValid() || value.isNull())
+        return dflt;
+    const QString text = trimBlanks(value.toString());
+    if (text.isEmpty())
+        return dflt;
+    return sqlTextLiteral(text) + u' ';
+}
+
+} // namespace sd

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <memory>
+
+namespace sd::labdb {
+
+class LabEngine;
+
+// A connection to the embedded lab database, in-process. Its connection
+// string names the driver {sampledesk-labdb} and the file as Database=.
+class EmbeddedConnection final : public Connection
+{
+public:
+    static const QString DriverName; // "sampledesk-labdb"
+
+    EmbeddedConnection();
+    ~EmbeddedConnection() override;
+
+    static bool handles(const QString &connectionString);
+
+    bool open(const QString &connectionString, const Timeouts &timeouts) override;
+    ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) override;
+    const ProviderMessages &errors() const override { return m_errors; }
+
+private:
+    std::unique_ptr<LabEngine> m_engine;
+    ProviderMessages m_errors;
+};
+
+} // namespace sd::labdb
+
+namespace sd {
+
+// Opens the back end that a connection string names: the embedded lab
+// database for Driver={sampledesk-labdb}, unixODBC for everything else.
+std::unique_ptr<Connection> makeConnection(const QString &connectionString);
+
+} // namespace sd

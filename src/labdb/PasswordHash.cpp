@@ -1,0 +1,43 @@
+#include "PasswordHash.h"
+
+#include <sodium.h>
+
+namespace sd::labdb {
+
+namespace {
+
+// A login checks the typed password against every active employee of the
+// lab (the technician types no user name), so each check is kept to a few
+// milliseconds while still costing an attacker memory and time per guess.
+constexpr unsigned long long OpsLimit = 2;
+constexpr size_t MemLimit = 8u * 1024u * 1024u;
+
+void initSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        qFatal("libsodium could not be initialised");
+}
+
+} // namespace
+
+QByteArray hashPassword(const QString &password)
+{
+    initSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), utf8.size(), OpsLimit, MemLimit) != 0)
+        return {};
+    return QByteArray(out);
+}
+
+bool passwordMatches(const QByteArray &storedHash, const QString &password)
+{
+    initSodium();
+    if (storedHash.isEmpty())
+        return false;
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(storedHash.constData(), utf8.constData(), utf8.size()) == 0;
+}
+
+} // namespace sd::labdb

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "db/ProviderMessage.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace sd::labdb {
+
+// A T-SQL literal's value: QString for text, qint64 or double for numbers,
+// an invalid QVariant for null. `isDefault` marks the keyword default.
+struct Literal
+{
+    QVariant value;
+    bool isDefault = false;
+};
+
+struct Argument
+{
+    QString name; // without the at sign; empty for a positional argument
+    Literal literal;
+};
+
+// `exec db.dbo.proc @a = 1, ...` or `db.dbo.proc 1, 'x'`.
+struct ProcedureCall
+{
+    QString name; // as written, brackets removed
+    QList<Argument> arguments;
+};
+
+// A plain select/update/insert/delete text.
+struct PlainStatement
+{
+    QString sql;
+};
+
+struct ParsedStatement
+{
+    enum class Kind { Procedure, Plain, Invalid } kind = Kind::Invalid;
+    ProcedureCall call;
+    PlainStatement plain;
+    ProviderMessages errors; // for Invalid
+};
+
+// Splits a statement into one of the three forms the station sends.
+ParsedStatement parseStatement(const QString &sql);
+
+// Reads one literal starting at `pos` (after blanks); advances `pos`.
+// On a malformed literal returns nullopt and fills `errors`.
+std::optional<Literal> parseLiteral(const QString &text, qsizetype &pos, ProviderMessages &errors);
+
+// The object key "db.object" (lower case) of a three-part name
+// "db.dbo.object" / "db..object"; empty when the name has another shape.
+QString objectKey(const QString &threePartName);
+
+// The name of the embedded table or view that stands for "db.dbo.object".
+QString tableName(const QString &key);
+
+// Renders a value as a T-SQL/SQLite literal.
+QString renderLiteral(const QVariant &value);
+
+// Rewrites a plain T-SQL text into SQLite's dialect: three-part names become
+// table names, (nolock) hints go, N'' prefixes go, and calls of table-valued
+// functions are replaced by the text `expandFunction` returns for them
+// (nullopt: not a function, keep as a table name). Text inside literals is
+// never touched. On a malformed text returns nullopt and fills `errors`.
+using FunctionExpander =
+    std::function<std::optional<QString>(const QString &key, const QList<Literal> &args, ProviderMessages &errors)>;
+std::optional<QString> rewritePlainSql(const QString &sql, const FunctionExpander &expandFunction,
+                                       ProviderMessages &errors);
+
+// Replaces each @name (whole word, case-insensitive, outside literals) in
+// `body` by the literal of the same-named entry in `values`.
+QString substituteParameters(const QString &body, const QList<std::pair<QString, QVariant>> &values);
+
+} // namespace sd::labdb
