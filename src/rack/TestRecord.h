@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+namespace sd {
+
+// The test record that a rack slot holds in its Rec: a Screen, Weights or
+// PrtCount, chosen by the station when the rack is loaded. The rack model
+// sets the six shared properties right after creating the record; the rack
+// and test screens treat every record as a screening record and use the
+// rating calls, which records without ratings answer with empty results.
+class TestRecord
+{
+public:
+    virtual ~TestRecord() = default;
+    TestRecord(const TestRecord &) = delete;
+    TestRecord &operator=(const TestRecord &) = delete;
+
+    QString Lab_Id() const { return m_labId; }
+    void setLab_Id(const QString &value) { m_labId = value; }
+    QString Lab_Code() const { return m_labCode; }
+    void setLab_Code(const QString &value) { m_labCode = value; }
+    qint16 Run_no() const { return m_runNo; }
+    void setRun_no(qint16 value) { m_runNo = value; }
+    QString Priority() const { return m_priority; }
+    void setPriority(const QString &value) { m_priority = value; }
+    QString Status() const { return m_status; }
+    void setStatus(const QString &value) { m_status = value; }
+    bool isEmpty() const { return m_isEmpty; }
+    void setisEmpty(bool value) { m_isEmpty = value; }
+
+    // The scale text for a field key.
+    virtual QString Rating_Strings(const QString &sType) const = 0;
+    // A field's code as display text, or empty.
+    virtual QString Get_Rating_String(const QString &sField) const = 0;
+    // The index of a field's current code on its scale.
+    virtual qint16 Field_Value_Get(const QString &sField) const = 0;
+    // Stores the code at index iValue of the field's scale.
+    virtual void Field_Value_Set(const QString &sField, qint16 iValue) = 0;
+
+protected:
+    TestRecord() = default;
+
+private:
+    QString m_labId;
+    QString m_labCode;
+    qint16 m_runNo = 0;
+    QString m_priority;
+    QString m_status;
+    bool m_isEmpty = false;
+};
+
+} // namespace sd
