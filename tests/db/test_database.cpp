@@ -1,0 +1,165 @@
+#include "db/Database.h"
+
+#include "support/FakeConnection.h"
+
+#include <gtest/gtest.h>
+
+using namespace sd;
+using sd::test::FakeAnswer;
+using sd::test::FakeDatabase;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    DatabaseTest()
+        : db(fake.factory(), box)
+    {
+        box.setHandler([this](const QString &text) { shown.append(text); });
+        db.setConnection_String(QStringLiteral("DSN=LAB;UID=u;PWD=secret"));
+    }
+
+    FakeDatabase fake;
+    MessageBox box;
+    Database db;
+    QStringList shown;
+};
+
+const ProviderMessages TwoErrors = {
+    {0, QStringLiteral("Changed database context to 'lab'."), {}},
+    {2812, QStringLiteral("Could not find stored procedure 'x'."), {}},
+    {-5, QStringLiteral("Negative."), {}},
+};
+
+} // namespace
+
+TEST_F(DatabaseTest, ReportCountsNonZeroEntriesAndFormatsThemExactly)
+{
+    FakeAnswer answer = FakeAnswer::rowsOf({QStringLiteral("A")}, {{1}});
+    answer.messages = TwoErrors;
+    fake.answers.push_back(answer);
+
+    RecordSet rs = db.Get_Recordset(QStringLiteral("select 1 as A"), true);
+
+    EXPECT_TRUE(rs.isOpen()) << "a completed statement keeps its rows despite messages";
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QStringLiteral("Error[2812]\r\n\r\nCould not find stored procedure 'x'.\r\n\r\n\r\n"
+                                       "Error[-5]\r\n\r\nNegative.\r\n\r\n\r\n"));
+}
+
+TEST_F(DatabaseTest, InformationalEntriesAloneShowNothing)
+{
+    FakeAnswer answer;
+    answer.messages = {{0, QStringLiteral("info"), {}}};
+    fake.answers.push_back(answer);
+    EXPECT_TRUE(db.Execute_SQL(QStringLiteral("update t set a = 1"), true));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(DatabaseTest, ReportWithShowErrorsFalseCountsButShowsNothing)
+{
+    FakeAnswer answer;
+    answer.messages = TwoErrors;
+    fake.answers.push_back(answer);
+    EXPECT_FALSE(db.Execute_SQL(QStringLiteral("update t set a = 1"), false));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(Database::errorReportText({{0, QStringLiteral("x"), {}}}), QString());
+}
+
+TEST_F(DatabaseTest, FailedQueryGivesARecordSetThatIsNotOpenAndReadsAsEmpty)
+{
+    fake.answers.push_back(FakeAnswer::failure({{208, QStringLiteral("Invalid object name 'x'."), {}}}));
+    RecordSet rs = db.Get_Recordset(QStringLiteral("select * from x"), true);
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(rs.fieldCount(), 0);
+    EXPECT_FALSE(rs.value(QStringLiteral("A")).isValid());
+    rs.moveNext(); // harmless on a record set that is not open
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(DatabaseTest, ExecuteFailureWithMessagesIsFalseAndSilent)
+{
+    fake.answers.push_back(FakeAnswer::failure({{547, QStringLiteral("conflict"), {}}}));
+    EXPECT_FALSE(db.Execute_SQL(QStringLiteral("delete from t"), true));
+    EXPECT_EQ(fake.sent.size(), 1);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(DatabaseTest, ExecuteFailureWithoutMessagesRunsTheStatementOnceMore)
+{
+    fake.answers.push_back(FakeAnswer::failure());
+    EXPECT_TRUE(db.Execute_SQL(QStringLiteral("update t set a = 1"), true));
+    EXPECT_EQ(fake.sent, QStringList(2, QStringLiteral("update t set a = 1")));
+    EXPECT_EQ(fake.connectionStrings.size(), 1) << "both executions use the one connection";
+
+    // A second failure ends as false instead of escaping to the caller.
+    fake.sent.clear();
+    fake.answers.push_back(FakeAnswer::failure());
+    fake.answers.push_back(FakeAnswer::failure());
+    EXPECT_FALSE(db.Execute_SQL(QStringLiteral("update t set a = 2"), true));
+    EXPECT_EQ(fake.sent.size(), 2);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(DatabaseTest, TimeOutsAreSetForQueriesOnly)
+{
+    db.Get_Recordset(QStringLiteral("select 1"), true);
+    db.Execute_SQL(QStringLiteral("select 1"), true);
+    ASSERT_EQ(fake.timeouts.size(), 2);
+    EXPECT_EQ(fake.timeouts[0].commandSeconds, 60);
+    EXPECT_EQ(fake.timeouts[0].connectSeconds, 300);
+    EXPECT_EQ(fake.timeouts[1].commandSeconds, -1);
+    EXPECT_EQ(fake.timeouts[1].connectSeconds, -1);
+}
+
+TEST_F(DatabaseTest, EmptyConnectionStringTakesTheFallbackOnceAndKeepsIt)
+{
+    db.setConnection_String(QString());
+    db.Execute_SQL(QStringLiteral("select 1"), true);
+    const QString fallback = db.Connection_String();
+    EXPECT_TRUE(fallback.startsWith(QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb)}; DBQ=wpbL340.tqi; "
+                                                   "DefaultDIR=")));
+    EXPECT_TRUE(fallback.endsWith(QStringLiteral("; ")));
+    db.Get_Recordset(QStringLiteral("select 1"), true);
+    EXPECT_EQ(fake.connectionStrings, QStringList(2, fallback));
+}
+
+TEST_F(DatabaseTest, UnreachableDatabaseShowsOneMessageWithoutTheConnectionString)
+{
+    fake.reachable = false;
+    RecordSet rs = db.Get_Recordset(QStringLiteral("select 1"), true);
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_TRUE(fake.sent.isEmpty());
+    EXPECT_FALSE(db.Execute_SQL(QStringLiteral("update t set a = 1"), true));
+    ASSERT_EQ(shown.size(), 2) << "one message per failed call";
+    for (const QString &text : shown) {
+        EXPECT_EQ(text, Database::unreachableMessage());
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+        EXPECT_FALSE(text.contains(QStringLiteral("DSN")));
+    }
+}
+
+TEST(RecordSet, ColumnsByNameIgnoreCaseAndNullIsDistinct)
+{
+    FakeDatabase fake;
+    MessageBox box;
+    Database db(fake.factory(), box);
+    db.setConnection_String(QStringLiteral("DSN=x"));
+    fake.answers.push_back(FakeAnswer::rowsOf({QStringLiteral("Emp_Num"), QStringLiteral("NAME")},
+                                              {{1001, QVariant()}, {1002, QStringLiteral("")}}));
+
+    RecordSet rs = db.Get_Recordset(QStringLiteral("select"), true);
+    ASSERT_TRUE(rs.isOpen());
+    EXPECT_EQ(rs.fieldCount(), 2);
+    EXPECT_EQ(rs.value(QStringLiteral("EMP_NUM")).toInt(), 1001);
+    EXPECT_TRUE(rs.isNull(QStringLiteral("name")));
+    rs.moveNext();
+    EXPECT_FALSE(rs.isNull(QStringLiteral("name")));
+    EXPECT_EQ(rs.value(QStringLiteral("Name")).toString(), QString());
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    rs.close();
+    EXPECT_FALSE(rs.isOpen());
+}

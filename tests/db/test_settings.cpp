@@ -1,0 +1,47 @@
+#include "db/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sd;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+TEST(Settings, ConnectionStringComesFromStationFileThenDefaultsThenEnvironment)
+{
+    QTemporaryDir dir;
+    const QString defaults = dir.filePath("defaults.conf");
+    const QString station = dir.filePath("station.conf");
+    writeFile(defaults, "[database]\nconnection=\"DSN=LAB;UID=u;PWD=p;QuotedID=No\"\n");
+    qunsetenv("SAMPLEDESK_CONNECTION");
+
+    EXPECT_EQ(Settings(station, defaults).connectionString(), QStringLiteral("DSN=LAB;UID=u;PWD=p;QuotedID=No"));
+
+    writeFile(station, "[database]\nconnection=\"Driver={sampledesk-labdb};Database=/tmp/lab.db;\"\n");
+    EXPECT_EQ(Settings(station, defaults).connectionString(),
+              QStringLiteral("Driver={sampledesk-labdb};Database=/tmp/lab.db;"));
+
+    qputenv("SAMPLEDESK_CONNECTION", "DSN=OTHER");
+    EXPECT_EQ(Settings(station, defaults).connectionString(), QStringLiteral("DSN=OTHER"));
+    qunsetenv("SAMPLEDESK_CONNECTION");
+}
+
+TEST(Settings, ShippedDefaultsCarryTheSystemDataSource)
+{
+    qunsetenv("SAMPLEDESK_CONNECTION");
+    QTemporaryDir dir;
+    const Settings settings(dir.filePath("none.conf"), QStringLiteral(SAMPLEDESK_SOURCE_DIR "/config/sampledesk.conf"));
+    EXPECT_EQ(settings.connectionString(),
+              QStringLiteral("DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;PWD=mq5170zb;QuotedID=No"));
+}

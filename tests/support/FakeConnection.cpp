@@ -1,0 +1,72 @@
+#include "FakeConnection.h"
+
+namespace sd::test {
+
+namespace {
+
+class FakeCursor final : public Cursor
+{
+public:
+    FakeCursor(QStringList columns, QList<QVariantList> rows)
+        : m_columns(std::move(columns))
+        , m_rows(std::move(rows))
+    {
+    }
+    int columnCount() const override { return int(m_columns.size()); }
+    QString columnName(int column) const override { return m_columns.value(column); }
+    bool fetch() override { return ++m_row < m_rows.size(); }
+    QVariant value(int column) const override
+    {
+        return m_row < m_rows.size() ? m_rows[m_row].value(column) : QVariant();
+    }
+
+private:
+    QStringList m_columns;
+    QList<QVariantList> m_rows;
+    qsizetype m_row = -1;
+};
+
+class FakeConnection final : public Connection
+{
+public:
+    explicit FakeConnection(FakeDatabase &db)
+        : m_db(db)
+    {
+    }
+    bool open(const QString &connectionString, const Timeouts &timeouts) override
+    {
+        m_db.connectionStrings.append(connectionString);
+        m_db.timeouts.append(timeouts);
+        if (!m_db.reachable)
+            m_errors = {{17, QStringLiteral("Server does not exist: ") + connectionString, QStringLiteral("08001")}};
+        return m_db.reachable;
+    }
+    ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) override
+    {
+        m_db.sent.append(sql);
+        FakeAnswer answer;
+        if (!m_db.answers.empty()) {
+            answer = m_db.answers.front();
+            m_db.answers.pop_front();
+        }
+        m_errors = answer.messages;
+        rows->reset();
+        if (answer.outcome == ExecOutcome::Completed && answer.hasResult)
+            *rows = std::make_unique<FakeCursor>(answer.columns, answer.rows);
+        return answer.outcome;
+    }
+    const ProviderMessages &errors() const override { return m_errors; }
+
+private:
+    FakeDatabase &m_db;
+    ProviderMessages m_errors;
+};
+
+} // namespace
+
+ConnectionFactory FakeDatabase::factory()
+{
+    return [this](const QString &) { return std::make_unique<FakeConnection>(*this); };
+}
+
+} // namespace sd::test
