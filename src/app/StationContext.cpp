@@ -6,6 +6,7 @@ namespace sd {
 StationContext::StationContext(ConnectionFactory factory)
     : db(std::move(factory), messageBox)
     , employee(db)
+    , Current_Rack(*this)
 {
 }
 

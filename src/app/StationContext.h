@@ -4,6 +4,7 @@
 #include "db/MessageBox.h"
 #include "db/Palette.h"
 #include "labdb/EmbeddedConnection.h"
+#include "rack/Rack.h"
 #include "shell/Employee.h"
 
 #include <QString>
@@ -24,6 +25,8 @@ public:
     Database db;
     Employee employee; // the current employee
     Palette palette;
+
+    Rack Current_Rack; // the rack on screen
 
     QString Current_Test_Group;
     QString Active_Work_Order;

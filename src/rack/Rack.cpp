@@ -1,0 +1,370 @@
+#include "Rack.h"
+
+#include "ColumnValues.h"
+
+#include "app/StationContext.h"
+#include "db/SqlText.h"
+#include "screening/Screen.h"
+#include "weights/PrtCount.h"
+#include "weights/Weights.h"
+
+#include <limits>
+#include <type_traits>
+
+namespace sd {
+
+namespace {
+
+const QString LabCode = QStringLiteral("ZLVMIS");
+const QString Pending = QStringLiteral("PENDING");
+const QString Done = QStringLiteral("DONE");
+const QString Scale = QStringLiteral("SCALE");
+
+// Each kind of test record takes from the station what it needs.
+template <typename Record>
+std::unique_ptr<TestRecord> makeRecord(StationContext &station)
+{
+    if constexpr (std::is_constructible_v<Record, StationContext &>)
+        return std::make_unique<Record>(station);
+    else if constexpr (std::is_constructible_v<Record, Database &>)
+        return std::make_unique<Record>(station.db);
+    else
+        return std::make_unique<Record>();
+}
+
+} // namespace
+
+// What a result row of the rack statement gives one slot.
+struct Rack::SlotValues
+{
+    QString targetWeight;
+    QString status;
+    QString priority;
+    QString sampleDesc;
+    QString componentCode;
+    QString labCode;
+    QString labId = QStringLiteral("0");
+    qint16 runNo = 0;
+    bool doPicture = false;
+    bool isEmpty = true;
+    std::optional<QDateTime> received;
+};
+
+Rack::Rack(StationContext &station)
+    : m_station(station)
+    , m_labCode(LabCode)
+    , m_currUser(QString())
+{
+    // The connection string is set once at start-up, before any rack is
+    // used; creating the rack leaves it alone.
+    Initialize_pos();
+}
+
+RackPositions *Rack::Pos(int index) const
+{
+    return index >= 1 && index <= PosCount() ? m_pos[size_t(index - 1)].get() : nullptr;
+}
+
+void Rack::Initialize_pos()
+{
+    m_rackId.clear();
+    m_rackDesc.clear();
+    Pos_Release();
+}
+
+void Rack::Pos_Release()
+{
+    m_pos.clear();
+}
+
+bool Rack::isRackLoggedOut(bool) const
+{
+    return true;
+}
+
+// ---- loading --------------------------------------------------------------
+
+QString Rack::rackStatement(const QString &sId, const QString &sTestGroup) const
+{
+    QString sql = QStringLiteral("exec labrack.dbo.outstanding_rackTests ") + QStringLiteral("@rack_desc = ")
+                  + sqlTextLiteral(sId) + QStringLiteral(", ") + QStringLiteral("@test_group = ")
+                  + sqlTextLiteral(trimBlanks(sTestGroup));
+    if (m_station.employee.Station() == Scale)
+        sql += QStringLiteral(", @weight_required = 1, @showWeighed = 0 ");
+    return sql;
+}
+
+// Reads the slot of the current row. A null where a value is expected
+// reads as the empty value of its type; a run number or picture flag that
+// is no 16-bit number makes the row faulty (nullopt).
+std::optional<Rack::SlotValues> Rack::readSlot(const RecordSet &row)
+{
+    const auto int16Of = [&row](const QString &column) -> std::optional<qint16> {
+        const QVariant value = row.value(column);
+        return value.isValid() ? columnInt16(value) : std::optional<qint16>(0);
+    };
+    const std::optional<qint16> runNo = int16Of(QStringLiteral("RUN_NO"));
+    const std::optional<qint16> doPicture = int16Of(QStringLiteral("DOPICTURE"));
+    if (!runNo || !doPicture)
+        return std::nullopt;
+
+    SlotValues slot;
+    const QVariant weight = row.value(QStringLiteral("DESIRED_WEIGHT"));
+    if (weight.isValid())
+        slot.targetWeight = trimBlanks(weight.toString());
+    slot.status = trimBlanks(columnText(row.value(QStringLiteral("STATUS"))));
+    slot.priority = trimBlanks(columnText(row.value(QStringLiteral("PRIORITY"))));
+    slot.runNo = *runNo;
+    slot.sampleDesc = columnText(row.value(QStringLiteral("WORK_ORDER_NO")));
+    slot.labId = columnText(row.value(QStringLiteral("LAB_ID")));
+    slot.labCode = columnText(row.value(QStringLiteral("LAB_CODE")));
+    slot.componentCode = trimBlanks(columnText(row.value(QStringLiteral("COMPONENT_CODE"))));
+    slot.doPicture = *doPicture == 1;
+    slot.isEmpty = false;
+    slot.received = columnDateTime(row.value(QStringLiteral("RECEIVED_DATETIME")));
+    return slot;
+}
+
+std::unique_ptr<TestRecord> Rack::newTestRecord() const
+{
+    const QString station = m_station.employee.Station();
+    if (station == u"PC" || station == u"PARTICLE COUNT")
+        return makeRecord<PrtCount>(m_station);
+    if (station == u"SCREENING" || station == u"SCREEN" || station == u"SPAT" || station == u"VISUAL")
+        return makeRecord<Screen>(m_station);
+    if (station == u"SCALE" || station == u"WEIGH")
+        return makeRecord<Weights>(m_station);
+    return nullptr;
+}
+
+void Rack::appendSlot(const SlotValues *row, qint16 vPosition)
+{
+    const SlotValues empty;
+    const SlotValues &values = row ? *row : empty;
+    const QString status = values.status == Pending ? Done : values.status;
+
+    auto slot = std::make_unique<RackPositions>();
+    slot->setPos(vPosition);
+    slot->setStatus(status);
+    slot->setInit_Status(status);
+    slot->setRun_no(values.runNo);
+    slot->setPriority(values.priority);
+    slot->setActive(!status.isEmpty());
+    slot->setSample_Desc(values.sampleDesc);
+    slot->setLab_Id(values.labId);
+    slot->setComponent_Code(values.componentCode);
+    slot->setdoPicture(values.doPicture);
+    slot->setTargetWeight(values.targetWeight);
+    slot->setisSaved(false);
+
+    if (std::unique_ptr<TestRecord> record = newTestRecord()) {
+        record->setLab_Id(values.labId);
+        record->setLab_Code(values.labCode);
+        record->setRun_no(values.runNo);
+        record->setPriority(values.priority);
+        record->setStatus(status);
+        record->setisEmpty(values.isEmpty);
+        slot->setRec(std::move(record));
+    }
+    m_pos.push_back(std::move(slot));
+}
+
+void Rack::Rack_Set(const RecordSet *rRS, qint16 vPosition)
+{
+    std::optional<SlotValues> row;
+    if (rRS)
+        row = readSlot(*rRS);
+    appendSlot(row ? &*row : nullptr, vPosition);
+}
+
+void Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
+{
+    constexpr int MaxSlots = std::numeric_limits<qint16>::max();
+
+    Pos_Release();
+    RecordSet rs = m_station.db.Get_Recordset(rackStatement(sId, sTestGroup), true);
+
+    int slotCounter = 0;
+    QDateTime rackDate = QDateTime::currentDateTime();
+    m_rackStatus.clear();
+    m_currUser = QString();
+    m_currStation.clear();
+    m_rackId.clear();
+
+    // A failed statement reads as a rack without rows: 20 empty slots.
+    if (!rs.eof()) {
+        m_rackId = columnText(rs.value(QStringLiteral("RACK_ID")));
+        const QVariant status = rs.value(QStringLiteral("CURRENT_RACK_STATUS"));
+        if (status.isValid())
+            m_rackStatus = status.toString();
+        const QVariant user = rs.value(QStringLiteral("CURR_USER"));
+        if (user.isValid())
+            m_currUser = user;
+        const QVariant station = rs.value(QStringLiteral("CURR_STATION"));
+        if (station.isValid())
+            m_currStation = station.toString();
+    }
+
+    for (; !rs.eof() && PosCount() < MaxSlots; rs.moveNext()) {
+        // A null position reads as 0 and so takes the next slot; a position
+        // that is no 16-bit number makes the row faulty: it gets an empty
+        // slot at the next place and the load goes on.
+        const QVariant positionValue = rs.value(QStringLiteral("POSITION"));
+        const std::optional<qint16> position =
+            positionValue.isValid() ? columnInt16(positionValue) : std::optional<qint16>(0);
+
+        std::optional<SlotValues> row;
+        if (position) {
+            const int p = *position - 1;
+            while (PosCount() < p && PosCount() < MaxSlots)
+                appendSlot(nullptr, qint16(slotCounter++));
+            if (PosCount() >= MaxSlots)
+                break;
+            row = readSlot(rs);
+        }
+        appendSlot(row ? &*row : nullptr, qint16(slotCounter++));
+        if (row && row->received && *row->received < rackDate)
+            rackDate = *row->received;
+    }
+
+    while (PosCount() < SlotsPerRack)
+        appendSlot(nullptr, qint16(slotCounter++));
+
+    rs.close();
+    m_rackDate = rackDate;
+}
+
+// ---- acquisition ----------------------------------------------------------
+
+std::optional<QString> Rack::acquisitionStatement(const QString &sAction) const
+{
+    if (sAction != u"GET" && sAction != u"PUT")
+        return std::nullopt;
+    // The rack id goes in unquoted, as a number; a rack without one is not
+    // sent.
+    if (!isNumericText(m_rackId))
+        return std::nullopt;
+    return QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = ") + m_rackId + QStringLiteral(", ")
+           + QStringLiteral("@emp_num = ") + QString::number(m_station.employee.Emp_Num()) + QStringLiteral(", ")
+           + QStringLiteral("@station = ") + sqlTextLiteral(trimBlanks(m_station.employee.Station()))
+           + QStringLiteral(", ") + QStringLiteral("@action = ") + sqlTextLiteral(sAction);
+}
+
+bool Rack::Rack_Status_Update(const QString &sAction)
+{
+    const std::optional<QString> sql = acquisitionStatement(sAction);
+    if (!sql)
+        return false;
+
+    RecordSet rs = m_station.db.Get_Recordset(*sql, true);
+    if (rs.eof()) {
+        rs.close();
+        return false;
+    }
+
+    m_currUser = QString();
+    m_currStation.clear();
+    m_rackStatus.clear();
+
+    bool accepted = false;
+    const QVariant error = rs.value(QStringLiteral("ERROR"));
+    bool numeric = false;
+    const double errorNumber = error.isValid() ? error.toDouble(&numeric) : 0;
+    if (numeric && errorNumber == 0) {
+        m_currUser = m_station.employee.Emp_Num();
+        m_currStation = trimBlanks(m_station.employee.Station());
+        accepted = true;
+    } else {
+        const QVariant user = rs.value(QStringLiteral("CURR_USER"));
+        if (user.isValid())
+            m_currUser = user;
+        const QVariant station = rs.value(QStringLiteral("CURR_STATION"));
+        if (station.isValid())
+            m_currStation = trimBlanks(station.toString());
+    }
+    const QVariant message = rs.value(QStringLiteral("MESSAGE"));
+    if (message.isValid())
+        m_rackStatus = message.toString();
+    rs.close();
+    return accepted;
+}
+
+// ---- queue queries --------------------------------------------------------
+
+QString Rack::rackPriorityStatement(const QString &sLabCode, const QString &sTestGroup) const
+{
+    QString sql = QStringLiteral("labrack.dbo.get_rack_priority ") + sqlTextLiteral(trimBlanks(sLabCode))
+                  + QStringLiteral(" ");
+    sql += sTestGroup.isEmpty() ? QStringLiteral(", null") : QStringLiteral(", ") + sqlTextLiteral(sTestGroup)
+                                                                 + QStringLiteral(" ");
+    sql += QStringLiteral(", 0") + QStringLiteral(", 0");
+    if (m_station.employee.Station() == Scale)
+        sql += QStringLiteral(", 1, 0 ");
+    sql += QStringLiteral(", 0");
+    return sql;
+}
+
+RecordSet Rack::Get_Rack_Priority(const QString &sLabCode, const QString &sTestGroup)
+{
+    return m_station.db.Get_Recordset(rackPriorityStatement(sLabCode, sTestGroup), true);
+}
+
+QString Rack::samplesStatement(const QString &sTestGroup, const QString &sPriority) const
+{
+    QString sql = QStringLiteral("labrack.dbo.outstanding_racks ") + QStringLiteral(" @lab_code = ")
+                  + sqlTextLiteral(trimBlanks(m_station.employee.Lab_Code())) + QStringLiteral(" ");
+    if (!sTestGroup.isEmpty())
+        sql += QStringLiteral(", @test_group = ") + sqlTextLiteral(sTestGroup) + QStringLiteral(" ");
+    sql += sPriority.isEmpty() ? QStringLiteral(", @priority = null")
+                               : QStringLiteral(", @priority = ") + sqlTextLiteral(trimBlanks(sPriority));
+    const QString station = m_station.employee.Station();
+    if (station == Scale)
+        sql += QStringLiteral(", @weight_required = 1, @isWeighed = 0 ");
+    else if (station == u"SPAT")
+        sql += QStringLiteral(", @spat = -1, @visual = null ");
+    else if (station == u"VISUAL")
+        sql += QStringLiteral(", @spat = null, @visual = -1 ");
+    return sql;
+}
+
+RecordSet Rack::Get_Samples(const QString &sTestGroup, const QString &sPriority)
+{
+    return m_station.db.Get_Recordset(samplesStatement(sTestGroup, sPriority), true);
+}
+
+QString Rack::outstandingTestsStatement(bool isWeighed) const
+{
+    QString sql = QStringLiteral("select * from labrack.dbo.TBL_TestGroup_Count(")
+                  + sqlTextLiteral(trimBlanks(m_labCode)) + QStringLiteral(",null) ");
+    if (isWeighed)
+        sql += QStringLiteral("where isWeighed = 1 ");
+    return sql;
+}
+
+RecordSet Rack::Rack_Outstanding_Tests(bool isWeighed)
+{
+    return m_station.db.Get_Recordset(outstandingTestsStatement(isWeighed), true);
+}
+
+QString Rack::sampleFoundStatement(const QVariant &Lab_Number, const QVariant &Test_Group) const
+{
+    return QStringLiteral("exec labrack.dbo.Get_RackSample  ") + QStringLiteral("@lab_number = ")
+           + sqlTextLiteral(trimBlanks(columnText(Lab_Number))) + QStringLiteral(", ")
+           + QStringLiteral("@lab_code = ") + sqlTextLiteral(trimBlanks(m_labCode)) + QStringLiteral(", ")
+           + QStringLiteral("@lab_id = null, ") + QStringLiteral("@test_group = ")
+           + sqlTextLiteral(trimBlanks(columnText(Test_Group))) + QStringLiteral(", ")
+           + QStringLiteral("@weight_required = 0, ") + QStringLiteral("@showWeighed = 0, ")
+           + QStringLiteral("@status = 'READY', ") + QStringLiteral("@test = 'n' ");
+}
+
+QString Rack::Sample_Found(const QVariant &Lab_Number, const QVariant &Test_Group)
+{
+    QString answer = m_rackDesc;
+    RecordSet rs = m_station.db.Get_Recordset(sampleFoundStatement(Lab_Number, Test_Group), true);
+    if (!rs.eof())
+        answer = trimBlanks(columnText(rs.value(QStringLiteral("RACK_DESC"))));
+    rs.close();
+    return answer;
+}
+
+} // namespace sd

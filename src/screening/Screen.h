@@ -1,0 +1,166 @@
+#pragma once
+
+#include "rack/TestRecord.h"
+
+#include <QString>
+
+namespace sd {
+
+class Database;
+
+// The SCREEN test-group results of one sample bottle on a rack slot: ten
+// ratings, each a code of one of four fixed rating scales, their reference
+// copies, three completion statuses and the sample's identity. It loads
+// itself from and saves itself to the laboratory database.
+class Screen : public TestRecord
+{
+public:
+    // The four rating scales, codes separated by "~", index 0 first.
+    static const QString AmountScale;
+    static const QString AppearanceScale;
+    static const QString OdorScale;
+    static const QString WaterScale;
+
+    explicit Screen(Database &db);
+
+    QString Insert_Code() const { return m_insertCode; }
+    void setInsert_Code(const QString &value) { m_insertCode = value; }
+    QString White_Metal() const { return m_whiteMetal; }
+    void setWhite_Metal(const QString &value) { m_whiteMetal = value; }
+    QString Babbitt() const { return m_babbitt; }
+    void setBabbitt(const QString &value) { m_babbitt = value; }
+    QString Precipitate() const { return m_precipitate; }
+    void setPrecipitate(const QString &value) { m_precipitate = value; }
+    QString Silt() const { return m_silt; }
+    void setSilt(const QString &value) { m_silt = value; }
+    QString Debris() const { return m_debris; }
+    void setDebris(const QString &value) { m_debris = value; }
+    QString Dirt() const { return m_dirt; }
+    void setDirt(const QString &value) { m_dirt = value; }
+    QString Appearance() const { return m_appearance; }
+    void setAppearance(const QString &value) { m_appearance = value; }
+    QString Odor() const { return m_odor; }
+    void setOdor(const QString &value) { m_odor = value; }
+    QString H2O_Free() const { return m_h2oFree; }
+    void setH2O_Free(const QString &value) { m_h2oFree = value; }
+    QString H2O_Emul() const { return m_h2oEmul; }
+    void setH2O_Emul(const QString &value) { m_h2oEmul = value; }
+
+    QString dflt_Appearance() const { return m_dfltAppearance; }
+    void setdflt_Appearance(const QString &value) { m_dfltAppearance = value; }
+    QString dflt_Babbitt() const { return m_dfltBabbitt; }
+    void setdflt_Babbitt(const QString &value) { m_dfltBabbitt = value; }
+    QString dflt_Debris() const { return m_dfltDebris; }
+    void setdflt_Debris(const QString &value) { m_dfltDebris = value; }
+    QString dflt_Dirt() const { return m_dfltDirt; }
+    void setdflt_Dirt(const QString &value) { m_dfltDirt = value; }
+    QString dflt_H2O_Emul() const { return m_dfltH2oEmul; }
+    void setdflt_H2O_Emul(const QString &value) { m_dfltH2oEmul = value; }
+    QString dflt_H2O_Free() const { return m_dfltH2oFree; }
+    void setdflt_H2O_Free(const QString &value) { m_dfltH2oFree = value; }
+    QString dflt_Odor() const { return m_dfltOdor; }
+    void setdflt_Odor(const QString &value) { m_dfltOdor = value; }
+    QString dflt_Silt() const { return m_dfltSilt; }
+    void setdflt_Silt(const QString &value) { m_dfltSilt = value; }
+    QString dflt_Precipitate() const { return m_dfltPrecipitate; }
+    void setdflt_Precipitate(const QString &value) { m_dfltPrecipitate = value; }
+    QString dflt_White_Metal() const { return m_dfltWhiteMetal; }
+    void setdflt_White_Metal(const QString &value) { m_dfltWhiteMetal = value; }
+
+    bool Edited() const { return m_edited; }
+    void setEdited(bool value) { m_edited = value; }
+    QString Test_Action() const { return m_testAction; }
+    void setTest_Action(const QString &value) { m_testAction = value; }
+    // Lab_Id, Status, Priority, Run_no, Lab_Code and isEmpty: TestRecord.
+    bool wasViewed() const { return m_wasViewed; }
+    void setwasViewed(bool value) { m_wasViewed = value; }
+    qint16 status_Visual() const { return m_statusVisual; }
+    void setstatus_Visual(qint16 value) { m_statusVisual = value; }
+    qint16 status_Spat() const { return m_statusSpat; }
+    void setstatus_Spat(qint16 value) { m_statusSpat = value; }
+    qint16 status_Image() const { return m_statusImage; }
+    void setstatus_Image(qint16 value) { m_statusImage = value; }
+    qint16 dflt_status_Image() const { return m_dfltStatusImage; }
+    void setdflt_status_Image(qint16 value) { m_dfltStatusImage = value; }
+    qint16 dflt_status_Spat() const { return m_dfltStatusSpat; }
+    void setdflt_status_Spat(qint16 value) { m_dfltStatusSpat = value; }
+    qint16 dflt_status_Visual() const { return m_dfltStatusVisual; }
+    void setdflt_status_Visual(qint16 value) { m_dfltStatusVisual = value; }
+
+    // The scale text for a key, compared in its exact case: "APPEARANCE",
+    // "ODOR", the water keys "H2O FREE", "WATER", "H2O EMUL"; any other key
+    // gives the amount scale.
+    QString Rating_Strings(const QString &sType) const override;
+    // The field's code as display text; empty while the field is not rated.
+    QString Get_Rating_String(const QString &sField) const override;
+    // The index of the field's code on its scale; 0 when the code is not on
+    // it or the key is unknown.
+    qint16 Field_Value_Get(const QString &sField) const override;
+    // Stores the code at iValue of the field's scale. An unknown key changes
+    // nothing; an index outside the scale throws std::out_of_range and
+    // changes nothing.
+    void Field_Value_Set(const QString &sField, qint16 iValue) override;
+
+    // Whether any rating differs from its reference copy.
+    bool isChanged() const;
+    // "VISUAL": the eight visual ratings; any other type: the water pair.
+    // Sets them to their normal codes (toNormal) or clears them.
+    void SetValues(const QString &sType, bool toNormal);
+    // "0" when the category ("VISUAL", "SPAT", "IMAGE") is complete, "-1"
+    // when not; any other key throws std::invalid_argument.
+    QString Get_Field_Status(const QString &sType) const;
+
+    // Loads the sample's stored SCREEN results and marks the record viewed.
+    void Get_Current_Results();
+    // Saves a changed record; true when the database answered with a row,
+    // whose status and priority the record then takes over.
+    bool Save_Screen(qint16 vEmpNum, const QString &Station);
+
+    // The statements as sent.
+    QString currentResultsStatement() const;
+    QString saveStatement(qint16 vEmpNum) const;
+
+private:
+    bool isFieldBlank(const QString &sField) const;
+    // The rating field named by a key (upper-cased) and its scale text;
+    // nullptr for a key not in the key table.
+    QString *fieldOf(const QString &sField, QString *scale = nullptr);
+    const QString *fieldOf(const QString &sField, QString *scale = nullptr) const;
+    QString *fieldAt(int index);
+    void takeReferenceCopies();
+
+    Database &m_db;
+
+    QString m_insertCode;
+    QString m_whiteMetal;
+    QString m_babbitt;
+    QString m_precipitate;
+    QString m_silt;
+    QString m_debris;
+    QString m_dirt;
+    QString m_appearance;
+    QString m_odor;
+    QString m_h2oFree;
+    QString m_h2oEmul;
+    QString m_dfltAppearance;
+    QString m_dfltBabbitt;
+    QString m_dfltDebris;
+    QString m_dfltDirt;
+    QString m_dfltH2oEmul;
+    QString m_dfltH2oFree;
+    QString m_dfltOdor;
+    QString m_dfltSilt;
+    QString m_dfltPrecipitate;
+    QString m_dfltWhiteMetal;
+    bool m_edited = false;
+    QString m_testAction;
+    bool m_wasViewed = false;
+    qint16 m_statusVisual = 0;
+    qint16 m_statusSpat = 0;
+    qint16 m_statusImage = 0;
+    qint16 m_dfltStatusImage = 0;
+    qint16 m_dfltStatusSpat = 0;
+    qint16 m_dfltStatusVisual = 0;
+};
+
+} // namespace sd
