@@ -1,0 +1,319 @@
+#include "Batch.h"
+
+#include "app/StationContext.h"
+#include "db/SqlText.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace sd {
+
+namespace {
+
+const QString LabCode = QStringLiteral("ZLVMIS");
+const QString LineBreak = QStringLiteral("\r\n");
+
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+}
+
+// The value as a number: texts under the station's regional number format.
+std::optional<double> numberOf(const QVariant &value)
+{
+    if (isNull(value) || value.typeId() == QMetaType::Bool)
+        return std::nullopt;
+    bool ok = false;
+    const double number = isText(value) ? QLocale().toDouble(value.toString(), &ok) : value.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+bool isNumeric(const QVariant &value)
+{
+    return numberOf(value).has_value();
+}
+
+// A numeric value as it goes bare into a statement. A text already in the
+// plain form (digits, an optional point) that means the same number goes as
+// typed, blanks removed; otherwise the number is written plainly, so that a
+// group separator or a decimal comma of the regional format cannot split the
+// argument list or change the number.
+QString numberText(const QVariant &value)
+{
+    if (!isText(value))
+        return value.toString();
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString text = trimBlanks(value.toString());
+    const double number = *numberOf(value);
+    bool ok = false;
+    if (plain.match(text).hasMatch() && QLocale::c().toDouble(text, &ok) == number && ok)
+        return text;
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+// A value that the statement takes as it is given: numbers bare, null as
+// the keyword null, any other text as a quoted literal so that it cannot
+// change the statement.
+QString sqlValue(const QVariant &value)
+{
+    if (isNull(value))
+        return QStringLiteral("null");
+    if (isNumeric(value))
+        return numberText(value);
+    return sqlTextLiteral(value.toString());
+}
+
+// A numeric, non-null id with blanks removed, or the keyword null.
+QString numberOrNull(const QVariant &value)
+{
+    return isNumeric(value) ? numberText(value) : QStringLiteral("null");
+}
+
+QString textOf(const QVariant &value)
+{
+    return isNull(value) ? QString() : value.toString();
+}
+
+// The value with blanks around it removed; null stays null.
+QVariant trimmed(const QVariant &value)
+{
+    return isNull(value) ? QVariant() : QVariant(trimBlanks(value.toString()));
+}
+
+// A batch procedure's answer row succeeded when its ERROR is the number 0.
+bool errorIsZero(const RecordSet &rs)
+{
+    bool ok = false;
+    const double error = rs.value(QStringLiteral("ERROR")).toDouble(&ok);
+    return ok && error == 0;
+}
+
+QString messageOf(const RecordSet &rs)
+{
+    return trimBlanks(textOf(rs.value(QStringLiteral("MESSAGE"))));
+}
+
+// Rows kept in memory, so that a result read once can be handed on from
+// its first row.
+class BufferedRows final : public Cursor
+{
+public:
+    BufferedRows(QStringList columns, QList<QVariantList> rows)
+        : m_columns(std::move(columns))
+        , m_rows(std::move(rows))
+    {
+    }
+    int columnCount() const override { return int(m_columns.size()); }
+    QString columnName(int column) const override { return m_columns.value(column); }
+    bool fetch() override { return ++m_row < m_rows.size(); }
+    QVariant value(int column) const override { return m_row < m_rows.size() ? m_rows[m_row].value(column) : QVariant(); }
+
+private:
+    QStringList m_columns;
+    QList<QVariantList> m_rows;
+    qsizetype m_row = -1;
+};
+
+} // namespace
+
+Batch::Batch(StationContext &station)
+    : m_station(station)
+{
+}
+
+RecordSet Batch::get_active_batch(const QString &testGroup)
+{
+    const QString sql = QStringLiteral("select  ibl.* ")
+                        + QStringLiteral("from    labrack.dbo.instrument_batch_log ibl (nolock) ")
+                        + QStringLiteral("Where   ibl.Date_Completed is null ")
+                        + QStringLiteral("and     ibl.[fileName] is null ") + QStringLiteral("and     test_group = ")
+                        + sqlTextLiteral(trimBlanks(testGroup)) + QStringLiteral(" ")
+                        + QStringLiteral("and     lab_code = ") + sqlTextLiteral(LabCode) + QStringLiteral(" ");
+    return m_station.db.Get_Recordset(sql, true);
+}
+
+RecordSet Batch::Get_Available_Racks(const QString &instrumentId, const QString &testGroup)
+{
+    const QString sql = QStringLiteral("exec labrack.dbo.get_BatchRacks_Available @instrument_id = ")
+                        + sqlTextLiteral(trimBlanks(instrumentId)) + QStringLiteral(", @test_group = ")
+                        + sqlTextLiteral(trimBlanks(testGroup));
+    return m_station.db.Get_Recordset(sql, true);
+}
+
+RecordSet Batch::Get_Batch_Samples(const QVariant &batchId, const QString &instrumentId, const QString &labCode,
+                                   const QString &testGroup)
+{
+    const QString sql = QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = ") + numberOrNull(batchId)
+                        + QStringLiteral(", ") + QStringLiteral("@lab_code = ") + sqlTextLiteral(trimBlanks(labCode))
+                        + QStringLiteral(", ") + QStringLiteral("@instrument_id = ")
+                        + sqlTextLiteral(trimBlanks(instrumentId)) + QStringLiteral(", ")
+                        + QStringLiteral("@test_group = ") + sqlTextLiteral(trimBlanks(testGroup));
+    RecordSet rs = m_station.db.Get_Recordset(sql, true);
+    if (rs.eof())
+        return rs;
+
+    m_samples.clear();
+    QStringList columns;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        columns.append(rs.fieldName(i));
+    QList<QVariantList> rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        QVariantList row;
+        for (const QString &column : std::as_const(columns))
+            row.append(rs.value(column));
+        rows.append(row);
+        if (errorIsZero(rs))
+            Add_New_Batch_Sample(rs.value(QStringLiteral("BATCH_ID")), rs.value(QStringLiteral("POSITION")),
+                                 trimmed(rs.value(QStringLiteral("SAMPLE_ID"))),
+                                 rs.value(QStringLiteral("SAMPLE_TYPE")), rs.value(QStringLiteral("WEIGHT")),
+                                 QVariant(m_station.employee.Emp_Num()));
+    }
+    rs.close();
+    // The rows go back to the caller from the first one.
+    return RecordSet(nullptr, std::make_unique<BufferedRows>(columns, rows));
+}
+
+void Batch::Add_New_Batch_Sample(const QVariant &batchId, const QVariant &position, const QVariant &sampleId,
+                                 const QVariant &sampleType, const QVariant &weight, const QVariant &empNum)
+{
+    const QVariant id = trimmed(sampleId);
+    const QVariant type = trimmed(sampleType);
+    const QVariant weighed = trimmed(weight);
+    const QVariant employee = isNull(weighed) ? QVariant() : empNum;
+
+    Samples item;
+    item.setBatch_Id(batchId);
+    // A position that is not a 16-bit number leaves the position at 0; the
+    // other values are still set.
+    if (const std::optional<double> number = numberOf(position)) {
+        const double rounded = std::nearbyint(*number);
+        if (rounded >= std::numeric_limits<qint16>::min() && rounded <= std::numeric_limits<qint16>::max())
+            item.setPosition(qint16(rounded));
+    }
+    item.setSample_ID(id);
+    if (!isNull(type))
+        item.setSample_Type(type.toString());
+    item.setWeight(weighed);
+    item.setEmp_Num(employee);
+    m_samples.append(item);
+}
+
+bool Batch::Del_Sample_Position(const QVariant &batchId, const QVariant &position)
+{
+    const QString sql = QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = ") + sqlValue(batchId)
+                        + QStringLiteral(", @position = ") + sqlValue(position);
+    RecordSet rs = m_station.db.Get_Recordset(sql, true);
+    bool deleted = false;
+    if (!rs.eof()) {
+        deleted = errorIsZero(rs);
+        if (!deleted)
+            m_station.messageBox.show(messageOf(rs));
+    }
+    rs.close();
+    return deleted;
+}
+
+bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const QVariant &instrumentId,
+                       const QString &testGroup)
+{
+    m_isRackFull = false;
+    if (isNull(instrumentId) || trimBlanks(testGroup).isEmpty())
+        return false;
+    if (testGroup != QLatin1String("KF") && testGroup != QLatin1String("TAN Auto"))
+        return false;
+
+    const QString batchText = numberOrNull(batchId);
+    const QString name = trimBlanks(textOf(batchName));
+    const QString nameText = name.isEmpty() ? QStringLiteral("null") : sqlTextLiteral(name);
+    const QString groupText = sqlTextLiteral(trimBlanks(testGroup));
+    const QString instrumentText = sqlTextLiteral(trimBlanks(instrumentId.toString()));
+
+    // Each list starts every item with a comma; apostrophes are taken out of
+    // the items so that the list stays one literal.
+    QString ids, types, weights, employees;
+    int withoutId = -1;
+    const auto append = [](QString &list, const QVariant &value) {
+        if (!isNull(value))
+            list += value.toString().remove(u'\'');
+    };
+    for (Samples &item : m_samples) {
+        ids += u',';
+        types += u',';
+        weights += u',';
+        employees += u',';
+        if (!isNull(item.Weight()) && isNull(item.Emp_Num()))
+            item.setEmp_Num(QStringLiteral(""));
+        append(ids, item.Sample_ID());
+        append(types, item.Sample_Type());
+        append(weights, item.Weight());
+        append(employees, item.Emp_Num());
+        if (trimBlanks(textOf(item.Sample_ID())).isEmpty())
+            ++withoutId;
+    }
+    if (!ids.isEmpty()) {
+        const auto wrap = [](const QString &list) { return sqlTextLiteral(list + QStringLiteral(",,")); };
+        ids = wrap(ids);
+        types = wrap(types);
+        weights = wrap(weights);
+        employees = wrap(employees);
+    }
+    if (ids.isEmpty() || types.isEmpty())
+        return false;
+
+    const QString sql = QStringLiteral("exec labrack.dbo.set_batch_samples    @batch_id = ") + batchText
+                        + QStringLiteral(", ") + QStringLiteral("@batch_name = ") + nameText + QStringLiteral(", ")
+                        + QStringLiteral("@sample_id = ") + ids + QStringLiteral(", ")
+                        + QStringLiteral("@sample_type = ") + types + QStringLiteral(", ")
+                        + QStringLiteral("@weight = ") + weights + QStringLiteral(", ")
+                        + QStringLiteral("@emp_num = ") + employees + QStringLiteral(", ")
+                        + QStringLiteral("@instrument_id = ") + instrumentText + QStringLiteral(", ")
+                        + QStringLiteral("@test_group = ") + groupText + QStringLiteral(", ")
+                        + QStringLiteral("@lab_code = ") + sqlTextLiteral(LabCode);
+    RecordSet rs = m_station.db.Get_Recordset(sql, true);
+    bool saved = false;
+    if (!rs.eof()) {
+        if (errorIsZero(rs)) {
+            m_batchId = rs.value(QStringLiteral("BATCH_ID"));
+            m_batch = textOf(rs.value(QStringLiteral("BATCH_NAME")));
+            saved = true;
+        } else {
+            m_station.messageBox.show(QStringLiteral("Error occured during save:") + LineBreak + LineBreak
+                                      + messageOf(rs));
+        }
+    }
+    rs.close();
+    m_isRackFull = withoutId == 0;
+    return saved;
+}
+
+bool Batch::Set_Batch_Closed(const QVariant &batchId, const QVariant &fileName)
+{
+    if (isNull(fileName) || !isNumeric(batchId))
+        return false;
+    const QString file = trimBlanks(fileName.toString());
+    if (file.isEmpty())
+        return false;
+
+    const QString sql = QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + numberText(batchId)
+                        + QStringLiteral(", ") + QStringLiteral("@file_name = ") + sqlTextLiteral(file);
+    RecordSet rs = m_station.db.Get_Recordset(sql, true);
+    bool closed = false;
+    if (!rs.eof()) {
+        closed = errorIsZero(rs);
+        if (!closed)
+            m_station.messageBox.show(messageOf(rs));
+    }
+    rs.close();
+    return closed;
+}
+
+} // namespace sd
