@@ -2,19 +2,49 @@
 
 #include "rack/TestRecord.h"
 
+#include <QString>
+#include <QVariant>
+
 namespace sd {
 
-// The particle-count test of the sample on one rack slot. It has no
-// ratings: the rating calls answer with empty results.
+class StationContext;
+
+// The particle-count test of the sample on one rack slot: hands a manual
+// count to the lab's instrument import, adds a redo test, applies a test
+// action. The sample is named by the lab number the caller passes. It has
+// no ratings: the rating calls answer with empty results.
 class PrtCount : public TestRecord
 {
 public:
-    PrtCount() = default;
+    explicit PrtCount(StationContext &station);
+
+    // The result of the last Save_Results.
+    bool saveOk() const { return m_saveOk; }
+    void setsaveOk(bool value) { m_saveOk = value; }
+
+    // Sends the seven channel counts (2, 5, 15, 25, 50, 100 and 200 um) as
+    // if they came from the particle counter PC002; saveOk tells whether
+    // the import answered DONE. Counts and volume may be numbers or texts.
+    void Save_Results(const QString &Lab_Number, qint16 Emp_Num, const QVariant &sample_Volume, const QVariant &PC2,
+                      const QVariant &PC5, const QVariant &PC15, const QVariant &PC25, const QVariant &PC50,
+                      const QVariant &PC100, const QVariant &PC200);
+    // Adds a particle-count test of class REDO; true when it is READY.
+    bool Redo_Sample(const QString &Lab_Number, const QString &employee_name);
+    // Applies a test action to the particle-count test; true when DONE.
+    bool Remove_Sample(const QString &Lab_Number, const QString &Action, const QVariant &Emp_Num);
 
     QString Rating_Strings(const QString &sType) const override;
     QString Get_Rating_String(const QString &sField) const override;
     qint16 Field_Value_Get(const QString &sField) const override;
     void Field_Value_Set(const QString &sField, qint16 iValue) override;
+
+private:
+    // Runs the statement and tells whether the first row's column, blanks
+    // removed, is exactly `expected`.
+    bool answers(const QString &sql, const QString &column, const QString &expected);
+
+    StationContext &m_station;
+    bool m_saveOk = false;
 };
 
 } // namespace sd

@@ -1,6 +1,120 @@
 #include "Weights.h"
 
+#include "RecordSql.h"
+
+#include "app/StationContext.h"
+
 namespace sd {
+
+using namespace records;
+
+namespace {
+
+const QString NotValidMessage = QStringLiteral("A negative weight value is not a valid");
+
+} // namespace
+
+Weights::Weights(StationContext &station)
+    : m_station(station)
+{
+    SetValues();
+    m_dfltWeight = m_weight;
+}
+
+QString Weights::tableSuffix(const QString &testGroupUpper)
+{
+    if (testGroupUpper == QLatin1String("KF"))
+        return QStringLiteral("kf");
+    if (testGroupUpper == QLatin1String("TAN MAN"))
+        return QStringLiteral("tanman");
+    if (testGroupUpper == QLatin1String("TAN AUTO"))
+        return QStringLiteral("tanauto");
+    if (testGroupUpper == QLatin1String("TBN"))
+        return QStringLiteral("tbn");
+    if (testGroupUpper == QLatin1String("SPECGRAVITY"))
+        return QStringLiteral("SpecGravity");
+    return {};
+}
+
+bool Weights::Weight_Assigned(const QVariant &value)
+{
+    if (isNull(value))
+        return false;
+    const QString typed = plainText(value);
+    if (isText(value) && typed.isEmpty()) {
+        m_weight.clear();
+        return true;
+    }
+
+    // Typed as 12.5g or 12.5 g: the number left of the first lower-case g.
+    QString t = trimBlanks(typed);
+    std::optional<double> number = localNumber(t);
+    if (!number) {
+        const qsizetype g = t.indexOf(u'g');
+        if (g < 0)
+            return false;
+        t = trimBlanks(t.left(g));
+        number = localNumber(t);
+        if (!number)
+            return false;
+    }
+    if (*number > 0) {
+        m_weight = t;
+        return true;
+    }
+    m_station.messageBox.show(NotValidMessage);
+    return false;
+}
+
+bool Weights::Save_Weight()
+{
+    if (!isChanged())
+        return false;
+    const QString group = m_station.Current_Test_Group;
+    const QString upper = group.toUpper();
+    const QString suffix = tableSuffix(upper);
+
+    // The weight in its literal form: the first five characters quoted, or
+    // null for a cleared weight. When the last save did not complete and
+    // the weight is still its literal, that literal is sent again as it is.
+    QString w0 = m_weight;
+    if (!m_pendingLiteral.isNull() && m_weight == m_pendingLiteral) {
+        w0 = m_pendingWeight;
+    } else if (m_weight.isEmpty()) {
+        m_weight = QStringLiteral(" null ");
+    } else {
+        m_weight = u' ' + sqlTextLiteral(trimBlanks(m_weight).left(5)) + u' ';
+    }
+    m_pendingLiteral = m_weight;
+    m_pendingWeight = w0;
+    if (suffix.isEmpty())
+        return false;
+
+    const QString labId = bareValue(trimBlanks(Lab_Id()));
+    const QString result = QStringLiteral("update lab.dbo.testgroup_") + trimBlanks(suffix) + QStringLiteral(" ")
+                           + QStringLiteral("set    weight = ") + m_weight + QStringLiteral(" ")
+                           + QStringLiteral("where  lab_id = ") + labId + QStringLiteral(" ")
+                           + QStringLiteral("and    run_no = ") + QString::number(Run_no()) + QStringLiteral(" ")
+                           + QStringLiteral("and    date_completed is null ");
+    if (!m_station.db.Execute_SQL(result, true))
+        return false;
+
+    if (upper != QLatin1String("KF") && upper != QLatin1String("TAN AUTO")) {
+        const QString tracking = QStringLiteral("update lab.dbo.lab_tracking ") + QStringLiteral("set    weight = ")
+                                 + m_weight + QStringLiteral(" ") + QStringLiteral("where  lab_id = ") + labId
+                                 + QStringLiteral(" ") + QStringLiteral("and    test_group = ")
+                                 + sqlTextLiteral(trimBlanks(group)) + QStringLiteral(" ")
+                                 + QStringLiteral("and    status = 'READY'");
+        if (!m_station.db.Execute_SQL(tracking, true))
+            return false;
+    }
+
+    setStatus(w0.isEmpty() ? QStringLiteral("READY") : QStringLiteral("DONE"));
+    m_dfltWeight = m_weight;
+    m_pendingLiteral.clear();
+    m_pendingWeight.clear();
+    return true;
+}
 
 QString Weights::Rating_Strings(const QString &) const
 {

@@ -2,19 +2,62 @@
 
 #include "rack/TestRecord.h"
 
+#include <QString>
+#include <QVariant>
+
 namespace sd {
 
-// The weight of one sample bottle for a weighed test group. It answers the
-// rating calls of the screening record with empty results.
+class StationContext;
+
+// The weight of one sample bottle for a weighed test group. It validates a
+// typed weight, knows whether it changed since it was loaded or saved, and
+// writes it into the test group's result table and, for most groups, the
+// work-tracking table. It answers the rating calls of the screening record
+// with empty results.
 class Weights : public TestRecord
 {
 public:
-    Weights() = default;
+    explicit Weights(StationContext &station);
+
+    QString Test_Group() const { return m_testGroup; }
+    void setTest_Group(const QString &value) { m_testGroup = value; }
+    // The weight as created or last saved: the baseline of isChanged.
+    QString dflt_Weight() const { return m_dfltWeight; }
+    void setdflt_Weight(const QString &value) { m_dfltWeight = value; }
+    // The weight being edited; after Save_Weight its SQL literal form.
+    QString Weight() const { return m_weight; }
+    void setWeight(const QString &value) { m_weight = value; }
+    QString Test_Action() const { return m_testAction; }
+    void setTest_Action(const QString &value) { m_testAction = value; }
+
+    // Validates a typed weight (text, number or null) and keeps it; a zero
+    // or negative weight is explained in a message box.
+    bool Weight_Assigned(const QVariant &value);
+    // Writes a changed weight for the station's current test group.
+    bool Save_Weight();
+    bool isChanged() const { return m_weight != m_dfltWeight; }
+    void SetValues() { m_weight.clear(); }
+
+    // The result table's suffix of a weighed test group (upper-cased
+    // name), empty for any other group.
+    static QString tableSuffix(const QString &testGroupUpper);
 
     QString Rating_Strings(const QString &sType) const override;
     QString Get_Rating_String(const QString &sField) const override;
     qint16 Field_Value_Get(const QString &sField) const override;
     void Field_Value_Set(const QString &sField, qint16 iValue) override;
+
+private:
+    StationContext &m_station;
+    QString m_testGroup;
+    QString m_dfltWeight;
+    QString m_weight;
+    QString m_testAction;
+    // The literal of a save that did not complete and the weight it came
+    // from, so that a retry sends the same literal instead of wrapping it
+    // again.
+    QString m_pendingLiteral;
+    QString m_pendingWeight;
 };
 
 } // namespace sd

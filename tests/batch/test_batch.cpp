@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Failing comparisons of texts print the text.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 using namespace sd;
 using sd::test::FakeAnswer;
 using sd::test::FakeDatabase;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "db/SqlText.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Small conversions shared by the weight and particle-count records.
+namespace sd::records {
+
+inline bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+inline bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+}
+
+// A text as a number under the station's regional number format.
+inline std::optional<double> localNumber(const QString &text)
+{
+    bool ok = false;
+    const double number = QLocale().toDouble(text, &ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+// A value in its plain text form, the way the station writes it: text
+// unchanged, numbers in ordinary decimal text with the regional decimal
+// sign (no group separators), null as empty text.
+inline QString plainText(const QVariant &value)
+{
+    if (isNull(value))
+        return {};
+    if (isText(value) || value.typeId() == QMetaType::Bool)
+        return value.toString();
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    bool integral = false;
+    const qlonglong whole = value.toLongLong(&integral);
+    if (integral && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+        return locale.toString(whole);
+    return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+}
+
+// Whether a text is a plain decimal number such as "512", "-1" or "2.5".
+inline bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    return number.match(text).hasMatch();
+}
+
+// A value that a statement takes bare, as it is given: a plain number goes
+// as it is, null as the keyword null, anything else as a quoted literal so
+// that it cannot change the statement.
+inline QString bareValue(const QVariant &value)
+{
+    if (isNull(value))
+        return QStringLiteral("null");
+    if (!isText(value) && value.typeId() != QMetaType::Bool)
+        return value.toString();
+    const QString text = value.toString();
+    return isPlainNumber(text) ? text : sqlTextLiteral(text);
+}
+
+} // namespace sd::records

@@ -1,0 +1,258 @@
+#include "weights/Weights.h"
+
+#include "TestSupport.h"
+
+#include "app/StationContext.h"
+#include "support/FakeConnection.h"
+
+#include <gtest/gtest.h>
+
+using namespace sd;
+using sd::test::FakeAnswer;
+using sd::test::FakeDatabase;
+using sd::test::LocaleScope;
+
+namespace {
+
+// A weight record of lab id 512, run 1, on a scripted database: every
+// statement is recorded in `lab.sent` and every message box in `messages`.
+class WeightsTest : public ::testing::Test
+{
+protected:
+    WeightsTest()
+    {
+        station.messageBox.setHandler([this](const QString &text) { messages.append(text); });
+        record.setLab_Id(QStringLiteral(" 512 "));
+        record.setRun_no(1);
+        record.setStatus(QStringLiteral("READY"));
+    }
+
+    static QString resultUpdate(const QString &suffix, const QString &literal)
+    {
+        return QStringLiteral("update lab.dbo.testgroup_") + suffix + QStringLiteral(" set    weight = ") + literal
+               + QStringLiteral(" where  lab_id = 512 and    run_no = 1 and    date_completed is null ");
+    }
+    static QString trackingUpdate(const QString &group, const QString &literal)
+    {
+        return QStringLiteral("update lab.dbo.lab_tracking set    weight = ") + literal
+               + QStringLiteral(" where  lab_id = 512 and    test_group = '") + group
+               + QStringLiteral("' and    status = 'READY'");
+    }
+    static FakeAnswer failed() { return FakeAnswer::failure({{208, QStringLiteral("Invalid object name"), QString()}}); }
+
+    FakeDatabase lab;
+    StationContext station{lab.factory()};
+    Weights record{station};
+    QStringList messages;
+};
+
+const QString Refused = QStringLiteral("A negative weight value is not a valid");
+
+} // namespace
+
+TEST_F(WeightsTest, ANewRecordIsEmptyUnchangedAndHasNoRatings)
+{
+    EXPECT_EQ(record.Weight(), QString());
+    EXPECT_EQ(record.dflt_Weight(), QString());
+    EXPECT_FALSE(record.isChanged());
+    EXPECT_EQ(record.Rating_Strings(QStringLiteral("WATER")), QString());
+    EXPECT_EQ(record.Get_Rating_String(QStringLiteral("Free_Water")), QString());
+    EXPECT_EQ(record.Field_Value_Get(QStringLiteral("Free_Water")), 0);
+    record.Field_Value_Set(QStringLiteral("Free_Water"), 3);
+    EXPECT_FALSE(record.isChanged());
+}
+
+TEST_F(WeightsTest, TypedWeightsAreCheckedUnderTheStationsNumberFormat)
+{
+    struct Case
+    {
+        QLocale locale;
+        QVariant typed;
+        bool accepted;
+        QString weight; // afterwards; "9" is the weight before
+        bool message;
+    };
+    const QLocale point = sd::test::decimalPoint();
+    const QLocale comma = sd::test::decimalComma();
+    const Case cases[] = {
+        {point, QStringLiteral("12.5g"), true, QStringLiteral("12.5"), false},
+        {point, QStringLiteral(" 12.5 g "), true, QStringLiteral("12.5"), false},
+        {point, QStringLiteral("12.5"), true, QStringLiteral("12.5"), false},
+        {point, QStringLiteral("123.456"), true, QStringLiteral("123.456"), false},
+        {point, 12.5, true, QStringLiteral("12.5"), false},
+        {point, QStringLiteral(""), true, QString(), false},
+        {point, QStringLiteral("12.5G"), false, QStringLiteral("9"), false},
+        {point, QStringLiteral("12.5mg"), false, QStringLiteral("9"), false},
+        {point, QStringLiteral("abc"), false, QStringLiteral("9"), false},
+        {point, QStringLiteral("g"), false, QStringLiteral("9"), false},
+        {point, QStringLiteral("   "), false, QStringLiteral("9"), false},
+        {point, QVariant(), false, QStringLiteral("9"), false},
+        {point, QStringLiteral("0"), false, QStringLiteral("9"), true},
+        {point, QStringLiteral("-3"), false, QStringLiteral("9"), true},
+        {point, QStringLiteral("0g"), false, QStringLiteral("9"), true},
+        {point, 0, false, QStringLiteral("9"), true},
+        {point, QStringLiteral("12,5g"), false, QStringLiteral("9"), false},
+        {comma, QStringLiteral("12,5g"), true, QStringLiteral("12,5"), false},
+        {comma, QStringLiteral(" 12,5 g "), true, QStringLiteral("12,5"), false},
+        {comma, 12.5, true, QStringLiteral("12,5"), false},
+        {comma, QStringLiteral("12.5g"), false, QStringLiteral("9"), false},
+        {comma, QStringLiteral("-0,5"), false, QStringLiteral("9"), true},
+        {comma, QStringLiteral("0g"), false, QStringLiteral("9"), true},
+    };
+    for (const Case &c : cases) {
+        LocaleScope scope(c.locale);
+        messages.clear();
+        record.setWeight(QStringLiteral("9"));
+        const QString label = c.locale.name() + QStringLiteral(" [") + c.typed.toString() + u']';
+        EXPECT_EQ(record.Weight_Assigned(c.typed), c.accepted) << qPrintable(label);
+        EXPECT_EQ(record.Weight(), c.weight) << qPrintable(label);
+        EXPECT_EQ(messages, c.message ? QStringList(Refused) : QStringList()) << qPrintable(label);
+    }
+    EXPECT_TRUE(lab.sent.isEmpty());
+}
+
+TEST_F(WeightsTest, EachWeighedTestGroupGetsItsTableAndTrackingWhereItNeedsIt)
+{
+    struct Case
+    {
+        QString group;
+        QStringList sent;
+    };
+    const QString w = QStringLiteral(" '1.25' ");
+    const Case cases[] = {
+        {QStringLiteral("KF"), {resultUpdate(QStringLiteral("kf"), w)}},
+        {QStringLiteral("kf"), {resultUpdate(QStringLiteral("kf"), w)}},
+        {QStringLiteral("TAN AUTO"), {resultUpdate(QStringLiteral("tanauto"), w)}},
+        {QStringLiteral("Tan Auto"), {resultUpdate(QStringLiteral("tanauto"), w)}},
+        {QStringLiteral("TAN MAN"),
+         {resultUpdate(QStringLiteral("tanman"), w), trackingUpdate(QStringLiteral("TAN MAN"), w)}},
+        {QStringLiteral("Tan Man"),
+         {resultUpdate(QStringLiteral("tanman"), w), trackingUpdate(QStringLiteral("Tan Man"), w)}},
+        {QStringLiteral("tbn"), {resultUpdate(QStringLiteral("tbn"), w), trackingUpdate(QStringLiteral("tbn"), w)}},
+        {QStringLiteral("SpecGravity"),
+         {resultUpdate(QStringLiteral("SpecGravity"), w), trackingUpdate(QStringLiteral("SpecGravity"), w)}},
+        {QStringLiteral("SPECGRAVITY"),
+         {resultUpdate(QStringLiteral("SpecGravity"), w), trackingUpdate(QStringLiteral("SPECGRAVITY"), w)}},
+    };
+    for (const Case &c : cases) {
+        Weights weighed(station);
+        weighed.setLab_Id(QStringLiteral("512"));
+        weighed.setRun_no(1);
+        station.Current_Test_Group = c.group;
+        lab.sent.clear();
+        ASSERT_TRUE(weighed.Weight_Assigned(QStringLiteral("1.25 g")));
+        EXPECT_TRUE(weighed.Save_Weight()) << qPrintable(c.group);
+        EXPECT_EQ(lab.sent, c.sent) << qPrintable(c.group);
+        EXPECT_EQ(weighed.Status(), QStringLiteral("DONE"));
+        EXPECT_EQ(weighed.Weight(), w);
+        EXPECT_EQ(weighed.dflt_Weight(), w);
+        EXPECT_FALSE(weighed.isChanged());
+    }
+}
+
+TEST_F(WeightsTest, OnlyTheFirstFiveCharactersAreSent)
+{
+    station.Current_Test_Group = QStringLiteral("KF");
+    record.setWeight(QStringLiteral(" 123.456 "));
+    EXPECT_TRUE(record.Save_Weight());
+    EXPECT_EQ(lab.sent, QStringList(resultUpdate(QStringLiteral("kf"), QStringLiteral(" '123.4' "))));
+}
+
+TEST_F(WeightsTest, AClearedWeightIsSavedAsNullAndLeavesTheTestReady)
+{
+    station.Current_Test_Group = QStringLiteral("TBN");
+    record.setdflt_Weight(QStringLiteral(" '1.25' "));
+    record.setWeight(QStringLiteral(" '1.25' "));
+    record.setStatus(QStringLiteral("DONE"));
+    ASSERT_TRUE(record.Weight_Assigned(QStringLiteral("")));
+    EXPECT_TRUE(record.Save_Weight());
+    EXPECT_EQ(lab.sent, (QStringList{resultUpdate(QStringLiteral("tbn"), QStringLiteral(" null ")),
+                                     trackingUpdate(QStringLiteral("TBN"), QStringLiteral(" null "))}));
+    EXPECT_EQ(record.Status(), QStringLiteral("READY"));
+    EXPECT_FALSE(record.isChanged());
+}
+
+TEST_F(WeightsTest, NothingIsSentForAnUnchangedRecordOrAGroupThatIsNotWeighed)
+{
+    station.Current_Test_Group = QStringLiteral("TBN");
+    EXPECT_FALSE(record.Save_Weight());
+
+    station.Current_Test_Group = QStringLiteral("SCREEN");
+    ASSERT_TRUE(record.Weight_Assigned(QStringLiteral("2.5")));
+    EXPECT_FALSE(record.Save_Weight());
+    EXPECT_TRUE(lab.sent.isEmpty());
+    EXPECT_EQ(record.Status(), QStringLiteral("READY"));
+    EXPECT_TRUE(record.isChanged());
+}
+
+TEST_F(WeightsTest, ARetryAfterAFailedSaveSendsTheFirstLiteralAgain)
+{
+    struct Case
+    {
+        QString name;
+        std::deque<FakeAnswer> firstTry; // the answers of the failing try
+        int sentByFirstTry;
+    };
+    const Case cases[] = {
+        {QStringLiteral("result table fails"), {failed()}, 1},
+        {QStringLiteral("tracking fails"), {FakeAnswer(), failed()}, 2},
+        {QStringLiteral("provider error"),
+         {FakeAnswer(), [] {
+              FakeAnswer answer;
+              answer.messages = {{547, QStringLiteral("conflict"), QString()}};
+              return answer;
+          }()},
+         2},
+    };
+    const QStringList expected = {resultUpdate(QStringLiteral("tbn"), QStringLiteral(" '1.25' ")),
+                                  trackingUpdate(QStringLiteral("TBN"), QStringLiteral(" '1.25' "))};
+    for (const Case &c : cases) {
+        Weights weighed(station);
+        weighed.setLab_Id(QStringLiteral("512"));
+        weighed.setRun_no(1);
+        weighed.setStatus(QStringLiteral("READY"));
+        station.Current_Test_Group = QStringLiteral("TBN");
+        lab.sent.clear();
+        lab.answers = c.firstTry;
+        ASSERT_TRUE(weighed.Weight_Assigned(QStringLiteral("1.25")));
+
+        EXPECT_FALSE(weighed.Save_Weight()) << qPrintable(c.name);
+        EXPECT_EQ(lab.sent, expected.mid(0, c.sentByFirstTry)) << qPrintable(c.name);
+        EXPECT_EQ(weighed.Status(), QStringLiteral("READY")) << qPrintable(c.name);
+        EXPECT_EQ(weighed.dflt_Weight(), QString()) << qPrintable(c.name);
+        EXPECT_TRUE(weighed.isChanged()) << qPrintable(c.name);
+
+        lab.sent.clear();
+        EXPECT_TRUE(weighed.Save_Weight()) << qPrintable(c.name);
+        EXPECT_EQ(lab.sent, expected) << qPrintable(c.name);
+        EXPECT_EQ(weighed.Status(), QStringLiteral("DONE")) << qPrintable(c.name);
+        EXPECT_FALSE(weighed.isChanged()) << qPrintable(c.name);
+    }
+}
+
+TEST_F(WeightsTest, AWeightTypedAfterAFailedSaveIsSentInsteadOfTheOldOne)
+{
+    station.Current_Test_Group = QStringLiteral("KF");
+    lab.answers.push_back(failed());
+    ASSERT_TRUE(record.Weight_Assigned(QStringLiteral("1.25")));
+    EXPECT_FALSE(record.Save_Weight());
+    ASSERT_TRUE(record.Weight_Assigned(QStringLiteral("2.5")));
+    EXPECT_TRUE(record.Save_Weight());
+    EXPECT_EQ(lab.sent.last(), resultUpdate(QStringLiteral("kf"), QStringLiteral(" '2.5' ")));
+    EXPECT_EQ(record.Status(), QStringLiteral("DONE"));
+}
+
+TEST_F(WeightsTest, TextsThatAreNotNumbersCannotChangeTheStatement)
+{
+    station.Current_Test_Group = QStringLiteral("Tan Man");
+    record.setLab_Id(QStringLiteral("512 or 1=1"));
+    record.setWeight(QStringLiteral("1'2"));
+    EXPECT_TRUE(record.Save_Weight());
+    EXPECT_EQ(lab.sent,
+              (QStringList{
+                  QStringLiteral("update lab.dbo.testgroup_tanman set    weight =  '1''2'  where  lab_id = '512 or 1=1' "
+                                 "and    run_no = 1 and    date_completed is null "),
+                  QStringLiteral("update lab.dbo.lab_tracking set    weight =  '1''2'  where  lab_id = '512 or 1=1' "
+                                 "and    test_group = 'Tan Man' and    status = 'READY'"),
+              }));
+}
