@@ -9,7 +9,6 @@
 #include "weights/Weights.h"
 
 #include <limits>
-#include <type_traits>
 
 namespace sd {
 
@@ -19,18 +18,6 @@ const QString LabCode = QStringLiteral("ZLVMIS");
 const QString Pending = QStringLiteral("PENDING");
 const QString Done = QStringLiteral("DONE");
 const QString Scale = QStringLiteral("SCALE");
-
-// Each kind of test record takes from the station what it needs.
-template <typename Record>
-std::unique_ptr<TestRecord> makeRecord(StationContext &station)
-{
-    if constexpr (std::is_constructible_v<Record, StationContext &>)
-        return std::make_unique<Record>(station);
-    else if constexpr (std::is_constructible_v<Record, Database &>)
-        return std::make_unique<Record>(station.db);
-    else
-        return std::make_unique<Record>();
-}
 
 } // namespace
 
@@ -129,11 +116,11 @@ std::unique_ptr<TestRecord> Rack::newTestRecord() const
 {
     const QString station = m_station.employee.Station();
     if (station == u"PC" || station == u"PARTICLE COUNT")
-        return makeRecord<PrtCount>(m_station);
+        return std::make_unique<PrtCount>(m_station);
     if (station == u"SCREENING" || station == u"SCREEN" || station == u"SPAT" || station == u"VISUAL")
-        return makeRecord<Screen>(m_station);
+        return std::make_unique<Screen>(m_station.db);
     if (station == u"SCALE" || station == u"WEIGH")
-        return makeRecord<Weights>(m_station);
+        return std::make_unique<Weights>(m_station);
     return nullptr;
 }
 
