@@ -378,9 +378,25 @@ ProviderMessage LabEngine::translateError(int code, const QString &message) cons
     if (message.contains(QLatin1String("incomplete input")))
         return {102, QStringLiteral("Incorrect syntax near ''."), State};
     if (primary == SQLITE_CONSTRAINT) {
+        // SQLite names the failed constraint after a colon ("CHECK constraint
+        // failed: weight > 0", "UNIQUE constraint failed: t.a, t.b").
+        const qsizetype colon = message.indexOf(u':');
+        const QString detail = colon < 0 ? QString() : message.mid(colon + 1).trimmed();
+        const QString integrity = QStringLiteral("23000");
         if (message.startsWith(QLatin1String("NOT NULL")))
-            return {515, QStringLiteral("Cannot insert the value NULL into column: %1").arg(message), QStringLiteral("23000")};
-        return {2627, QStringLiteral("Violation of constraint: %1").arg(message), QStringLiteral("23000")};
+            return {515,
+                    QStringLiteral("Cannot insert the value NULL into column '%1'; column does not allow nulls.")
+                        .arg(detail),
+                    integrity};
+        if (message.startsWith(QLatin1String("UNIQUE")) || message.startsWith(QLatin1String("PRIMARY KEY")))
+            return {2627, QStringLiteral("Violation of UNIQUE KEY constraint. Cannot insert duplicate key (%1).").arg(detail),
+                    integrity};
+        if (message.startsWith(QLatin1String("FOREIGN KEY")))
+            return {547, QStringLiteral("The statement conflicted with a FOREIGN KEY constraint."), integrity};
+        if (message.startsWith(QLatin1String("CHECK")))
+            return {547, QStringLiteral("The statement conflicted with the CHECK constraint \"%1\".").arg(detail),
+                    integrity};
+        return {547, message, integrity};
     }
     return {50000, message, State};
 }

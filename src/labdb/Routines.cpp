@@ -130,6 +130,10 @@ std::optional<Routine> Routines::parse(const QString &text, QString *error)
         return std::nullopt;
     }
     routine.body = body.join(u'\n').trimmed();
+    // A function's body is inlined as a sub-query, where a closing
+    // semicolon would end the outer statement.
+    while (routine.kind == Routine::Kind::Function && routine.body.endsWith(u';'))
+        routine.body = routine.body.chopped(1).trimmed();
     return routine;
 }
 
