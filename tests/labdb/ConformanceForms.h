@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace sd::test {
+
+// One statement form that the station sends, built from the same pieces as
+// the operation that sends it, with what the answer must carry and what it
+// must have changed.
+struct ConformanceForm
+{
+    QString sentBy;           // the operation that builds the statement
+    QString sql;
+    QStringList columns;      // every column the operation reads, named exactly so (none: no result)
+    QString checkedColumn;    // a column whose values are compared, row by row
+    QStringList values;       // ... with these
+    QString probe;            // a statement run afterwards (may be empty)
+    QStringList probed;       // the first column of its rows
+};
+
+QList<ConformanceForm> conformanceForms();
+
+} // namespace sd::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "support/LabDbFixture.h"
+
+#include "labdb/LabEngine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+// Readable texts in assertion messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace sd::test {
+
+// A value as the tool prints it: text, or NULL.
+QString cell(const QVariant &value);
+
+// The values of one column of an answer, row by row; empty when the answer
+// has no such column.
+QStringList columnValues(const labdb::EngineResult &result, const QString &column);
+
+// The provider message numbers of an answer, in order.
+QList<qint32> messageNumbers(const labdb::EngineResult &result);
+
+// The engine on a fresh copy of the demo lab database.
+class LabEngineProbe
+{
+public:
+    LabEngineProbe();
+
+    labdb::EngineResult run(const QString &sql);
+    // The first column of every row of `sql`'s answer (a probe of the data).
+    QStringList column(const QString &sql);
+
+    LabDbFile file;
+    labdb::LabEngine engine;
+};
+
+} // namespace sd::test
