@@ -472,8 +472,9 @@ TEST_F(RackTest, StationNameChoosesTheTestRecord)
             case WeightsKind: EXPECT_NE(dynamic_cast<Weights *>(rec), nullptr) << c.station; break;
             case PrtCountKind: EXPECT_NE(dynamic_cast<PrtCount *>(rec), nullptr) << c.station; break;
             }
-            if (rec)
+            if (rec) {
                 EXPECT_EQ(rec->isEmpty(), k != 2) << c.station;
+            }
         }
         if (c.kind == WeightsKind || c.kind == PrtCountKind) {
             TestRecord *rec = rack.Pos(2)->Rec();

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(RackDatabaseTest, DemoRacksLoadIntoTheirSlots)
 {
-    for (const QString desc : {QStringLiteral("SCR-101"), QStringLiteral("SCR-102"), QStringLiteral("SCR-106")}) {
+    for (const QString &desc : {QStringLiteral("SCR-101"), QStringLiteral("SCR-102"), QStringLiteral("SCR-106")}) {
         load(desc);
         ASSERT_EQ(rack.PosCount(), 20) << qPrintable(desc);
         const QStringList stored = storedSlots(desc);
