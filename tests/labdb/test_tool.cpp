@@ -1,0 +1,140 @@
+// The sampledesk-labdb tool: it creates a database with the demo data and
+// answers statements, printing the result's columns and rows tab-separated
+// and every provider message as an "Error[number] description" line.
+
+#include "ConformanceForms.h"
+#include "LabEngineProbe.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace sd::test {
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QStringList lines; // standard output
+    QString errors;    // standard error
+};
+
+ToolRun runTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), arguments);
+    ToolRun run;
+    if (!tool.waitForFinished(30000))
+        return run;
+    run.exitCode = tool.exitCode();
+    run.lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(tool.readAllStandardError());
+    return run;
+}
+
+class LabDbTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const ToolRun init = runTool({QStringLiteral("init"), database});
+        ASSERT_EQ(init.exitCode, 0) << qPrintable(init.errors);
+    }
+
+    ToolRun exec(const QString &sql, const QString &file = {})
+    {
+        return runTool({QStringLiteral("exec"), file.isEmpty() ? database : file, sql});
+    }
+
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("lab.db"));
+};
+
+TEST_F(LabDbTool, AnswersEveryStatementFormOnAFreshDatabase)
+{
+    int copies = 0;
+    for (const ConformanceForm &form : conformanceForms()) {
+        SCOPED_TRACE(qPrintable(form.sql));
+        const QString fresh = dir.filePath(QStringLiteral("copy%1.db").arg(++copies));
+        ASSERT_TRUE(QFile::copy(database, fresh));
+        const ToolRun run = exec(form.sql, fresh);
+        EXPECT_EQ(run.exitCode, 0);
+        if (form.columns.isEmpty()) {
+            EXPECT_EQ(run.lines, QStringList());
+            continue;
+        }
+        ASSERT_FALSE(run.lines.isEmpty());
+        const QStringList header = run.lines.first().split(u'\t');
+        for (const QString &column : form.columns)
+            EXPECT_TRUE(header.contains(column)) << "missing column " << qPrintable(column);
+        EXPECT_EQ(run.lines.size() - 1, form.values.size());
+        for (const QString &line : run.lines)
+            EXPECT_FALSE(line.startsWith(QLatin1String("Error["))) << qPrintable(line);
+    }
+}
+
+TEST_F(LabDbTool, ASaveIsReadBackAndATakenRackIsRefusedUntilGivenBack)
+{
+    ASSERT_EQ(exec(QStringLiteral("update lab.dbo.testgroup_tbn set    weight =  '2.04'  where  lab_id = 512 "
+                                  "and    run_no = 1 and    date_completed is null "))
+                  .exitCode,
+              0);
+    EXPECT_EQ(exec(QStringLiteral("select weight from lab.dbo.testgroup_tbn (nolock) where lab_id = 512")).lines,
+              (QStringList{"weight", "2.04"}));
+
+    const QString request = QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = 4103, @emp_num = %1, "
+                                           "@station = '%2', @action = '%3'");
+    const QString asked = QStringLiteral("select coalesce(curr_user, 'free') from labrack.dbo.racks where rack_id = 4103");
+    const struct
+    {
+        int emp;
+        const char *station;
+        const char *action;
+        const char *error;
+    } steps[] = {{1001, "SPAT", "GET", "0"}, {1003, "SCALE", "GET", "1"}, {1003, "SCALE", "PUT", "1"},
+                 {1001, "SPAT", "PUT", "0"}, {1003, "SCALE", "GET", "0"}};
+    for (const auto &step : steps) {
+        const ToolRun run = exec(request.arg(step.emp).arg(QString::fromUtf8(step.station), QString::fromUtf8(step.action)));
+        ASSERT_EQ(run.lines.size(), 2);
+        EXPECT_TRUE(run.lines.first().startsWith(QLatin1String("ERROR\tCURR_USER\tCURR_STATION\tMESSAGE")));
+        EXPECT_EQ(run.lines[1].section(u'\t', 0, 0), QString::fromUtf8(step.error))
+            << step.emp << " " << step.action << ": " << qPrintable(run.lines[1]);
+    }
+    EXPECT_EQ(exec(asked).lines.value(1), QStringLiteral("1003"));
+}
+
+TEST_F(LabDbTool, PrintsProviderMessagesAndFailsOnThem)
+{
+    const struct
+    {
+        const char *sql;
+        const char *firstLine;
+    } cases[] = {
+        {"exec lab.dbo.nope @a = 1", "Error[2812] Could not find stored procedure 'lab.dbo.nope'."},
+        {"exec lab.dbo.tgrp_query @testgroup = 'SCREEN', @labid = 812, @labcode = 'ZLVMIS', @x = 1",
+         "Error[8145] @x is not a parameter for procedure tgrp_query."},
+        {"exec lab.dbo.tgrp_query @testgroup = 'SCREEN', @labcode = 'ZLVMIS'",
+         "Error[201] Procedure or function 'tgrp_query' expects parameter '@labid', which was not supplied."},
+        {"exec lab.dbo.tgrp_query @testgroup = 'SCREEN, @labid = 812",
+         "Error[105] Unclosed quotation mark after the character string 'SCREEN, @labid = 812'."},
+        {"select * from lab.dbo.nothing", "Error[208] Invalid object name 'lab.dbo.nothing'."},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = exec(QString::fromUtf8(c.sql));
+        EXPECT_EQ(run.exitCode, 1) << c.sql;
+        EXPECT_EQ(run.lines.value(0), QString::fromUtf8(c.firstLine)) << c.sql;
+    }
+
+    const ToolRun missing = exec(QStringLiteral("select 1"), dir.filePath(QStringLiteral("missing.db")));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.errors.startsWith(QLatin1String("Error[4060] "))) << qPrintable(missing.errors);
+
+    const ToolRun again = runTool({QStringLiteral("init"), database});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.errors.contains(QLatin1String("already exists")));
+    EXPECT_EQ(runTool({QStringLiteral("help")}).exitCode, 2);
+}
+
+} // namespace
+} // namespace sd::test
