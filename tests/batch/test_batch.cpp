@@ -2,7 +2,7 @@
 #include "batch/Instrument.h"
 
 #include "app/StationContext.h"
-#include "support/FakeConnection.h"
+#include "support/FakeStation.h"
 
 #include <QLocale>
 
@@ -10,11 +10,6 @@
 
 #include <ostream>
 
-// Failing comparisons of texts print the text.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using namespace sd;
 using sd::test::FakeAnswer;
@@ -33,14 +28,13 @@ private:
     QLocale m_previous;
 };
 
-// A batch on a scripted database: every statement is recorded in `lab.sent`
+// A batch on a scripted database: every statement is recorded in `fake.sent`
 // and every message box in `messages`.
-class BatchTest : public ::testing::Test
+class BatchTest : public sd::test::FakeStationTest
 {
 protected:
     BatchTest()
     {
-        station.messageBox.setHandler([this](const QString &text) { messages.append(text); });
         station.employee.setEmp_Num(42);
     }
 
@@ -55,10 +49,7 @@ protected:
         batch.Add_New_Batch_Sample(7, batch.sample().size() + 1, id, type, weight, empNum);
     }
 
-    FakeDatabase lab;
-    StationContext station{lab.factory()};
     Batch batch{station};
-    QStringList messages;
 };
 
 const QString ActiveBatchHead = QStringLiteral(
@@ -72,7 +63,7 @@ TEST_F(BatchTest, QueriesAreSentWithTrimmedQuotedTexts)
     batch.get_active_batch(QStringLiteral(" TAN Auto "));
     batch.get_active_batch(QStringLiteral("O'Neil"));
     batch.Get_Available_Racks(QStringLiteral(" KF-01 "), QStringLiteral("KF "));
-    EXPECT_EQ(lab.sent, (QStringList{
+    EXPECT_EQ(fake.sent, (QStringList{
                             ActiveBatchHead + QStringLiteral("'TAN Auto' and     lab_code = 'ZLVMIS' "),
                             ActiveBatchHead + QStringLiteral("'O''Neil' and     lab_code = 'ZLVMIS' "),
                             QStringLiteral("exec labrack.dbo.get_BatchRacks_Available @instrument_id = 'KF-01', "
@@ -97,9 +88,9 @@ TEST_F(BatchTest, BatchSamplesStatementTakesANumericBatchIdOrNull)
         {12, QStringLiteral("12")},
     };
     for (const Case &c : cases) {
-        lab.sent.clear();
+        fake.sent.clear();
         batch.Get_Batch_Samples(c.batchId, QStringLiteral(" KF-01"), QStringLiteral("ZLVMIS "), QStringLiteral("KF"));
-        EXPECT_EQ(lab.sent, QStringList(QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = ") + c.sent
+        EXPECT_EQ(fake.sent, QStringList(QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = ") + c.sent
                                         + QStringLiteral(", @lab_code = 'ZLVMIS', @instrument_id = 'KF-01', "
                                                          "@test_group = 'KF'")))
             << qPrintable(c.batchId.toString());
@@ -123,9 +114,9 @@ TEST_F(BatchTest, NumbersGoBareInTheirPlainFormUnderEitherNumberFormat)
     };
     for (const Case &c : cases) {
         LocaleScope scope(c.locale);
-        lab.sent.clear();
+        fake.sent.clear();
         EXPECT_FALSE(batch.Set_Batch_Closed(c.batchId, QStringLiteral("run.csv")));
-        EXPECT_EQ(lab.sent, QStringList(QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + c.sent
+        EXPECT_EQ(fake.sent, QStringList(QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + c.sent
                                         + QStringLiteral(", @file_name = 'run.csv'")))
             << qPrintable(c.locale.name()) << ' ' << qPrintable(c.batchId.toString());
     }
@@ -136,7 +127,7 @@ TEST_F(BatchTest, BatchSamplesRefillTheListAndComeBackFromTheFirstRow)
     addSample(QStringLiteral("OLD"), QStringLiteral("X"), QVariant(), QVariant());
     const QStringList columns = {QStringLiteral("ERROR"), QStringLiteral("BATCH_ID"), QStringLiteral("POSITION"),
                                  QStringLiteral("SAMPLE_ID"), QStringLiteral("SAMPLE_TYPE"), QStringLiteral("WEIGHT")};
-    lab.answers.push_back(FakeAnswer::rowsOf(
+    fake.answers.push_back(FakeAnswer::rowsOf(
         columns, {
                      {0, 9, 1, QStringLiteral(" 5001 "), QStringLiteral("OIL "), QStringLiteral(" 1.25 ")},
                      {1, 9, 2, QStringLiteral("5002"), QStringLiteral("OIL"), QStringLiteral("2")},
@@ -189,15 +180,15 @@ TEST_F(BatchTest, AnUnusablePositionLeavesZeroAndTheOtherValuesAreStillSet)
 
 TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
 {
-    lab.answers.push_back(status(0, QString()));
+    fake.answers.push_back(status(0, QString()));
     EXPECT_TRUE(batch.Del_Sample_Position(7, 3));
-    lab.answers.push_back(status(1, QStringLiteral("  Position 4 is not in the batch  ")));
+    fake.answers.push_back(status(1, QStringLiteral("  Position 4 is not in the batch  ")));
     EXPECT_FALSE(batch.Del_Sample_Position(QStringLiteral("7"), QStringLiteral("4")));
     EXPECT_FALSE(batch.Del_Sample_Position(7, 5)); // no row: failed without a message
     EXPECT_FALSE(batch.Del_Sample_Position(QVariant(), QStringLiteral("4' or 1=1")));
 
     EXPECT_EQ(messages, QStringList(QStringLiteral("Position 4 is not in the batch")));
-    EXPECT_EQ(lab.sent, (QStringList{
+    EXPECT_EQ(fake.sent, (QStringList{
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 3"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 4"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 5"),
@@ -212,13 +203,13 @@ TEST_F(BatchTest, SaveSendsTheFourWrappedListsAndTakesTheBatchBack)
     addSample(QStringLiteral("O'B"), QStringLiteral("OIL"), QVariant(), 42);
     addSample(QStringLiteral("C"), QStringLiteral("FUEL"), 1.5, QVariant());
     batch.sample()[2].setEmp_Num(QVariant()); // weighed with no employee
-    lab.answers.push_back(answer({QStringLiteral("ERROR"), QStringLiteral("BATCH_ID"), QStringLiteral("BATCH_NAME")},
+    fake.answers.push_back(answer({QStringLiteral("ERROR"), QStringLiteral("BATCH_ID"), QStringLiteral("BATCH_NAME")},
                                  {0, 31, QStringLiteral("KF-20240101-1")}));
 
     EXPECT_TRUE(batch.Save_Batch(QVariant(), QStringLiteral(" Morning run "), QStringLiteral(" KF-01 "),
                                  QStringLiteral("KF")));
 
-    EXPECT_EQ(lab.sent, QStringList(QStringLiteral(
+    EXPECT_EQ(fake.sent, QStringList(QStringLiteral(
                             "exec labrack.dbo.set_batch_samples    @batch_id = null, @batch_name = 'Morning run', "
                             "@sample_id = ',A,OB,C,,', @sample_type = ',OIL,OIL,FUEL,,', @weight = ',1.25,,1.5,,', "
                             "@emp_num = ',42,,,,', @instrument_id = 'KF-01', @test_group = 'KF', "
@@ -234,7 +225,7 @@ TEST_F(BatchTest, SaveOfANamedBatchUnderTanAuto)
     addSample(QStringLiteral("A"), QStringLiteral("OIL"), QVariant(), QVariant());
     EXPECT_FALSE(batch.Save_Batch(QStringLiteral(" 31 "), QStringLiteral("   "), QStringLiteral("TAN-2"),
                                   QStringLiteral("TAN Auto")));
-    EXPECT_EQ(lab.sent, QStringList(QStringLiteral(
+    EXPECT_EQ(fake.sent, QStringList(QStringLiteral(
                             "exec labrack.dbo.set_batch_samples    @batch_id = 31, @batch_name = null, "
                             "@sample_id = ',A,,', @sample_type = ',OIL,,', @weight = ',,,', @emp_num = ',,,', "
                             "@instrument_id = 'TAN-2', @test_group = 'TAN Auto', @lab_code = 'ZLVMIS'")));
@@ -266,7 +257,7 @@ TEST_F(BatchTest, SaveIsRefusedWithoutSendingAnything)
             << qPrintable(c.testGroup);
         EXPECT_FALSE(fresh.is_RackFull());
     }
-    EXPECT_TRUE(lab.sent.isEmpty());
+    EXPECT_TRUE(fake.sent.isEmpty());
 }
 
 TEST_F(BatchTest, RackIsFullExactlyWhenOnePositionHasNoSampleId)
@@ -294,18 +285,18 @@ TEST_F(BatchTest, RackIsFullExactlyWhenOnePositionHasNoSampleId)
 TEST_F(BatchTest, ProcedureFailuresShowTheirMessage)
 {
     addSample(QStringLiteral("A"), QStringLiteral("OIL"), QVariant(), QVariant());
-    lab.answers.push_back(status(3, QStringLiteral(" Instrument KF-01 is busy ")));
+    fake.answers.push_back(status(3, QStringLiteral(" Instrument KF-01 is busy ")));
     EXPECT_FALSE(batch.Save_Batch(7, QVariant(), QStringLiteral("KF-01"), QStringLiteral("KF")));
     EXPECT_FALSE(batch.Batch_Id().isValid());
 
-    lab.answers.push_back(status(2, QStringLiteral("Batch 7 is already closed  ")));
+    fake.answers.push_back(status(2, QStringLiteral("Batch 7 is already closed  ")));
     EXPECT_FALSE(batch.Set_Batch_Closed(7, QStringLiteral("run.csv")));
-    lab.answers.push_back(status(0, QString()));
+    fake.answers.push_back(status(0, QString()));
     EXPECT_TRUE(batch.Set_Batch_Closed(QStringLiteral(" 7 "), QStringLiteral(" run.csv ")));
 
     EXPECT_EQ(messages, (QStringList{QStringLiteral("Error occured during save:\r\n\r\nInstrument KF-01 is busy"),
                                      QStringLiteral("Batch 7 is already closed")}));
-    EXPECT_EQ(lab.sent.last(),
+    EXPECT_EQ(fake.sent.last(),
               QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 7, @file_name = 'run.csv'"));
 }
 
@@ -315,10 +306,10 @@ TEST_F(BatchTest, ClosingNeedsANumericBatchIdAndAFileName)
     EXPECT_FALSE(batch.Set_Batch_Closed(7, QStringLiteral("   ")));
     EXPECT_FALSE(batch.Set_Batch_Closed(QStringLiteral("seven"), QStringLiteral("run.csv")));
     EXPECT_FALSE(batch.Set_Batch_Closed(QVariant(), QStringLiteral("run.csv")));
-    EXPECT_TRUE(lab.sent.isEmpty());
-    lab.answers.push_back(status(0, QString()));
+    EXPECT_TRUE(fake.sent.isEmpty());
+    fake.answers.push_back(status(0, QString()));
     EXPECT_TRUE(batch.Set_Batch_Closed(7, QStringLiteral("O'Hara.csv")));
-    EXPECT_EQ(lab.sent, QStringList(QStringLiteral(
+    EXPECT_EQ(fake.sent, QStringList(QStringLiteral(
                             "exec labrack.dbo.Set_Batch_Closed @batch_id = 7, @file_name = 'O''Hara.csv'")));
 }
 

@@ -7,13 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <ostream>
+#include "support/QtPrinters.h"
 
-// Readable texts in assertion messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace sd::test {
 

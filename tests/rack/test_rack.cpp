@@ -3,7 +3,7 @@
 
 #include "app/StationContext.h"
 #include "screening/Screen.h"
-#include "support/FakeConnection.h"
+#include "support/FakeStation.h"
 #include "weights/PrtCount.h"
 #include "weights/Weights.h"
 
@@ -57,12 +57,11 @@ FakeAnswer acquisitionAnswer(const QVariant &error, const QVariant &user, const 
     return FakeAnswer::rowsOf({"ERROR", "CURR_USER", "CURR_STATION", "MESSAGE"}, {{error, user, station, message}});
 }
 
-class RackTest : public ::testing::Test
+class RackTest : public sd::test::FakeStationTest
 {
 protected:
     RackTest()
     {
-        station.messageBox.setHandler([this](const QString &text) { messages.append(text); });
         station.employee.setStation(QStringLiteral("SPAT"));
         station.employee.setEmp_Num(2001);
     }
@@ -82,10 +81,7 @@ protected:
         rack.Rack_Load(QStringLiteral("R1"), QStringLiteral("SCREEN"));
     }
 
-    FakeDatabase fake;
-    StationContext station{fake.factory()};
     Rack &rack = station.Current_Rack;
-    QStringList messages;
 };
 
 void expectEmptySlot(const RackPositions &slot, int k)

@@ -1,7 +1,7 @@
 #include "screening/Screen.h"
 
 #include "app/StationContext.h"
-#include "support/FakeConnection.h"
+#include "support/FakeStation.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,9 @@ using sd::test::FakeDatabase;
 namespace {
 
 // A record on a scripted database that records every statement sent.
-class ScreenTest : public ::testing::Test
+class ScreenTest : public sd::test::FakeStationTest
 {
 protected:
-    ScreenTest()
-    {
-        station.messageBox.setHandler([this](const QString &text) { messages.append(text); });
-    }
-
     // Every rating of the record, in the order of the save statement.
     static QStringList ratings(const Screen &s)
     {
@@ -35,9 +30,6 @@ protected:
                                   {{labStatus, priority}});
     }
 
-    FakeDatabase fake;
-    StationContext station{fake.factory()};
-    QStringList messages;
     Screen screen{station.db};
 };
 

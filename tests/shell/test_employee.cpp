@@ -1,6 +1,6 @@
 #include "shell/Employee.h"
 
-#include "support/FakeConnection.h"
+#include "support/FakeStation.h"
 #include "support/LabDbFixture.h"
 
 #include <gtest/gtest.h>
@@ -131,16 +131,9 @@ TEST_F(LoginTest, EmployeeListReadsTheLabsEmployees)
 }
 
 // Rows the lab's procedure should never send, answered by a scripted database.
-class OddRowTest : public ::testing::Test
+class OddRowTest : public sd::test::FakeStationTest
 {
 protected:
-    OddRowTest()
-        : station(fake.factory())
-    {
-        station.db.setConnection_String(QStringLiteral("DSN=LAB"));
-        station.messageBox.setHandler([](const QString &) {});
-    }
-
     void answer(const QVariantList &row)
     {
         fake.answers.push_back(FakeAnswer::rowsOf({QStringLiteral("EMP_NUM"), QStringLiteral("ISADMIN"),
@@ -148,9 +141,6 @@ protected:
                                                    QStringLiteral("Tuvak_Func")},
                                                   {row}));
     }
-
-    FakeDatabase fake;
-    StationContext station;
 };
 
 TEST_F(OddRowTest, IsAdminOnlyForExactlyOne)
@@ -195,9 +185,7 @@ TEST_F(OddRowTest, NullNamesAndDepartmentReadAsEmptyText)
 TEST_F(OddRowTest, UnreachableDatabaseIsAFailedLogin)
 {
     fake.reachable = false;
-    QStringList shown;
-    station.messageBox.setHandler([&](const QString &text) { shown.append(text); });
     EXPECT_FALSE(station.employee.Login(QStringLiteral("bench1")));
     EXPECT_EQ(station.employee.Emp_Num(), -1);
-    EXPECT_EQ(shown, QStringList{Database::unreachableMessage()});
+    EXPECT_EQ(messages, QStringList{Database::unreachableMessage()});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StationContext.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

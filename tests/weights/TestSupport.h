@@ -3,13 +3,8 @@
 #include <QLocale>
 #include <QString>
 
-#include <ostream>
+#include "support/QtPrinters.h"
 
-// Failing comparisons of texts print the text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace sd::test {
 

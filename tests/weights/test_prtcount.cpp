@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/StationContext.h"
-#include "support/FakeConnection.h"
+#include "support/FakeStation.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using sd::test::LocaleScope;
 
 namespace {
 
-class PrtCountTest : public ::testing::Test
+class PrtCountTest : public sd::test::FakeStationTest
 {
 protected:
     PrtCountTest() { record.setLab_Code(QStringLiteral("ZLVMIS")); }
@@ -24,8 +24,6 @@ protected:
         return FakeAnswer::rowsOf({column}, {{value}});
     }
 
-    FakeDatabase lab;
-    StationContext station{lab.factory()};
     PrtCount record{station};
 };
 
@@ -53,16 +51,16 @@ TEST_F(PrtCountTest, CountsAsNumbersAndAsTextsGiveTheSameImport)
                         QStringLiteral("1"), QStringLiteral("0"));
     const QString expected = importStatement(QStringLiteral("5001"), QStringLiteral("100"),
                                              {"152", "80", "20", "9", "3", "1", "0"}, 42);
-    EXPECT_EQ(lab.sent, (QStringList{expected, expected}));
+    EXPECT_EQ(fake.sent, (QStringList{expected, expected}));
 }
 
 TEST_F(PrtCountTest, ImportTextsGoInUntrimmedWithEmptyAndNullCountsAsTwoApostrophes)
 {
     record.Save_Results(QStringLiteral(" 50'01"), -1, QVariant(), QStringLiteral(" 152 "), QStringLiteral(""),
                         QVariant(), 9, 3, 1, QStringLiteral(""));
-    EXPECT_EQ(lab.sent, QStringList(importStatement(QStringLiteral(" 50''01"), QString(),
+    EXPECT_EQ(fake.sent, QStringList(importStatement(QStringLiteral(" 50''01"), QString(),
                                                     {" 152 ", "", "", "9", "3", "1", ""}, -1)));
-    EXPECT_TRUE(lab.sent.first().contains(QStringLiteral("@pc200m = '', @empnum")));
+    EXPECT_TRUE(fake.sent.first().contains(QStringLiteral("@pc200m = '', @empnum")));
 }
 
 TEST_F(PrtCountTest, DecimalCountsAreWrittenAsTheStationsNumberFormatWritesThem)
@@ -74,9 +72,9 @@ TEST_F(PrtCountTest, DecimalCountsAreWrittenAsTheStationsNumberFormatWritesThem)
     } cases[] = {{sd::test::decimalPoint(), QStringLiteral("2.5")}, {sd::test::decimalComma(), QStringLiteral("2,5")}};
     for (const auto &c : cases) {
         LocaleScope scope(c.locale);
-        lab.sent.clear();
+        fake.sent.clear();
         record.Save_Results(QStringLiteral("5001"), 42, 2.5, 1520, 80, 20, 9, 3, 1, 0);
-        EXPECT_EQ(lab.sent, QStringList(importStatement(QStringLiteral("5001"), c.volume,
+        EXPECT_EQ(fake.sent, QStringList(importStatement(QStringLiteral("5001"), c.volume,
                                                         {"1520", "80", "20", "9", "3", "1", "0"}, 42)))
             << qPrintable(c.locale.name());
     }
@@ -103,20 +101,20 @@ TEST_F(PrtCountTest, OnlyTheExpectedStatusBlanksRemovedCountsAsSuccess)
     };
     for (const Case &c : cases) {
         record.setsaveOk(!c.ok);
-        lab.answers.push_back(c.answer);
+        fake.answers.push_back(c.answer);
         record.Save_Results(QStringLiteral("5001"), 42, 100, 1, 1, 1, 1, 1, 1, 1);
-        EXPECT_EQ(record.saveOk(), c.ok) << lab.sent.size();
+        EXPECT_EQ(record.saveOk(), c.ok) << fake.sent.size();
     }
 }
 
 TEST_F(PrtCountTest, RedoInsertsATestWithTheTrimmedEmployeeName)
 {
-    lab.answers.push_back(row(QStringLiteral("STATUS"), QStringLiteral("READY  ")));
+    fake.answers.push_back(row(QStringLiteral("STATUS"), QStringLiteral("READY  ")));
     EXPECT_TRUE(record.Redo_Sample(QStringLiteral("5001"), QStringLiteral("  Ann O'Hara  ")));
-    lab.answers.push_back(row(QStringLiteral("STATUS"), QStringLiteral("DONE")));
+    fake.answers.push_back(row(QStringLiteral("STATUS"), QStringLiteral("DONE")));
     EXPECT_FALSE(record.Redo_Sample(QStringLiteral("5001"), QStringLiteral("Ann")));
     EXPECT_FALSE(record.Redo_Sample(QStringLiteral("5001"), QStringLiteral("Ann"))); // no row
-    EXPECT_EQ(lab.sent.first(),
+    EXPECT_EQ(fake.sent.first(),
               QStringLiteral("exec Lab.dbo.labtrack_inserttest  @labnumber = '5001', @labcode = 'ZLVMIS', "
                              "@testgrp = 'PrtCount', @class = 'REDO', "
                              "@comments = 'Test inserted by technician (Ann O''Hara)',@return_status = 'Y'"));
@@ -124,12 +122,12 @@ TEST_F(PrtCountTest, RedoInsertsATestWithTheTrimmedEmployeeName)
 
 TEST_F(PrtCountTest, TestActionIsAppliedAndReadFromLabStatus)
 {
-    lab.answers.push_back(row(QStringLiteral("LAB_STATUS"), QStringLiteral("DONE ")));
+    fake.answers.push_back(row(QStringLiteral("LAB_STATUS"), QStringLiteral("DONE ")));
     EXPECT_TRUE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("CANCEL"), 42));
-    lab.answers.push_back(row(QStringLiteral("STATUS"), QStringLiteral("DONE")));
+    fake.answers.push_back(row(QStringLiteral("STATUS"), QStringLiteral("DONE")));
     EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("CANCEL"), QStringLiteral("42")));
     EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("it's"), QStringLiteral("4; x")));
-    EXPECT_EQ(lab.sent,
+    EXPECT_EQ(fake.sent,
               (QStringList{
                   QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '5001', @empnum = 42, "
                                  "@labcode = 'ZLVMIS', @testgrp = 'PrtCount', @testaction = 'CANCEL' "),

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/StationContext.h"
-#include "support/FakeConnection.h"
+#include "support/FakeStation.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,12 @@ using sd::test::LocaleScope;
 namespace {
 
 // A weight record of lab id 512, run 1, on a scripted database: every
-// statement is recorded in `lab.sent` and every message box in `messages`.
-class WeightsTest : public ::testing::Test
+// statement is recorded in `fake.sent` and every message box in `messages`.
+class WeightsTest : public sd::test::FakeStationTest
 {
 protected:
     WeightsTest()
     {
-        station.messageBox.setHandler([this](const QString &text) { messages.append(text); });
         record.setLab_Id(QStringLiteral(" 512 "));
         record.setRun_no(1);
         record.setStatus(QStringLiteral("READY"));
@@ -40,10 +39,7 @@ protected:
     }
     static FakeAnswer failed() { return FakeAnswer::failure({{208, QStringLiteral("Invalid object name"), QString()}}); }
 
-    FakeDatabase lab;
-    StationContext station{lab.factory()};
     Weights record{station};
-    QStringList messages;
 };
 
 const QString Refused = QStringLiteral("A negative weight value is not a valid");
@@ -108,7 +104,7 @@ TEST_F(WeightsTest, TypedWeightsAreCheckedUnderTheStationsNumberFormat)
         EXPECT_EQ(record.Weight(), c.weight) << qPrintable(label);
         EXPECT_EQ(messages, c.message ? QStringList(Refused) : QStringList()) << qPrintable(label);
     }
-    EXPECT_TRUE(lab.sent.isEmpty());
+    EXPECT_TRUE(fake.sent.isEmpty());
 }
 
 TEST_F(WeightsTest, EachWeighedTestGroupGetsItsTableAndTrackingWhereItNeedsIt)
@@ -139,10 +135,10 @@ TEST_F(WeightsTest, EachWeighedTestGroupGetsItsTableAndTrackingWhereItNeedsIt)
         weighed.setLab_Id(QStringLiteral("512"));
         weighed.setRun_no(1);
         station.Current_Test_Group = c.group;
-        lab.sent.clear();
+        fake.sent.clear();
         ASSERT_TRUE(weighed.Weight_Assigned(QStringLiteral("1.25 g")));
         EXPECT_TRUE(weighed.Save_Weight()) << qPrintable(c.group);
-        EXPECT_EQ(lab.sent, c.sent) << qPrintable(c.group);
+        EXPECT_EQ(fake.sent, c.sent) << qPrintable(c.group);
         EXPECT_EQ(weighed.Status(), QStringLiteral("DONE"));
         EXPECT_EQ(weighed.Weight(), w);
         EXPECT_EQ(weighed.dflt_Weight(), w);
@@ -155,7 +151,7 @@ TEST_F(WeightsTest, OnlyTheFirstFiveCharactersAreSent)
     station.Current_Test_Group = QStringLiteral("KF");
     record.setWeight(QStringLiteral(" 123.456 "));
     EXPECT_TRUE(record.Save_Weight());
-    EXPECT_EQ(lab.sent, QStringList(resultUpdate(QStringLiteral("kf"), QStringLiteral(" '123.4' "))));
+    EXPECT_EQ(fake.sent, QStringList(resultUpdate(QStringLiteral("kf"), QStringLiteral(" '123.4' "))));
 }
 
 TEST_F(WeightsTest, AClearedWeightIsSavedAsNullAndLeavesTheTestReady)
@@ -166,7 +162,7 @@ TEST_F(WeightsTest, AClearedWeightIsSavedAsNullAndLeavesTheTestReady)
     record.setStatus(QStringLiteral("DONE"));
     ASSERT_TRUE(record.Weight_Assigned(QStringLiteral("")));
     EXPECT_TRUE(record.Save_Weight());
-    EXPECT_EQ(lab.sent, (QStringList{resultUpdate(QStringLiteral("tbn"), QStringLiteral(" null ")),
+    EXPECT_EQ(fake.sent, (QStringList{resultUpdate(QStringLiteral("tbn"), QStringLiteral(" null ")),
                                      trackingUpdate(QStringLiteral("TBN"), QStringLiteral(" null "))}));
     EXPECT_EQ(record.Status(), QStringLiteral("READY"));
     EXPECT_FALSE(record.isChanged());
@@ -180,7 +176,7 @@ TEST_F(WeightsTest, NothingIsSentForAnUnchangedRecordOrAGroupThatIsNotWeighed)
     station.Current_Test_Group = QStringLiteral("SCREEN");
     ASSERT_TRUE(record.Weight_Assigned(QStringLiteral("2.5")));
     EXPECT_FALSE(record.Save_Weight());
-    EXPECT_TRUE(lab.sent.isEmpty());
+    EXPECT_TRUE(fake.sent.isEmpty());
     EXPECT_EQ(record.Status(), QStringLiteral("READY"));
     EXPECT_TRUE(record.isChanged());
 }
@@ -212,19 +208,19 @@ TEST_F(WeightsTest, ARetryAfterAFailedSaveSendsTheFirstLiteralAgain)
         weighed.setRun_no(1);
         weighed.setStatus(QStringLiteral("READY"));
         station.Current_Test_Group = QStringLiteral("TBN");
-        lab.sent.clear();
-        lab.answers = c.firstTry;
+        fake.sent.clear();
+        fake.answers = c.firstTry;
         ASSERT_TRUE(weighed.Weight_Assigned(QStringLiteral("1.25")));
 
         EXPECT_FALSE(weighed.Save_Weight()) << qPrintable(c.name);
-        EXPECT_EQ(lab.sent, expected.mid(0, c.sentByFirstTry)) << qPrintable(c.name);
+        EXPECT_EQ(fake.sent, expected.mid(0, c.sentByFirstTry)) << qPrintable(c.name);
         EXPECT_EQ(weighed.Status(), QStringLiteral("READY")) << qPrintable(c.name);
         EXPECT_EQ(weighed.dflt_Weight(), QString()) << qPrintable(c.name);
         EXPECT_TRUE(weighed.isChanged()) << qPrintable(c.name);
 
-        lab.sent.clear();
+        fake.sent.clear();
         EXPECT_TRUE(weighed.Save_Weight()) << qPrintable(c.name);
-        EXPECT_EQ(lab.sent, expected) << qPrintable(c.name);
+        EXPECT_EQ(fake.sent, expected) << qPrintable(c.name);
         EXPECT_EQ(weighed.Status(), QStringLiteral("DONE")) << qPrintable(c.name);
         EXPECT_FALSE(weighed.isChanged()) << qPrintable(c.name);
     }
@@ -233,12 +229,12 @@ TEST_F(WeightsTest, ARetryAfterAFailedSaveSendsTheFirstLiteralAgain)
 TEST_F(WeightsTest, AWeightTypedAfterAFailedSaveIsSentInsteadOfTheOldOne)
 {
     station.Current_Test_Group = QStringLiteral("KF");
-    lab.answers.push_back(failed());
+    fake.answers.push_back(failed());
     ASSERT_TRUE(record.Weight_Assigned(QStringLiteral("1.25")));
     EXPECT_FALSE(record.Save_Weight());
     ASSERT_TRUE(record.Weight_Assigned(QStringLiteral("2.5")));
     EXPECT_TRUE(record.Save_Weight());
-    EXPECT_EQ(lab.sent.last(), resultUpdate(QStringLiteral("kf"), QStringLiteral(" '2.5' ")));
+    EXPECT_EQ(fake.sent.last(), resultUpdate(QStringLiteral("kf"), QStringLiteral(" '2.5' ")));
     EXPECT_EQ(record.Status(), QStringLiteral("DONE"));
 }
 
@@ -248,7 +244,7 @@ TEST_F(WeightsTest, TextsThatAreNotNumbersCannotChangeTheStatement)
     record.setLab_Id(QStringLiteral("512 or 1=1"));
     record.setWeight(QStringLiteral("1'2"));
     EXPECT_TRUE(record.Save_Weight());
-    EXPECT_EQ(lab.sent,
+    EXPECT_EQ(fake.sent,
               (QStringList{
                   QStringLiteral("update lab.dbo.testgroup_tanman set    weight =  '1''2'  where  lab_id = '512 or 1=1' "
                                  "and    run_no = 1 and    date_completed is null "),
