@@ -358,7 +358,8 @@ ProviderMessage LabEngine::translateError(int code, const QString &message) cons
     if (m_raisedNumber != 0)
         return {m_raisedNumber, m_raisedText, State};
 
-    static const QRegularExpression noTable(QStringLiteral("^no such (?:table|function): (\\w+)$"));
+    static const QRegularExpression noTable(QStringLiteral("^no such table: (\\w+)$"));
+    static const QRegularExpression noFunction(QStringLiteral("^no such function: (\\w+)$"));
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
     static const QRegularExpression nearToken(QStringLiteral("^near \"(.*)\": syntax error$"));
     const int primary = code & 0xff;
@@ -371,6 +372,8 @@ ProviderMessage LabEngine::translateError(int code, const QString &message) cons
             name = name.left(underscore) + QStringLiteral(".dbo.") + name.mid(underscore + 1);
         return {208, QStringLiteral("Invalid object name '%1'.").arg(name), State};
     }
+    if (const auto m = noFunction.match(message); m.hasMatch())
+        return {195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1)), State};
     if (const auto m = noColumn.match(message); m.hasMatch())
         return {207, QStringLiteral("Invalid column name '%1'.").arg(m.captured(1)), State};
     if (const auto m = nearToken.match(message); m.hasMatch())

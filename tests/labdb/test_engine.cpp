@@ -39,6 +39,7 @@ TEST(LabDbErrors, FaultsComeBackAsProviderMessagesAndChangeNothing)
         {"update lab.dbo.testgroup_tbn set    weight =  'heavy'  where  lab_id = 512 and    run_no = 1", 8114},
         {"update lab.dbo.no_such_table set weight = 1", 208},
         {"select no_such_column from lab.dbo.samples", 207},
+        {"select no_such_function(lab_id) from lab.dbo.samples", 195},
         {"update lab.dbo.samples set", 102},
         {"exec lab.dbo.tgrp_Screen_upd @labid = 812, @babbitt = 'heavy', @runno = 1", 547},
         {"exec lab.dbo.tgrp_Screen_upd @labid = 812, @babbitt = 'NONE', @runno = 7", 50000},
