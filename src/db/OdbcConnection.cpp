@@ -2,7 +2,6 @@
 
 #include <sql.h>
 #include <sqlext.h>
-#include <sqlucode.h>
 
 #include <vector>
 
@@ -10,18 +9,18 @@ namespace sd {
 
 namespace {
 
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
-
-std::vector<SQLWCHAR> toWide(const QString &text)
+// Texts cross the driver manager as UTF-8 through the narrow API: the wide
+// API would have the driver manager convert through the process locale's
+// character set, which loses every non-ASCII character under the C locale
+// with drivers that only have the narrow entry points.
+auto *sqlText(QByteArray &utf8)
 {
-    std::vector<SQLWCHAR> wide(text.size() + 1, 0);
-    std::copy(text.utf16(), text.utf16() + text.size(), wide.begin());
-    return wide;
+    return reinterpret_cast<SQLCHAR *>(utf8.data());
 }
 
-QString fromWide(const SQLWCHAR *text, qsizetype length)
+QString fromSql(const SQLCHAR *text, qsizetype length)
 {
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
+    return QString::fromUtf8(reinterpret_cast<const char *>(text), length);
 }
 
 bool succeeded(SQLRETURN rc)
@@ -34,18 +33,18 @@ bool succeeded(SQLRETURN rc)
 void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, ProviderMessages &out)
 {
     for (SQLSMALLINT record = 1;; ++record) {
-        SQLWCHAR state[6] = {};
+        SQLCHAR state[6] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, nullptr, 0, &length);
+        SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, nullptr, 0, &length);
         if (!succeeded(rc))
             break;
-        std::vector<SQLWCHAR> text(length + 1, 0);
-        rc = SQLGetDiagRecW(type, handle, record, state, &native, text.data(),
-                            SQLSMALLINT(text.size()), &length);
+        std::vector<SQLCHAR> text(length + 1, 0);
+        rc = SQLGetDiagRec(type, handle, record, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
         if (!succeeded(rc))
             break;
-        out.append({qint32(native), fromWide(text.data(), length), fromWide(state, 5)});
+        out.append({qint32(native), fromSql(text.data(), qMin<qsizetype>(length, text.size() - 1)),
+                    fromSql(state, 5)});
     }
 }
 
@@ -86,11 +85,11 @@ public:
         SQLSMALLINT count = 0;
         SQLNumResultCols(m_stmt, &count);
         for (SQLSMALLINT c = 1; c <= count; ++c) {
-            SQLWCHAR name[256] = {};
+            SQLCHAR name[256] = {};
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            SQLDescribeColW(m_stmt, c, name, 255, &nameLength, &type, &size, &digits, &nullable);
-            m_names.append(fromWide(name, qMin<qsizetype>(nameLength, 255)));
+            SQLDescribeCol(m_stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+            m_names.append(fromSql(name, qMin<qsizetype>(nameLength, sizeof name - 1)));
             m_kinds.push_back(kindOf(type));
         }
         m_row.resize(count);
@@ -157,22 +156,26 @@ private:
         }
         // Text arrives in chunks; each chunk but the last fills the buffer
         // minus its terminating zero.
-        QString text;
-        SQLWCHAR buffer[2048];
+        QByteArray text;
+        char buffer[4096];
         for (;;) {
-            SQLRETURN rc = SQLGetData(m_stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+            SQLRETURN rc = SQLGetData(m_stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
             if (rc == SQL_NO_DATA)
-                return QVariant(text);
-            if (!succeeded(rc) || indicator == SQL_NULL_DATA)
-                return indicator == SQL_NULL_DATA ? QVariant() : QVariant(text);
-            const qsizetype capacity = qsizetype(std::size(buffer)) - 1;
+                break;
+            if (!succeeded(rc) || indicator == SQL_NULL_DATA) {
+                if (indicator == SQL_NULL_DATA)
+                    return {};
+                break;
+            }
+            const qsizetype capacity = qsizetype(sizeof buffer) - 1;
             const qsizetype got = (rc == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL)
                                       ? capacity
-                                      : qMin<qsizetype>(indicator / qsizetype(sizeof(SQLWCHAR)), capacity);
-            text += fromWide(buffer, got);
+                                      : qMin<qsizetype>(indicator, capacity);
+            text.append(buffer, got);
             if (rc == SQL_SUCCESS)
-                return QVariant(text);
+                break;
         }
+        return QVariant(QString::fromUtf8(text));
     }
 
     SQLHSTMT m_stmt;
@@ -222,11 +225,11 @@ bool OdbcConnection::open(const QString &connectionString, const Timeouts &timeo
         SQLSetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_TIMEOUT, seconds, 0);
     }
 
-    std::vector<SQLWCHAR> in = toWide(connectionString);
-    SQLWCHAR out[1024];
+    QByteArray in = connectionString.toUtf8();
+    SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, in.data(), SQLSMALLINT(in.size() - 1), out,
-                                           SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, sqlText(in), SQLSMALLINT(in.size()), out, sizeof out,
+                                          &outLength, SQL_DRIVER_NOPROMPT);
     appendDiagnostics(SQL_HANDLE_DBC, m_dbc, m_errors);
     m_connected = succeeded(rc);
     return m_connected;
@@ -245,8 +248,8 @@ ExecOutcome OdbcConnection::execute(const QString &sql, std::unique_ptr<Cursor> 
     if (m_commandTimeout >= 0)
         SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_commandTimeout)), 0);
 
-    std::vector<SQLWCHAR> text = toWide(sql);
-    const SQLRETURN rc = SQLExecDirectW(stmt, text.data(), SQLINTEGER(text.size() - 1));
+    QByteArray text = sql.toUtf8();
+    const SQLRETURN rc = SQLExecDirect(stmt, sqlText(text), SQLINTEGER(text.size()));
     // The diagnostics must be read right after the failing call: later calls
     // replace them.
     appendDiagnostics(SQL_HANDLE_STMT, stmt, m_errors);
