@@ -137,7 +137,8 @@ TEST(LabDbRackAcquisition, TwoStationProcessesNeverHoldTheRackTogether)
                                                .arg(Rounds));
         process->setProcessEnvironment(environment);
         process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=LabDbRackStation.TakesAndGivesBackTheRack")});
+                       {QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=LabDbRackStation.DISABLED_TakesAndGivesBackTheRack")});
         processes.append(process);
     }
     QMap<QString, int> reported;
@@ -160,8 +161,9 @@ TEST(LabDbRackAcquisition, TwoStationProcessesNeverHoldTheRackTogether)
     expectIntactRack(lab);
 }
 
-// The station process of the test above; skipped when run on its own.
-TEST(LabDbRackStation, TakesAndGivesBackTheRack)
+// The station process of the test above: disabled, so that only that test
+// runs it (and it skips itself without its job).
+TEST(LabDbRackStation, DISABLED_TakesAndGivesBackTheRack)
 {
     const QStringList job = qEnvironmentVariable(qPrintable(WorkerVariable)).split(u'|');
     if (job.size() != 4)
