@@ -56,8 +56,8 @@ inline bool isPlainNumber(const QString &text)
 }
 
 // A value that a statement takes bare, as it is given: a plain number goes
-// as it is, null as the keyword null, anything else as a quoted literal so
-// that it cannot change the statement.
+// as it is (a text with any blanks around it), null as the keyword null,
+// anything else as a quoted literal so that it cannot change the statement.
 inline QString bareValue(const QVariant &value)
 {
     if (isNull(value))
@@ -65,7 +65,7 @@ inline QString bareValue(const QVariant &value)
     if (!isText(value) && value.typeId() != QMetaType::Bool)
         return value.toString();
     const QString text = value.toString();
-    return isPlainNumber(text) ? text : sqlTextLiteral(text);
+    return isPlainNumber(trimBlanks(text)) ? text : sqlTextLiteral(text);
 }
 
 } // namespace sd::records

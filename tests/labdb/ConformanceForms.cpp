@@ -289,6 +289,15 @@ QList<ConformanceForm> conformanceForms()
                   {QStringLiteral("DONE")},
                   QStringLiteral("select action || ' ' || emp_num from lab.dbo.test_actions where lab_id = 602"),
                   {QStringLiteral("NOSAMPLE 1003")}));
+    forms.append(form(QStringLiteral("Remove_Sample"),
+                  joined({"exec lab.dbo.labtrack_testaction @labnumber = '", "00000602", "', ", "@empnum = ", " 1003 ",
+                          ", ", "@labcode = '", "ZLVMIS", "', ", "@testgrp = 'PrtCount', ", "@testaction = '",
+                          "NOSAMPLE", "' "}),
+                  {QStringLiteral("LAB_STATUS")},
+                  QStringLiteral("LAB_STATUS"),
+                  {QStringLiteral("DONE")},
+                  QStringLiteral("select action || ' ' || emp_num from lab.dbo.test_actions where lab_id = 602"),
+                  {QStringLiteral("NOSAMPLE 1003")}));
 
     // Weights: the result table, then the tracking table (the documented example), and a cleared weight.
     forms.append(form(QStringLiteral("Save_Weight"),

@@ -127,6 +127,8 @@ TEST_F(PrtCountTest, TestActionIsAppliedAndReadFromLabStatus)
     fake.answers.push_back(row(QStringLiteral("STATUS"), QStringLiteral("DONE")));
     EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("CANCEL"), QStringLiteral("42")));
     EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("it's"), QStringLiteral("4; x")));
+    // A number typed with blanks around it goes in as given, not quoted.
+    EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("CANCEL"), QStringLiteral(" 42 ")));
     EXPECT_EQ(fake.sent,
               (QStringList{
                   QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '5001', @empnum = 42, "
@@ -135,5 +137,7 @@ TEST_F(PrtCountTest, TestActionIsAppliedAndReadFromLabStatus)
                                  "@labcode = 'ZLVMIS', @testgrp = 'PrtCount', @testaction = 'CANCEL' "),
                   QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '5001', @empnum = '4; x', "
                                  "@labcode = 'ZLVMIS', @testgrp = 'PrtCount', @testaction = 'it''s' "),
+                  QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '5001', @empnum =  42 , "
+                                 "@labcode = 'ZLVMIS', @testgrp = 'PrtCount', @testaction = 'CANCEL' "),
               }));
 }
