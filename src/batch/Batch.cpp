@@ -60,15 +60,18 @@ QString numberText(const QVariant &value)
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
-// A value that the statement takes as it is given: numbers bare, null as
-// the keyword null, any other text as a quoted literal so that it cannot
-// change the statement.
+// A value that the statement takes as it is given: numbers bare (a text in
+// the plain form exactly as given, blanks included), null as the keyword
+// null, any other text as a quoted literal so that it cannot change the
+// statement.
 QString sqlValue(const QVariant &value)
 {
     if (isNull(value))
         return QStringLiteral("null");
-    if (isNumeric(value))
-        return numberText(value);
+    if (isNumeric(value)) {
+        const QString number = numberText(value);
+        return isText(value) && number == trimBlanks(value.toString()) ? value.toString() : number;
+    }
     return sqlTextLiteral(value.toString());
 }
 

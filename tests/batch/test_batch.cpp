@@ -186,6 +186,7 @@ TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
     EXPECT_FALSE(batch.Del_Sample_Position(QStringLiteral("7"), QStringLiteral("4")));
     EXPECT_FALSE(batch.Del_Sample_Position(7, 5)); // no row: failed without a message
     EXPECT_FALSE(batch.Del_Sample_Position(QVariant(), QStringLiteral("4' or 1=1")));
+    EXPECT_FALSE(batch.Del_Sample_Position(QStringLiteral(" 7 "), QStringLiteral("6 "))); // as given
 
     EXPECT_EQ(messages, QStringList(QStringLiteral("Position 4 is not in the batch")));
     EXPECT_EQ(fake.sent, (QStringList{
@@ -194,6 +195,7 @@ TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 5"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = null, "
                                            "@position = '4'' or 1=1'"),
+                            QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id =  7 , @position = 6 "),
                         }));
 }
 

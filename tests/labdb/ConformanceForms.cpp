@@ -390,6 +390,13 @@ QList<ConformanceForm> conformanceForms()
                   {QStringLiteral("0")},
                   QStringLiteral("select position from labrack.dbo.batch_samples where batch_id = 7 order by position"),
                   {QStringLiteral("1"), QStringLiteral("2")}));
+    forms.append(form(QStringLiteral("Del_Sample_Position"),
+                  joined({"exec labrack.dbo.set_Batch_Sample_del @batch_id = ", " 7 ", ", @position = ", "3 "}),
+                  BatchAnswerColumns,
+                  QStringLiteral("ERROR"),
+                  {QStringLiteral("0")},
+                  QStringLiteral("select position from labrack.dbo.batch_samples where batch_id = 7 order by position"),
+                  {QStringLiteral("1"), QStringLiteral("2")}));
     forms.append(form(QStringLiteral("Save_Batch"),
                   joined({"exec labrack.dbo.set_batch_samples    @batch_id = ", "7", ", ", "@batch_name = ",
                           "'KF01-0007'", ", ", "@sample_id = ", "',,00000501,00000502,00000503,,'", ", ",
