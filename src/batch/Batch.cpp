@@ -2,9 +2,9 @@
 
 #include "app/StationContext.h"
 #include "db/SqlText.h"
+#include "db/Values.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -16,16 +16,6 @@ namespace {
 
 const QString LabCode = QStringLiteral("ZLVMIS");
 const QString LineBreak = QStringLiteral("\r\n");
-
-bool isNull(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-bool isText(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
-}
 
 // The value as a number: texts under the station's regional number format.
 std::optional<double> numberOf(const QVariant &value)
@@ -51,11 +41,10 @@ QString numberText(const QVariant &value)
 {
     if (!isText(value))
         return value.toString();
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString text = trimBlanks(value.toString());
     const double number = *numberOf(value);
     bool ok = false;
-    if (plain.match(text).hasMatch() && QLocale::c().toDouble(text, &ok) == number && ok)
+    if (isPlainNumber(text) && QLocale::c().toDouble(text, &ok) == number && ok)
         return text;
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
@@ -79,11 +68,6 @@ QString sqlValue(const QVariant &value)
 QString numberOrNull(const QVariant &value)
 {
     return isNumeric(value) ? numberText(value) : QStringLiteral("null");
-}
-
-QString textOf(const QVariant &value)
-{
-    return isNull(value) ? QString() : value.toString();
 }
 
 // The value with blanks around it removed; null stays null.

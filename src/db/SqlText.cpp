@@ -1,5 +1,9 @@
 #include "SqlText.h"
 
+#include "Values.h"
+
+#include <QRegularExpression>
+
 namespace sd {
 
 QString trimTrailingBlanks(const QString &text)
@@ -18,6 +22,12 @@ QString trimBlanks(const QString &text)
     return trimTrailingBlanks(text.mid(begin));
 }
 
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    return number.match(text).hasMatch();
+}
+
 QString sqlTextLiteral(const QString &text)
 {
     QString doubled = text;
@@ -27,7 +37,7 @@ QString sqlTextLiteral(const QString &text)
 
 QString Quote_SQL_Value(const QVariant &value, const QString &dflt)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNull(value))
         return dflt;
     const QString text = trimBlanks(value.toString());
     if (text.isEmpty())

@@ -15,6 +15,11 @@ QString trimTrailingBlanks(const QString &text);
 // apostrophes followed by one blank, with apostrophes inside doubled.
 QString Quote_SQL_Value(const QVariant &value, const QString &dflt);
 
+// Whether a text, exactly as it stands, is a plain decimal number such as
+// "812", "-1", "2.5" or "1e3" (no blanks, no group separators): only such
+// texts go into statements unquoted.
+bool isPlainNumber(const QString &text);
+
 // The value as a T-SQL text literal, apostrophes doubled, without trimming
 // and without the trailing blank ('' for empty text).
 QString sqlTextLiteral(const QString &text);

@@ -2,6 +2,8 @@
 
 #include "PasswordHash.h"
 
+#include "db/Values.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -122,7 +124,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int column)
 
 bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNull(value))
         return sqlite3_bind_null(stmt, index) == SQLITE_OK;
     switch (value.typeId()) {
     case QMetaType::LongLong:

@@ -1,6 +1,7 @@
 #include "Routines.h"
 
 #include "db/SqlText.h"
+#include "db/Values.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@ const QString State = QStringLiteral("42000");
 
 std::optional<QVariant> convert(const QVariant &value, const QString &type, ProviderMessages &errors)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNull(value))
         return QVariant();
     const bool isText = value.typeId() == QMetaType::QString;
     if (type == QLatin1String("int") || type == QLatin1String("smallint")) {

@@ -1,6 +1,7 @@
 #include "Statement.h"
 
 #include "db/SqlText.h"
+#include "db/Values.h"
 
 namespace sd::labdb {
 
@@ -123,7 +124,7 @@ QString tableName(const QString &key)
 
 QString renderLiteral(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNull(value))
         return QStringLiteral("null");
     switch (value.typeId()) {
     case QMetaType::LongLong:

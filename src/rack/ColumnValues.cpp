@@ -3,21 +3,15 @@
 #include "db/SqlText.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
 
 namespace sd {
 
-QString columnText(const QVariant &value)
-{
-    return value.isValid() ? value.toString() : QString();
-}
-
 std::optional<qint16> columnInt16(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNull(value))
         return std::nullopt;
 
     double number = 0;
@@ -59,7 +53,7 @@ std::optional<qint16> columnInt16(const QVariant &value)
 
 std::optional<QDateTime> columnDateTime(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNull(value))
         return std::nullopt;
     if (value.metaType().id() == QMetaType::QDateTime) {
         const QDateTime dateTime = value.toDateTime();
@@ -85,8 +79,7 @@ std::optional<QDateTime> columnDateTime(const QVariant &value)
 
 bool isNumericText(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    return number.match(trimBlanks(text)).hasMatch();
+    return isPlainNumber(trimBlanks(text));
 }
 
 } // namespace sd

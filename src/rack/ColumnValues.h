@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Values.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -10,9 +12,6 @@ namespace sd {
 
 // Conversions of result columns as the rack and screening records read
 // them. A null column is an invalid QVariant.
-
-// The value as text; null gives empty text.
-QString columnText(const QVariant &value);
 
 // The value as a 16-bit integer, rounding halves to even as the lab's
 // integer conversion does; nullopt when it is null, not a number or outside

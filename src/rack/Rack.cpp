@@ -99,13 +99,13 @@ std::optional<Rack::SlotValues> Rack::readSlot(const RecordSet &row)
     const QVariant weight = row.value(QStringLiteral("DESIRED_WEIGHT"));
     if (weight.isValid())
         slot.targetWeight = trimBlanks(weight.toString());
-    slot.status = trimBlanks(columnText(row.value(QStringLiteral("STATUS"))));
-    slot.priority = trimBlanks(columnText(row.value(QStringLiteral("PRIORITY"))));
+    slot.status = trimBlanks(textOf(row.value(QStringLiteral("STATUS"))));
+    slot.priority = trimBlanks(textOf(row.value(QStringLiteral("PRIORITY"))));
     slot.runNo = *runNo;
-    slot.sampleDesc = columnText(row.value(QStringLiteral("WORK_ORDER_NO")));
-    slot.labId = columnText(row.value(QStringLiteral("LAB_ID")));
-    slot.labCode = columnText(row.value(QStringLiteral("LAB_CODE")));
-    slot.componentCode = trimBlanks(columnText(row.value(QStringLiteral("COMPONENT_CODE"))));
+    slot.sampleDesc = textOf(row.value(QStringLiteral("WORK_ORDER_NO")));
+    slot.labId = textOf(row.value(QStringLiteral("LAB_ID")));
+    slot.labCode = textOf(row.value(QStringLiteral("LAB_CODE")));
+    slot.componentCode = trimBlanks(textOf(row.value(QStringLiteral("COMPONENT_CODE"))));
     slot.doPicture = *doPicture == 1;
     slot.isEmpty = false;
     slot.received = columnDateTime(row.value(QStringLiteral("RECEIVED_DATETIME")));
@@ -180,7 +180,7 @@ void Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
 
     // A failed statement reads as a rack without rows: 20 empty slots.
     if (!rs.eof()) {
-        m_rackId = columnText(rs.value(QStringLiteral("RACK_ID")));
+        m_rackId = textOf(rs.value(QStringLiteral("RACK_ID")));
         const QVariant status = rs.value(QStringLiteral("CURRENT_RACK_STATUS"));
         if (status.isValid())
             m_rackStatus = status.toString();
@@ -336,10 +336,10 @@ RecordSet Rack::Rack_Outstanding_Tests(bool isWeighed)
 QString Rack::sampleFoundStatement(const QVariant &Lab_Number, const QVariant &Test_Group) const
 {
     return QStringLiteral("exec labrack.dbo.Get_RackSample  ") + QStringLiteral("@lab_number = ")
-           + sqlTextLiteral(trimBlanks(columnText(Lab_Number))) + QStringLiteral(", ")
+           + sqlTextLiteral(trimBlanks(textOf(Lab_Number))) + QStringLiteral(", ")
            + QStringLiteral("@lab_code = ") + sqlTextLiteral(trimBlanks(m_labCode)) + QStringLiteral(", ")
            + QStringLiteral("@lab_id = null, ") + QStringLiteral("@test_group = ")
-           + sqlTextLiteral(trimBlanks(columnText(Test_Group))) + QStringLiteral(", ")
+           + sqlTextLiteral(trimBlanks(textOf(Test_Group))) + QStringLiteral(", ")
            + QStringLiteral("@weight_required = 0, ") + QStringLiteral("@showWeighed = 0, ")
            + QStringLiteral("@status = 'READY', ") + QStringLiteral("@test = 'n' ");
 }
@@ -349,7 +349,7 @@ QString Rack::Sample_Found(const QVariant &Lab_Number, const QVariant &Test_Grou
     QString answer = m_rackDesc;
     RecordSet rs = m_station.db.Get_Recordset(sampleFoundStatement(Lab_Number, Test_Group), true);
     if (!rs.eof())
-        answer = trimBlanks(columnText(rs.value(QStringLiteral("RACK_DESC"))));
+        answer = trimBlanks(textOf(rs.value(QStringLiteral("RACK_DESC"))));
     rs.close();
     return answer;
 }

@@ -317,8 +317,8 @@ bool Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
         rs.close();
         return false;
     }
-    QString status = trimBlanks(columnText(rs.value(QStringLiteral("LAB_STATUS"))));
-    setPriority(trimBlanks(columnText(rs.value(QStringLiteral("SAMPLE_PRIORITY")))));
+    QString status = trimBlanks(textOf(rs.value(QStringLiteral("LAB_STATUS"))));
+    setPriority(trimBlanks(textOf(rs.value(QStringLiteral("SAMPLE_PRIORITY")))));
     rs.close();
     if (status == u"PENDING")
         status = Done;

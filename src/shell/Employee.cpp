@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/SqlText.h"
+#include "db/Values.h"
 
 #include <limits>
 
@@ -10,13 +11,6 @@ namespace sd {
 namespace {
 
 const QString LabCode = QStringLiteral("ZLVMIS");
-
-// A column read as text; null reads as empty text.
-QString textOf(const RecordSet &rs, const QString &column)
-{
-    const QVariant value = rs.value(column);
-    return value.isValid() ? value.toString() : QString();
-}
 
 } // namespace
 
@@ -71,13 +65,13 @@ bool Employee::Login(const QString &vPassword)
     m_empNum = qint16(empNum);
     const QVariant isAdmin = rs.value(QStringLiteral("ISADMIN"));
     m_isAdmin = isAdmin.isValid() && isAdmin.toDouble() == 1.0;
-    const QString first = textOf(rs, QStringLiteral("FIRSTNAME"));
-    const QString last = textOf(rs, QStringLiteral("LASTNAME"));
+    const QString first = textOf(rs.value(QStringLiteral("FIRSTNAME")));
+    const QString last = textOf(rs.value(QStringLiteral("LASTNAME")));
     m_fullName = trimBlanks(first) + u' ' + trimBlanks(last);
     m_firstName = first;
     m_lastName = last;
     m_password = vPassword;
-    m_department = trimBlanks(textOf(rs, QStringLiteral("Tuvak_Func")));
+    m_department = trimBlanks(textOf(rs.value(QStringLiteral("Tuvak_Func"))));
     rs.close();
     return true;
 }

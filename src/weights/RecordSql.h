@@ -1,9 +1,9 @@
 #pragma once
 
 #include "db/SqlText.h"
+#include "db/Values.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QString>
 #include <QVariant>
 
@@ -11,16 +11,6 @@
 
 // Small conversions shared by the weight and particle-count records.
 namespace sd::records {
-
-inline bool isNull(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-inline bool isText(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
-}
 
 // A text as a number under the station's regional number format.
 inline std::optional<double> localNumber(const QString &text)
@@ -46,13 +36,6 @@ inline QString plainText(const QVariant &value)
     if (integral && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
         return locale.toString(whole);
     return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-}
-
-// Whether a text is a plain decimal number such as "512", "-1" or "2.5".
-inline bool isPlainNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    return number.match(text).hasMatch();
 }
 
 // A value that a statement takes bare, as it is given: a plain number goes
