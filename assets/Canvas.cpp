@@ -1,6 +1,6 @@
 #include "Canvas.h"
 
-#include "db/Palette.h"
+#include "station/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>

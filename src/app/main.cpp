@@ -1,6 +1,6 @@
 // sampledesk: the bench station program.
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 #include "db/Settings.h"
 #include "labdb/LabEngine.h"
 

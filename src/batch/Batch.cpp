@@ -1,6 +1,6 @@
 #include "Batch.h"
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 #include "db/SqlText.h"
 #include "db/Values.h"
 

@@ -8,9 +8,9 @@ namespace {
 const QString LineBreak = QStringLiteral("\r\n");
 }
 
-Database::Database(ConnectionFactory factory, const MessageBox &messageBox)
+Database::Database(ConnectionFactory factory, ShowMessage showMessage)
     : m_factory(std::move(factory))
-    , m_messageBox(messageBox)
+    , m_showMessage(std::move(showMessage))
 {
 }
 
@@ -38,7 +38,8 @@ std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, b
     // The client's own words may quote the connection string, so only the
     // station's message is shown.
     if (showErrors)
-        m_messageBox.show(unreachableMessage());
+        if (m_showMessage)
+            m_showMessage(unreachableMessage());
     return nullptr;
 }
 
@@ -99,7 +100,8 @@ qint16 Database::Report_DB_Errors(const Connection &connection, bool showErrors)
             ++count;
     const QString text = errorReportText(messages);
     if (!text.isEmpty() && showErrors)
-        m_messageBox.show(text);
+        if (m_showMessage)
+            m_showMessage(text);
     return count;
 }
 

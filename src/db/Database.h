@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Connection.h"
-#include "MessageBox.h"
 #include "RecordSet.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace sd {
 
@@ -13,10 +14,13 @@ namespace sd {
 class Database
 {
 public:
+    // Shows one text to the technician and returns when it was closed.
+    using ShowMessage = std::function<void(const QString &text)>;
+
     static constexpr int CommandTimeoutSeconds = 60;
     static constexpr int ConnectTimeoutSeconds = 300;
 
-    Database(ConnectionFactory factory, const MessageBox &messageBox);
+    Database(ConnectionFactory factory, ShowMessage showMessage);
 
     QString Connection_String() const { return m_connectionString; }
     void setConnection_String(const QString &value) { m_connectionString = value; }
@@ -44,7 +48,7 @@ private:
     std::unique_ptr<Connection> openConnection(const Timeouts &timeouts, bool showErrors);
 
     ConnectionFactory m_factory;
-    const MessageBox &m_messageBox;
+    ShowMessage m_showMessage;
     QString m_connectionString;
 };
 

@@ -2,7 +2,7 @@
 
 #include "ColumnValues.h"
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 #include "db/SqlText.h"
 #include "screening/Screen.h"
 #include "weights/PrtCount.h"

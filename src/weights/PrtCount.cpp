@@ -2,7 +2,7 @@
 
 #include "RecordSql.h"
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 
 namespace sd {
 

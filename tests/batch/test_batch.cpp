@@ -1,7 +1,7 @@
 #include "batch/Batch.h"
 #include "batch/Instrument.h"
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 #include "support/FakeStation.h"
 
 #include <QLocale>

@@ -14,14 +14,12 @@ class DatabaseTest : public ::testing::Test
 {
 protected:
     DatabaseTest()
-        : db(fake.factory(), box)
+        : db(fake.factory(), [this](const QString &text) { shown.append(text); })
     {
-        box.setHandler([this](const QString &text) { shown.append(text); });
         db.setConnection_String(QStringLiteral("DSN=LAB;UID=u;PWD=secret"));
     }
 
     FakeDatabase fake;
-    MessageBox box;
     Database db;
     QStringList shown;
 };
@@ -144,8 +142,7 @@ TEST_F(DatabaseTest, UnreachableDatabaseShowsOneMessageWithoutTheConnectionStrin
 TEST(RecordSet, ColumnsByNameIgnoreCaseAndNullIsDistinct)
 {
     FakeDatabase fake;
-    MessageBox box;
-    Database db(fake.factory(), box);
+    Database db(fake.factory(), {});
     db.setConnection_String(QStringLiteral("DSN=x"));
     fake.answers.push_back(FakeAnswer::rowsOf({QStringLiteral("Emp_Num"), QStringLiteral("NAME")},
                                               {{1001, QVariant()}, {1002, QStringLiteral("")}}));

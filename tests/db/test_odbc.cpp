@@ -16,14 +16,12 @@ class OdbcTest : public ::testing::Test
 {
 protected:
     OdbcTest()
-        : db([](const QString &) { return std::make_unique<OdbcConnection>(); }, box)
+        : db([](const QString &) { return std::make_unique<OdbcConnection>(); }, [this](const QString &text) { shown.append(text); })
     {
-        box.setHandler([this](const QString &text) { shown.append(text); });
         db.setConnection_String(QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath("odbc.db")));
     }
 
     QTemporaryDir dir;
-    MessageBox box;
     Database db;
     QStringList shown;
 };

@@ -1,4 +1,4 @@
-#include "db/Palette.h"
+#include "station/Palette.h"
 #include "db/SqlText.h"
 
 #include <gtest/gtest.h>

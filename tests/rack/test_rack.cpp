@@ -1,7 +1,7 @@
 #include "rack/ColumnValues.h"
 #include "rack/Rack.h"
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 #include "screening/Screen.h"
 #include "support/FakeStation.h"
 #include "weights/PrtCount.h"

@@ -1,6 +1,6 @@
 #include "screening/Screen.h"
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 #include "support/FakeStation.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 #include "support/QtPrinters.h"
 
 #include <QStringList>

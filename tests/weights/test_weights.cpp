@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 
-#include "app/StationContext.h"
+#include "station/StationContext.h"
 #include "support/FakeStation.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/Database.h"
-#include "db/MessageBox.h"
-#include "db/Palette.h"
+#include "station/MessageBox.h"
+#include "station/Palette.h"
 #include "labdb/EmbeddedConnection.h"
 #include "rack/Rack.h"
 #include "shell/Employee.h"
