@@ -1,14 +1,21 @@
 // sampledesk: the bench station program.
 
-#include "station/StationContext.h"
+#include "app/ScreenshotTour.h"
+#include "app/StationWindow.h"
+#include "app/WindowRegistry.h"
 #include "db/Settings.h"
 #include "labdb/LabEngine.h"
+#include "shell/Form_Login.h"
+#include "shell/Look.h"
+#include "station/StationContext.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -21,9 +28,8 @@ QString demoDatabasePath()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("sampledesk"));
-    QTextStream out(stdout);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sampledesk"));
     QTextStream err(stderr);
 
     QCommandLineParser parser;
@@ -33,11 +39,17 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Work on the embedded demo lab database (created on first use)."));
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Read the settings from FILE."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({demo, config});
+    const QCommandLineOption windowed(QStringLiteral("windowed"),
+                                      QStringLiteral("Run in a 1024x768 window instead of full screen."));
+    const QCommandLineOption screenshots(
+        QStringLiteral("screenshots"),
+        QStringLiteral("Visit every window, save a picture of the screen for each into DIR, and exit."),
+        QStringLiteral("DIR"));
+    parser.addOptions({demo, config, windowed, screenshots});
     parser.process(app);
 
     sd::StationContext station;
-    QString where;
+    const sd::Settings settings(parser.value(config));
     if (parser.isSet(demo)) {
         const QString path = demoDatabasePath();
         QString error;
@@ -46,20 +58,27 @@ int main(int argc, char *argv[])
             return 1;
         }
         station.db.setConnection_String(sd::embeddedConnectionString(path));
-        where = QStringLiteral("the demo lab database at %1").arg(path);
     } else {
-        const sd::Settings settings(parser.value(config));
         station.db.setConnection_String(settings.connectionString());
-        where = QStringLiteral("the laboratory database");
     }
+    station.Images_Path = QDir::currentPath() + QStringLiteral("/images/");
+    station.Browser_Command = settings.browserCommand();
+    station.Documents_Host = settings.documentsHost();
 
-    sd::RecordSet rs = station.db.Get_Recordset(
-        QStringLiteral("select count(*) as EMPLOYEES from peldram.dbo.view_employees(nolock)"), true);
-    if (!rs.isOpen()) {
-        err << "sampledesk: " << where << " cannot be reached." << Qt::endl;
-        return 1;
+    sd::ui::installFontSubstitutes();
+    sd::StationWindow window(parser.isSet(windowed));
+    sd::WindowRegistry windows(station, window);
+    QObject::connect(&windows, &sd::WindowRegistry::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    window.showStation();
+    windows.login().show();
+    if (parser.isSet(screenshots)) {
+        QTimer::singleShot(0, &app, [&] {
+            QString report;
+            const bool done = sd::runScreenshotTour(station, windows, parser.value(screenshots), &report);
+            if (!done)
+                err << "sampledesk: screenshots: " << report << Qt::endl;
+            QApplication::exit(done ? 0 : 1);
+        });
     }
-    out << "sampledesk: connected to " << where << " (" << rs.value(QStringLiteral("EMPLOYEES")).toInt()
-        << " employees)" << Qt::endl;
-    return 0;
+    return app.exec();
 }

@@ -10,6 +10,8 @@ namespace sd {
 
 namespace {
 const QString ConnectionKey = QStringLiteral("database/connection");
+const QString BrowserKey = QStringLiteral("documents/browser");
+const QString DocumentsHostKey = QStringLiteral("documents/host");
 }
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
@@ -38,17 +40,29 @@ QString Settings::fileName() const
     return m_settings->fileName();
 }
 
-QString Settings::value(const QString &key) const
+QString Settings::value(const QString &key, const QString &fallback) const
 {
     if (m_settings->contains(key))
         return m_settings->value(key).toString();
-    return m_defaults ? m_defaults->value(key).toString() : QString();
+    if (m_defaults && m_defaults->contains(key))
+        return m_defaults->value(key).toString();
+    return fallback;
 }
 
 QString Settings::connectionString() const
 {
     const QString fromEnvironment = qEnvironmentVariable("SAMPLEDESK_CONNECTION");
     return fromEnvironment.isEmpty() ? value(ConnectionKey) : fromEnvironment;
+}
+
+QString Settings::browserCommand() const
+{
+    return value(BrowserKey, QStringLiteral("xdg-open"));
+}
+
+QString Settings::documentsHost() const
+{
+    return value(DocumentsHostKey, QStringLiteral("lab-docs"));
 }
 
 void Settings::setConnectionString(const QString &value)

@@ -24,11 +24,16 @@ public:
 
     QString connectionString() const;
     void setConnectionString(const QString &value);
+    // The command that opens a work instruction (the address is added as its
+    // last argument) and the document server's host.
+    QString browserCommand() const;
+    QString documentsHost() const;
 
     QString fileName() const;
 
 private:
-    QString value(const QString &key) const;
+    // The station's value of `key`, else the defaults file's, else `fallback`.
+    QString value(const QString &key, const QString &fallback = {}) const;
 
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QSettings> m_defaults;

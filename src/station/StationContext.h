@@ -1,22 +1,27 @@
 #pragma once
 
 #include "db/Database.h"
-#include "station/MessageBox.h"
-#include "station/Palette.h"
 #include "labdb/EmbeddedConnection.h"
 #include "rack/Rack.h"
 #include "shell/Employee.h"
+#include "station/MessageBox.h"
+#include "station/Palette.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 namespace sd {
 
 // The station's process-wide values, owned by main() and handed to whoever
 // needs them. Tests make their own, usually with a fresh embedded lab
-// database.
+// database, and move its clock instead of waiting.
 class StationContext
 {
 public:
+    using Clock = std::function<QDateTime()>;
+
     explicit StationContext(ConnectionFactory factory = makeConnection);
     StationContext(const StationContext &) = delete;
     StationContext &operator=(const StationContext &) = delete;
@@ -30,6 +35,29 @@ public:
 
     QString Current_Test_Group;
     QString Active_Work_Order;
+
+    // "IDLE": nobody works; "ACTIVE": a technician works and the idle clock
+    // runs; "HIBERNATE": the station was left idle and waits for a login.
+    QString Hibernate_State = QStringLiteral("IDLE");
+    QDateTime Last_Activity;
+    // The open slot of the rack screen (0-based), -1 when none is open.
+    int Selected_Position = -1;
+
+    // What this station rates: "SPAT", "VISUAL" or "SCREENING".
+    QString Station_Type = QStringLiteral("SPAT");
+    // The folder of the station's pictures, with a trailing slash.
+    QString Images_Path;
+    // How work instructions are opened: the browser's command line (the
+    // address is added as its last argument) and the document server.
+    QString Browser_Command = QStringLiteral("xdg-open");
+    QString Documents_Host;
+
+    // The time as the station sees it; tests replace the clock.
+    Clock clock = [] { return QDateTime::currentDateTime(); };
+    QDateTime now() const { return clock(); }
+    // Seconds the idle check waits before the station hibernates.
+    static constexpr int IdleSeconds = 300;
+    void recordActivity() { Last_Activity = now(); }
 
     // Empties the working values of an open rack session.
     void Reset_Work_Globals();

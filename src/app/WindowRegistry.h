@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shell/Form_Header.h"
+#include "shell/StationWindows.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <QLabel>
+
+namespace sd {
+
+class ActivityFilter;
+class MessageDialog;
+class StationContext;
+
+// Creates every window of the station on first reference, keeps it at most
+// once, and carries out what the windows ask of each other.
+class WindowRegistry : public QObject, public StationWindows
+{
+    Q_OBJECT
+
+public:
+    // The login window is created at once: its start-up starts the station.
+    WindowRegistry(StationContext &station, QWidget &stationWindow);
+    ~WindowRegistry() override;
+
+    QWidget &stationWindow() override { return m_window; }
+    Form_Login &login() override;
+    Form_KeyInput &keyInput() override;
+    Form_Alert &alert() override;
+    Form_AlertYesNo &alertYesNo() override;
+    Form_Header &header() override;
+    Form_Header *existingHeader() override { return m_header; }
+    MessageDialog &messageDialog();
+
+    void startWork() override;
+    void hibernateWork() override;
+    void reactivateWork() override;
+    void Unload_Main_Forms() override;
+    bool Leave_Work() override;
+    void exitStation() override;
+    QString Set_Status(const QString &text) override;
+
+    // The stand-in for the rack and test screens: the area below the banner.
+    QLabel *workArea() const { return m_workArea; }
+
+signals:
+    // The login window was closed by Exit: the program ends.
+    void exitRequested();
+
+private:
+    void startWorkWindows();
+    bool holdsRack() const;
+
+    StationContext &m_station;
+    QWidget &m_window;
+    ActivityFilter *m_activity = nullptr;
+    QPointer<Form_Login> m_login;
+    QPointer<Form_KeyInput> m_keyInput;
+    QPointer<Form_Alert> m_alert;
+    QPointer<Form_AlertYesNo> m_alertYesNo;
+    QPointer<MessageDialog> m_messageDialog;
+    QPointer<Form_Header> m_header;
+    QPointer<QLabel> m_workArea;
+};
+
+} // namespace sd

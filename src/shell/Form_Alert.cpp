@@ -1,0 +1,134 @@
+#include "Form_Alert.h"
+
+#include "Look.h"
+#include "TouchArea.h"
+
+#include "station/StationContext.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace sd {
+
+namespace {
+
+// The dialog's painted background, which gives the window its size.
+QLabel *background(StationContext &station, QDialog *dialog, const QString &name, const QString &picture)
+{
+    auto *image = new QLabel(dialog);
+    image->setObjectName(name);
+    image->setPixmap(ui::stationPicture(station, picture));
+    ui::placeTwips(image, 0, 0, 7965, 3135);
+    dialog->setFixedSize(image->size());
+    return image;
+}
+
+ui::TouchArea *touchArea(QDialog *dialog, const QString &name, int left, int top, int width, int height)
+{
+    auto *area = new ui::TouchArea(name, dialog);
+    ui::placeTwips(area, left, top, width, height);
+    return area;
+}
+
+} // namespace
+
+Form_Alert::Form_Alert(StationContext &station, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_station(station)
+{
+    setObjectName(QStringLiteral("Form_Alert"));
+    setModal(true);
+    background(station, this, QStringLiteral("img_Alert"), QStringLiteral("dlg_alert.bmp"));
+    lbl_Message = new QLabel(this);
+    lbl_Message->setObjectName(QStringLiteral("lbl_Message"));
+    lbl_Message->setWordWrap(true);
+    lbl_Message->setAlignment(Qt::AlignCenter);
+    ui::placeTwips(lbl_Message, 690, 360, 6555, 1365);
+    auto *ok = touchArea(this, QStringLiteral("lbl_ok"), 2850, 1950, 2295, 975);
+    connect(ok, &ui::TouchArea::touched, this, &QDialog::accept);
+}
+
+void Form_Alert::showModal()
+{
+    m_station.Hibernate_State = QStringLiteral("IDLE");
+    ui::Set_Font(lbl_Message, QString(), QStringLiteral("Arial"), 14, true, ui::color(m_station.palette.clr_Text));
+    lbl_Message->setText(Message);
+    exec();
+}
+
+void Form_Alert::done(int result)
+{
+    QDialog::done(result);
+    m_station.Hibernate_State = QStringLiteral("ACTIVE");
+}
+
+Form_AlertYesNo::Form_AlertYesNo(StationContext &station, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Form_AlertYesNo"));
+    setModal(true);
+    background(station, this, QStringLiteral("Image1"), QStringLiteral("dlg_question.bmp"));
+    const struct
+    {
+        const char *name;
+        int left;
+        int width;
+        qint16 value;
+    } answers[] = {
+        {"lbl_Yes", 840, 2205, Yes},
+        {"lbl_no", 3200, 2205, No},
+        {"lbl_Cancel", 5560, 2200, Cancel},
+    };
+    for (const auto &a : answers) {
+        auto *area = touchArea(this, QLatin1String(a.name), a.left, 2120, a.width, 870);
+        connect(area, &ui::TouchArea::touched, this, [this, value = a.value] { answer(value); });
+    }
+    auto *close = touchArea(this, QStringLiteral("lbl_exit"), 7080, 120, 735, 615);
+    connect(close, &ui::TouchArea::touched, this, [this] { answer(Cancel); });
+}
+
+qint16 Form_AlertYesNo::ask()
+{
+    intInput = Cancel;
+    exec();
+    return intInput;
+}
+
+void Form_AlertYesNo::answer(qint16 value)
+{
+    intInput = value;
+    done(value == Cancel ? Rejected : Accepted);
+}
+
+void Form_AlertYesNo::reject()
+{
+    // Escape or closing the window answers Cancel.
+    answer(Cancel);
+}
+
+void Form_AlertYesNo::keyPressEvent(QKeyEvent *event)
+{
+    // Alt must be the only modifier: Alt+Shift+Y is no answer.
+    if (event->modifiers() == Qt::AltModifier) {
+        switch (event->key()) {
+        case Qt::Key_Y:
+            answer(Yes);
+            return;
+        case Qt::Key_N:
+            answer(No);
+            return;
+        case Qt::Key_O:
+            answer(Cancel);
+            return;
+        default:
+            break;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        answer(Cancel);
+        return;
+    }
+    event->ignore();
+}
+
+} // namespace sd

@@ -1,0 +1,157 @@
+#include "Form_Header.h"
+
+#include "Documents.h"
+#include "Form_Login.h"
+#include "Look.h"
+#include "StationWindows.h"
+#include "TouchArea.h"
+
+#include "station/StationContext.h"
+
+#include <QFrame>
+#include <QLabel>
+
+#include <cmath>
+
+namespace sd {
+
+namespace {
+
+constexpr int HeaderHeight = 1200; // twips
+
+// Rounds to a whole number, halves to the even number.
+int roundEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+void setPicture(QLabel *label, const QPixmap &picture, int left, int top)
+{
+    label->setPixmap(picture);
+    label->setScaledContents(true);
+    ui::placeTwips(label, left, top, picture.width() * ui::TwipsPerPixel, picture.height() * ui::TwipsPerPixel);
+}
+
+} // namespace
+
+Form_Header::Form_Header(StationContext &station, StationWindows &windows, QWidget *parent)
+    : QWidget(parent)
+    , m_station(station)
+    , m_windows(windows)
+{
+    setObjectName(QStringLiteral("Form_Header"));
+    setAutoFillBackground(true);
+    createControls();
+    startUp();
+}
+
+void Form_Header::createControls()
+{
+    shp_mainPanel = new QFrame(this);
+    shp_mainPanel->setObjectName(QStringLiteral("shp_mainPanel"));
+    ui::placeTwips(shp_mainPanel, 120, 240, 11235, 855);
+
+    img_Login = new ui::TouchArea(QStringLiteral("img_Login"), this);
+    setPicture(img_Login, ui::stationPicture(m_station, QStringLiteral("hdr_login.jpg")), 240, 240);
+    img_zlv = new QLabel(this);
+    img_zlv->setObjectName(QStringLiteral("img_zlv"));
+    setPicture(img_zlv, ui::stationPicture(m_station, QStringLiteral("hdr_logo.jpg")), 6000, 240);
+    img_iso = new ui::TouchArea(QStringLiteral("img_iso"), this);
+    setPicture(img_iso, ui::stationPicture(m_station, QStringLiteral("hdr_iso.jpg")), 10200, 240);
+
+    lbl_Station = new QLabel(QStringLiteral("Station"), this);
+    lbl_Station->setObjectName(QStringLiteral("lbl_Station"));
+    ui::placeTwips(lbl_Station, 960, 285, 6135, 495);
+    auto *userDesc = new ui::TouchArea(QStringLiteral("lbl_UserDesc"), this);
+    userDesc->setText(QStringLiteral("User_Description"));
+    lbl_UserDesc = userDesc;
+    ui::placeTwips(lbl_UserDesc, 960, 765, 3015, 255);
+    lbl_Status = new QLabel(this);
+    lbl_Status->setObjectName(QStringLiteral("lbl_Status"));
+    lbl_Status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui::placeTwips(lbl_Status, 4800, 840, 5655, 255);
+
+    connect(img_Login, &ui::TouchArea::touched, this, &Form_Header::img_Login_Click);
+    connect(userDesc, &ui::TouchArea::touched, this, &Form_Header::img_Login_Click);
+    connect(img_iso, &ui::TouchArea::touched, this, &Form_Header::img_iso_Click);
+}
+
+void Form_Header::startUp()
+{
+    const Palette &p = m_station.palette;
+    QWidget *screen = parentWidget();
+    ui::placeTwips(this, 0, 0, screen ? screen->width() * ui::TwipsPerPixel : 11475, HeaderHeight);
+    shp_mainPanel->setStyleSheet(QStringLiteral("QFrame#shp_mainPanel { background: %1; border: 1px solid %2; }")
+                                     .arg(ui::color(p.clr_Panel).name(), ui::color(p.clr_Panel_Border).name()));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, ui::color(p.clr_Window));
+    setPalette(background);
+
+    showUser();
+    ui::Set_Font(lbl_Station, QString(), QStringLiteral("Arial"), 22, true, ui::color(p.clr_Accent));
+    ui::Set_Font(lbl_Status, QString(), QStringLiteral("Arial"), 8, true, ui::color(p.clr_Text));
+    showStation();
+
+    // The login picture sits in the middle of the panel's height; the texts
+    // start five pixels right of it.
+    const QRect panel = ui::twipsOf(shp_mainPanel);
+    QRect login = ui::twipsOf(img_Login);
+    login.moveTop(roundEven(panel.top() + panel.height() / 2.0 - login.height() / 2.0));
+    ui::placeTwips(img_Login, login);
+    const int textLeft = login.left() + login.width() + 5 * ui::TwipsPerPixel;
+    for (QLabel *label : {lbl_Station, lbl_UserDesc}) {
+        QRect r = ui::twipsOf(label);
+        r.moveLeft(textLeft);
+        ui::placeTwips(label, r);
+    }
+}
+
+void Form_Header::showUser()
+{
+    const QString name = m_station.employee.Full_name().toLower();
+    ui::Set_Font(lbl_UserDesc, name, QStringLiteral("Arial"), 10, true, ui::color(m_station.palette.clr_Text));
+}
+
+void Form_Header::showStation()
+{
+    lbl_Station->setText(m_station.employee.Station() + QStringLiteral(" STATION"));
+}
+
+void Form_Header::Resize_Panel(qint16 width)
+{
+    QRect panel = ui::twipsOf(shp_mainPanel);
+    panel.setWidth(width);
+    ui::placeTwips(shp_mainPanel, panel);
+
+    QRect badge = ui::twipsOf(img_iso);
+    badge.moveLeft(int(panel.left() + panel.width() - 1.2 * badge.width()));
+    ui::placeTwips(img_iso, badge);
+
+    QRect status = ui::twipsOf(lbl_Status);
+    status.moveLeft(badge.left() - roundEven(badge.width() * 0.1) - status.width());
+    ui::placeTwips(lbl_Status, status);
+}
+
+QString Form_Header::statusLine() const
+{
+    return lbl_Status->text();
+}
+
+void Form_Header::setStatusLine(const QString &text)
+{
+    lbl_Status->setText(text);
+}
+
+void Form_Header::img_Login_Click()
+{
+    if (m_windows.Leave_Work())
+        m_windows.login().showSplash();
+}
+
+void Form_Header::img_iso_Click()
+{
+    m_station.recordActivity();
+    Documents(m_station).Show_Documents(m_station.Current_Test_Group);
+}
+
+} // namespace sd

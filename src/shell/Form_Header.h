@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+namespace sd {
+
+class StationContext;
+class StationWindows;
+
+namespace ui {
+class TouchArea;
+}
+
+// The banner across the top of the screen while a technician works: the
+// station name, the technician's name, the status line, the login picture
+// (log-out), the logo and the ISO badge (work instructions).
+class Form_Header : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Form_Header(StationContext &station, StationWindows &windows, QWidget *parent);
+
+    // Stretches the panel to `width` twips and moves the ISO badge and the
+    // status line to its right end.
+    void Resize_Panel(qint16 width);
+    // Writes the station caption from the current employee's station.
+    void showStation();
+    // Writes the technician's name (lower case); the design caption stays
+    // when the name is empty.
+    void showUser();
+
+    // The status line as shown, and writing it.
+    QString statusLine() const;
+    void setStatusLine(const QString &text);
+
+    // Log-out: the work is left and the login window shown.
+    void img_Login_Click();
+    // Opens the work instruction of the current test group.
+    void img_iso_Click();
+
+private:
+    void createControls();
+    void startUp();
+
+    StationContext &m_station;
+    StationWindows &m_windows;
+    QFrame *shp_mainPanel = nullptr;
+    QLabel *lbl_Station = nullptr;
+    QLabel *lbl_UserDesc = nullptr;
+    QLabel *lbl_Status = nullptr;
+    ui::TouchArea *img_Login = nullptr;
+    QLabel *img_zlv = nullptr;
+    ui::TouchArea *img_iso = nullptr;
+};
+
+} // namespace sd

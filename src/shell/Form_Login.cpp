@@ -1,0 +1,177 @@
+#include "Form_Login.h"
+
+#include "Form_Alert.h"
+#include "Form_KeyInput.h"
+#include "Look.h"
+#include "StationWindows.h"
+
+#include "db/SqlText.h"
+#include "station/StationContext.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace sd {
+
+namespace {
+const QString Idle = QStringLiteral("IDLE");
+const QString Active = QStringLiteral("ACTIVE");
+const QString Hibernate = QStringLiteral("HIBERNATE");
+} // namespace
+
+Form_Login::Form_Login(StationContext &station, StationWindows &windows, QWidget *parent)
+    : QWidget(parent)
+    , m_station(station)
+    , m_windows(windows)
+{
+    setObjectName(QStringLiteral("Form_Login"));
+    createControls();
+    startUp();
+}
+
+void Form_Login::createControls()
+{
+    img_Login_ = new QLabel(this);
+    img_Login_->setObjectName(QStringLiteral("img_Login_"));
+    const QPixmap splash = ui::stationPicture(m_station, QStringLiteral("login_splash.jpg"));
+    img_Login_->setPixmap(splash);
+    img_Login_->resize(splash.isNull() ? QSize(720, 420) : splash.size());
+
+    cmd_Login = new QPushButton(QStringLiteral("Login"), this);
+    cmd_Login->setObjectName(QStringLiteral("cmd_Login"));
+    cmd_Exit = new QPushButton(QStringLiteral("Exit"), this);
+    cmd_Exit->setObjectName(QStringLiteral("cmd_Exit"));
+    for (QPushButton *button : {cmd_Login, cmd_Exit})
+        button->setFocusPolicy(Qt::NoFocus);
+    ui::placeTwips(cmd_Login, 240, 0, 1695, 735);
+    ui::placeTwips(cmd_Exit, 2280, 0, 1695, 735);
+    connect(cmd_Login, &QPushButton::clicked, this, &Form_Login::cmd_Login_Click);
+    connect(cmd_Exit, &QPushButton::clicked, this, &Form_Login::cmd_Exit_Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &Form_Login::Timer1_Timer);
+}
+
+void Form_Login::startUp()
+{
+    // The connection string was set by the program from its settings.
+    m_station.palette.Init_Colors();
+    m_station.Hibernate_State = Idle;
+    m_station.recordActivity();
+
+    QWidget *screen = parentWidget();
+    if (screen)
+        setGeometry(QRect(QPoint(0, 0), screen->size()));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    img_Login_->move(width() / 2 - img_Login_->width() / 2, height() / 2 - img_Login_->height() / 2);
+    const int top = img_Login_->y() * ui::TwipsPerPixel;
+    for (QPushButton *button : {cmd_Login, cmd_Exit}) {
+        QRect r = ui::twipsOf(button);
+        r.moveTop(top);
+        ui::placeTwips(button, r);
+    }
+    const QColor accent = ui::color(m_station.palette.clr_Accent);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 6px; }"
+                                 "QPushButton:pressed { background: %2; color: %1; }")
+                      .arg(ui::color(m_station.palette.clr_Panel).name(), accent.name()));
+    ui::Set_Font(cmd_Exit, cmd_Exit->text(), QStringLiteral("Eurostile"), 16, true, accent);
+    ui::Set_Font(cmd_Login, cmd_Login->text(), QStringLiteral("Eurostile"), 16, true, accent);
+    Timer1->start();
+}
+
+void Form_Login::cmd_Login_Click()
+{
+    Form_KeyInput &keyboard = m_windows.keyInput();
+    keyboard.setPasswordChar(u'*');
+    keyboard.setDescription(QStringLiteral("Enter Password"));
+    keyboard.showModal();
+    const QString password = keyboard.UserInput();
+    if (trimBlanks(password).isEmpty()) {
+        keyboard.closeInput();
+        return;
+    }
+
+    intInput = m_station.employee.Login(password) ? -1 : 0;
+    // The password is not kept once it was checked.
+    m_station.employee.setPassword(QString());
+    keyboard.closeInput();
+
+    if (m_station.Hibernate_State == Hibernate) {
+        if (intInput == -1) {
+            hide();
+            m_windows.reactivateWork();
+            m_station.Hibernate_State = Active;
+            m_station.recordActivity();
+        } else {
+            showInvalidLogin();
+            m_station.Hibernate_State = Hibernate;
+        }
+        return;
+    }
+    if (intInput == -1) {
+        m_windows.startWork();
+        hide();
+        m_station.Hibernate_State = Active;
+        m_station.recordActivity();
+        return;
+    }
+    showInvalidLogin();
+    m_station.Hibernate_State = Active;
+    m_station.recordActivity();
+}
+
+void Form_Login::showInvalidLogin()
+{
+    Form_Alert &alert = m_windows.alert();
+    alert.Message = QStringLiteral("Invalid login provided, please try again.");
+    alert.showModal();
+}
+
+void Form_Login::cmd_Exit_Click()
+{
+    // Unsaved results are asked about and the rack is given back first; the
+    // technician may choose to stay.
+    if (!m_windows.Leave_Work())
+        return;
+    intInput = 2;
+    Timer1->stop();
+    hide();
+    m_windows.exitStation();
+}
+
+void Form_Login::App_Exit()
+{
+    cmd_Exit_Click();
+}
+
+void Form_Login::showSplash()
+{
+    m_station.Hibernate_State = Idle;
+    show();
+    raise();
+}
+
+void Form_Login::Timer1_Timer()
+{
+    if (m_station.Hibernate_State != Active)
+        return;
+    // A question waiting for an answer is never hidden behind the login.
+    if (QApplication::activeModalWidget())
+        return;
+    if (m_station.Last_Activity.secsTo(m_station.now()) < StationContext::IdleSeconds)
+        return;
+    show();
+    raise();
+    m_station.Hibernate_State = Hibernate;
+    m_windows.hibernateWork();
+}
+
+} // namespace sd

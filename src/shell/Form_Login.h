@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace sd {
+
+class StationContext;
+class StationWindows;
+
+// The first window and the last to close: the splash picture with Login and
+// Exit, covering the screen. It asks for the password, opens the work
+// windows and puts an unattended station into hibernation.
+class Form_Login : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Form_Login(StationContext &station, StationWindows &windows, QWidget *parent);
+
+    // The outcome of the last action: -1 logged in, 0 refused, 2 Exit.
+    qint16 intInput = 0;
+
+    // After log-out: nobody works; the login window is shown.
+    void showSplash();
+    // The same as touching Exit.
+    void App_Exit();
+
+    void cmd_Login_Click();
+    void cmd_Exit_Click();
+    // The idle check, once a second.
+    void Timer1_Timer();
+
+private:
+    void createControls();
+    void startUp();
+    void showInvalidLogin();
+
+    StationContext &m_station;
+    StationWindows &m_windows;
+    QLabel *img_Login_ = nullptr;
+    QPushButton *cmd_Login = nullptr;
+    QPushButton *cmd_Exit = nullptr;
+    QTimer *Timer1 = nullptr;
+};
+
+} // namespace sd

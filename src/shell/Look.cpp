@@ -1,0 +1,85 @@
+#include "Look.h"
+
+#include "platform/ImageLookup.h"
+#include "station/StationContext.h"
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QVariant>
+#include <QWidget>
+
+namespace sd::ui {
+
+namespace {
+const char *const TwipsProperty = "twips";
+}
+
+void placeTwips(QWidget *control, const QRect &twips)
+{
+    control->setProperty(TwipsProperty, twips);
+    control->setGeometry(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height()));
+}
+
+void placeTwips(QWidget *control, int left, int top, int width, int height)
+{
+    placeTwips(control, QRect(left, top, width, height));
+}
+
+QRect twipsOf(const QWidget *control)
+{
+    const QVariant kept = control->property(TwipsProperty);
+    const QRect g = control->geometry();
+    const QRect fromPixels(g.x() * TwipsPerPixel, g.y() * TwipsPerPixel, g.width() * TwipsPerPixel,
+                           g.height() * TwipsPerPixel);
+    if (!kept.isValid())
+        return fromPixels;
+    // A control moved or resized in pixels since keeps no stale twips.
+    const QRect twips = kept.toRect();
+    const QRect again(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height()));
+    return again == g ? twips : fromPixels;
+}
+
+QColor color(const Rgb &rgb)
+{
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+void Set_Font(QWidget *control, const QString &caption, const QString &fontName, int size, bool bold,
+              const QColor &foreColor)
+{
+    QFont font = control->font();
+    font.setFamily(fontName);
+    font.setBold(bold);
+    QPalette palette = control->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, foreColor);
+    control->setPalette(palette);
+    // Points at 96 dots per inch, set in pixels so no display changes them.
+    font.setPixelSize(qRound(size * 96.0 / 72.0));
+    control->setFont(font);
+    if (caption.isEmpty())
+        return;
+    if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(caption);
+    else if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->setText(caption);
+}
+
+void installFontSubstitutes()
+{
+    const QString sans = QStringLiteral("Liberation Sans");
+    QFont::insertSubstitution(QStringLiteral("Arial"), sans);
+    QFont::insertSubstitution(QStringLiteral("Arial Black"), sans);
+    QFont::insertSubstitution(QStringLiteral("Eurostile"), sans);
+    QFont::insertSubstitution(QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"));
+}
+
+QPixmap stationPicture(const StationContext &station, const QString &name)
+{
+    const QString file = lookupImage(station.Images_Path + name);
+    return file.isEmpty() ? QPixmap() : QPixmap(file);
+}
+
+} // namespace sd::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "station/Palette.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace sd {
+
+class StationContext;
+
+namespace ui {
+
+// Window designs are measured in twips; the station's screen has 15 twips
+// per pixel (96 logical dots per inch), whatever the display reports, so
+// layouts never move with the screen.
+constexpr int TwipsPerPixel = 15;
+inline int pixels(double twips)
+{
+    return qRound(twips / TwipsPerPixel);
+}
+
+// Places a control at a design position in twips. The twips are kept on the
+// control, so positions computed from other controls never drift by the
+// rounding to pixels.
+void placeTwips(QWidget *control, int left, int top, int width, int height);
+void placeTwips(QWidget *control, const QRect &twips);
+// The control's position in twips as last placed (its pixels times 15 when
+// it was never placed in twips).
+QRect twipsOf(const QWidget *control);
+
+QColor color(const Rgb &rgb);
+
+// Sets a control's font, boldness, text colour and size (points at 96 dots
+// per inch) and, when `caption` is not empty, its caption. A step the
+// control does not support is skipped: a text box keeps its text.
+void Set_Font(QWidget *control, const QString &caption, const QString &fontName, int size, bool bold,
+              const QColor &foreColor);
+
+// Maps the fonts the windows name (Eurostile, Arial, Arial Black, Arial
+// Narrow) to installed fonts of the same metrics. Call once at start.
+void installFontSubstitutes();
+
+// A picture of the station's images folder, found whatever the case of its
+// name; a missing picture gives an empty pixmap.
+QPixmap stationPicture(const StationContext &station, const QString &name);
+
+} // namespace ui
+} // namespace sd

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace sd {
+
+class Form_Alert;
+class Form_AlertYesNo;
+class Form_Header;
+class Form_KeyInput;
+class Form_Login;
+
+// The station's windows as the windows reach each other: every window is
+// created on first reference, exists at most once, and hiding never
+// destroys it. The program's registry implements this; windows take it in
+// their constructors and never create one another themselves.
+class StationWindows
+{
+public:
+    virtual ~StationWindows() = default;
+
+    // The one full-screen window every station window stands in.
+    virtual QWidget &stationWindow() = 0;
+
+    virtual Form_Login &login() = 0;
+    virtual Form_KeyInput &keyInput() = 0;
+    virtual Form_Alert &alert() = 0;
+    virtual Form_AlertYesNo &alertYesNo() = 0;
+    virtual Form_Header &header() = 0;
+    // The banner when it exists; nothing is created.
+    virtual Form_Header *existingHeader() = 0;
+
+    // After a login: the work windows are created with their start-up where
+    // they do not exist, and shown.
+    virtual void startWork() = 0;
+    // Hibernation hides the work windows that exist (creating none); the
+    // next login shows them again, created where missing.
+    virtual void hibernateWork() = 0;
+    virtual void reactivateWork() = 0;
+
+    // Closes the banner, the test screen and the rack screen, those that
+    // exist; the next login creates them again.
+    virtual void Unload_Main_Forms() = 0;
+    // Every way out of the work (log-out, Exit): asks whether unsaved
+    // results are saved, gives back the rack the station holds and closes
+    // the work windows. False when the technician chose to stay.
+    virtual bool Leave_Work() = 0;
+    // Ends the program.
+    virtual void exitStation() = 0;
+
+    // Writes the banner's status line in lower case; answers the line shown
+    // before (empty when there is no banner).
+    virtual QString Set_Status(const QString &text) = 0;
+};
+
+} // namespace sd
