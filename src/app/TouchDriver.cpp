@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace sd {
 
 TouchDriver::TouchDriver(QObject *parent)
@@ -130,7 +132,9 @@ void TouchDriver::check()
     if (!modal || m_handled.contains(modal))
         return;
     m_handled.append(modal);
-    if (m_handlers.isEmpty() || m_handlers.first().dialogName != modal->objectName()) {
+    const auto expected = std::find_if(m_handlers.cbegin(), m_handlers.cend(),
+                                       [modal](const Expected &e) { return e.dialogName == modal->objectName(); });
+    if (expected == m_handlers.cend()) {
         m_unexpected.append(modal->objectName());
         // Cancelled, so nothing waits for ever behind it.
         if (auto *dialog = qobject_cast<QDialog *>(modal))
@@ -139,7 +143,7 @@ void TouchDriver::check()
     }
     // Run from the dialog's own loop once this check has returned, so that
     // a dialog the handler opens is checked in its turn.
-    QTimer::singleShot(0, this, m_handlers.takeFirst().handler);
+    QTimer::singleShot(0, this, m_handlers.takeAt(expected - m_handlers.cbegin()).handler);
 }
 
 } // namespace sd

@@ -36,8 +36,8 @@ public:
     bool typeOnKeyboard(const QString &text, QString *why = nullptr);
 
     // Runs `handler` once the dialog named `dialogName` is shown modally,
-    // in the order queued. A dialog nobody expected, or a different one
-    // than the next expected, is noted in `unexpected()` and cancelled.
+    // the first one queued for that dialog first. A dialog nobody expected
+    // is noted in `unexpected()` and cancelled.
     void whenModal(const QString &dialogName, std::function<void()> handler);
     bool allHandled() const { return m_handlers.isEmpty(); }
     QStringList unexpected() const { return m_unexpected; }

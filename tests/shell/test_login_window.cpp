@@ -1,0 +1,239 @@
+// The login window: logging in, hibernation, takeover, log-out and Exit,
+// driven by touches on the real windows over a fresh demo lab database.
+
+#include "shell/Form_Alert.h"
+#include "shell/Form_Header.h"
+#include "shell/Form_KeyInput.h"
+#include "shell/Form_Login.h"
+#include "support/StationFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace sd;
+
+namespace {
+
+class LoginWindow : public sd::test::StationTest
+{
+protected:
+    Form_Login &loginWindow() { return windows->login(); }
+    QString caption(const QString &name) const
+    {
+        auto *label = control<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<not shown>");
+    }
+    // What the rack database says about a rack's holder.
+    QString holderOf(int rackId)
+    {
+        RecordSet rs = station.db.Get_Recordset(
+            QStringLiteral("select curr_user from labrack.dbo.racks where rack_id = %1").arg(rackId), true);
+        return rs.eof() ? QStringLiteral("<no rack>") : rs.value(QStringLiteral("curr_user")).toString();
+    }
+};
+
+TEST_F(LoginWindow, StartsIdleCoveringTheScreenAndNeverHibernatesBeforeALogin)
+{
+    EXPECT_EQ(station.Hibernate_State, u"IDLE");
+    EXPECT_EQ(loginWindow().geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_TRUE(isShown(QStringLiteral("cmd_Login")));
+    EXPECT_TRUE(isShown(QStringLiteral("cmd_Exit")));
+    advance(3600);
+    loginWindow().Timer1_Timer();
+    EXPECT_EQ(station.Hibernate_State, u"IDLE");
+}
+
+TEST_F(LoginWindow, DemoPasswordOpensTheBannerAndForgetsThePassword)
+{
+    login(QStringLiteral("bench1"));
+
+    EXPECT_EQ(loginWindow().intInput, -1);
+    EXPECT_FALSE(loginWindow().isVisible());
+    EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
+    EXPECT_EQ(station.Last_Activity, now);
+    EXPECT_EQ(station.employee.Emp_Num(), 1001);
+    EXPECT_EQ(caption(QStringLiteral("lbl_Station")), u"SPAT STATION");
+    EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"mara ostrova");
+    EXPECT_EQ(station.Current_Test_Group, u"SCREEN");
+    EXPECT_TRUE(isShown(QStringLiteral("lbl_WorkArea")));
+    // Neither the employee record nor the keyboard keeps the password.
+    EXPECT_TRUE(station.employee.Password().isEmpty());
+    EXPECT_TRUE(windows->keyInput().UserInput().isEmpty());
+    EXPECT_TRUE(windows->keyInput().findChild<QLineEdit *>(QStringLiteral("txt_Input"))->text().isEmpty());
+}
+
+TEST_F(LoginWindow, WrongPasswordShowsTheAlertAndTheLoginWindowStays)
+{
+    whenModal(QStringLiteral("Form_Alert"), [this] {
+        EXPECT_EQ(caption(QStringLiteral("lbl_Message")), u"Invalid login provided, please try again.");
+        EXPECT_EQ(station.Hibernate_State, u"IDLE");
+        EXPECT_TRUE(touch(QStringLiteral("lbl_ok")));
+    });
+    login(QStringLiteral("wrong1"));
+
+    EXPECT_EQ(loginWindow().intInput, 0);
+    EXPECT_TRUE(loginWindow().isVisible());
+    EXPECT_EQ(windows->existingHeader(), nullptr);
+    EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
+}
+
+TEST_F(LoginWindow, BlankOrCancelledPasswordChangesNothing)
+{
+    loginWindow().intInput = 5;
+    login(QStringLiteral("   "));
+    whenModal(QStringLiteral("Form_KeyInput"), [this] {
+        EXPECT_TRUE(typeOnKeyboard(QStringLiteral("bench1")));
+        EXPECT_TRUE(touch(QStringLiteral("lbl_Key_46"))); // Cancel
+    });
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Login")));
+
+    EXPECT_EQ(loginWindow().intInput, 5);
+    EXPECT_EQ(station.Hibernate_State, u"IDLE");
+    EXPECT_EQ(station.employee.Emp_Num(), -1);
+    EXPECT_TRUE(loginWindow().isVisible());
+}
+
+TEST_F(LoginWindow, HibernatesAfterThreeHundredIdleSecondsAndNotBefore)
+{
+    login(QStringLiteral("bench1"));
+    advance(299);
+    loginWindow().Timer1_Timer();
+    EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
+    EXPECT_TRUE(isShown(QStringLiteral("Form_Header")));
+
+    advance(1);
+    loginWindow().Timer1_Timer();
+    EXPECT_EQ(station.Hibernate_State, u"HIBERNATE");
+    EXPECT_TRUE(loginWindow().isVisible());
+    EXPECT_FALSE(isShown(QStringLiteral("Form_Header")));
+    EXPECT_FALSE(isShown(QStringLiteral("lbl_WorkArea")));
+    // Hidden, not closed.
+    EXPECT_NE(windows->existingHeader(), nullptr);
+}
+
+TEST_F(LoginWindow, EveryTouchAtWorkMovesTheIdleClock)
+{
+    login(QStringLiteral("bench1"));
+    advance(200);
+    EXPECT_TRUE(touch(QStringLiteral("lbl_WorkArea")));
+    advance(200);
+    loginWindow().Timer1_Timer();
+    EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
+    advance(100);
+    loginWindow().Timer1_Timer();
+    EXPECT_EQ(station.Hibernate_State, u"HIBERNATE");
+}
+
+TEST_F(LoginWindow, NoHibernationBehindAnOpenQuestion)
+{
+    login(QStringLiteral("bench1"));
+    whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
+        advance(600);
+        loginWindow().Timer1_Timer();
+        EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
+        EXPECT_TRUE(touch(QStringLiteral("lbl_no")));
+    });
+    windows->alertYesNo().ask();
+    EXPECT_TRUE(isShown(QStringLiteral("Form_Header")));
+}
+
+TEST_F(LoginWindow, SameTechnicianResumesAndAnotherTakesOverWithTheirName)
+{
+    login(QStringLiteral("bench1"));
+    Form_Header *banner = windows->existingHeader();
+    advance(300);
+    loginWindow().Timer1_Timer();
+
+    login(QStringLiteral("bench1"));
+    EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
+    EXPECT_EQ(windows->existingHeader(), banner);
+    EXPECT_TRUE(isShown(QStringLiteral("Form_Header")));
+    EXPECT_FALSE(loginWindow().isVisible());
+
+    advance(300);
+    loginWindow().Timer1_Timer();
+    login(QStringLiteral("bench2"));
+    EXPECT_EQ(windows->existingHeader(), banner);
+    EXPECT_EQ(station.employee.Emp_Num(), 1002);
+    EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"tomas velde");
+}
+
+TEST_F(LoginWindow, WrongPasswordDuringHibernationKeepsTheWorkHidden)
+{
+    login(QStringLiteral("bench1"));
+    advance(300);
+    loginWindow().Timer1_Timer();
+    whenModal(QStringLiteral("Form_Alert"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_ok"))); });
+    login(QStringLiteral("nobody"));
+
+    EXPECT_EQ(station.Hibernate_State, u"HIBERNATE");
+    EXPECT_FALSE(isShown(QStringLiteral("Form_Header")));
+    EXPECT_EQ(station.employee.Emp_Num(), -1);
+}
+
+TEST_F(LoginWindow, FailedFirstLoginThenHibernationCreatesTheWorkWindowsOnlyAtTheNextLogin)
+{
+    whenModal(QStringLiteral("Form_Alert"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_ok"))); });
+    login(QStringLiteral("nobody"));
+    advance(300);
+    loginWindow().Timer1_Timer();
+    EXPECT_EQ(station.Hibernate_State, u"HIBERNATE");
+    EXPECT_EQ(windows->existingHeader(), nullptr);
+
+    login(QStringLiteral("bench1"));
+    EXPECT_TRUE(isShown(QStringLiteral("Form_Header")));
+    EXPECT_EQ(caption(QStringLiteral("lbl_Station")), u"SPAT STATION");
+}
+
+TEST_F(LoginWindow, LogOutGivesTheRackBackAndTheNextLoginStartsAfresh)
+{
+    login(QStringLiteral("bench1"));
+    Rack &rack = station.Current_Rack;
+    rack.Rack_Load(QStringLiteral("SCR-101"), QStringLiteral("SCREEN"));
+    ASSERT_TRUE(rack.Rack_Status_Update(QStringLiteral("GET")));
+    ASSERT_EQ(holderOf(4101), u"1001");
+
+    EXPECT_TRUE(touch(QStringLiteral("img_Login")));
+    EXPECT_EQ(holderOf(4101), QString());
+    EXPECT_TRUE(loginWindow().isVisible());
+    EXPECT_EQ(station.Hibernate_State, u"IDLE");
+    EXPECT_EQ(windows->existingHeader(), nullptr);
+    EXPECT_TRUE(station.Current_Test_Group.isEmpty());
+
+    login(QStringLiteral("bench3"));
+    EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"ines kallio");
+    EXPECT_EQ(station.Current_Test_Group, u"SCREEN");
+    // Touching the name logs out too.
+    EXPECT_TRUE(touch(QStringLiteral("lbl_UserDesc")));
+    EXPECT_TRUE(loginWindow().isVisible());
+}
+
+TEST_F(LoginWindow, ExitClosesTheWorkWindowsAndEndsTheProgram)
+{
+    QSignalSpy exits(windows.get(), &WindowRegistry::exitRequested);
+    login(QStringLiteral("bench1"));
+    advance(300);
+    loginWindow().Timer1_Timer();
+
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Exit")));
+    EXPECT_EQ(loginWindow().intInput, 2);
+    EXPECT_EQ(windows->existingHeader(), nullptr);
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(LoginWindow, UnreachableDatabaseSaysSoWithoutTheConnectionString)
+{
+    station.db.setConnection_String(QStringLiteral("DSN=SAMPLEDESK_NO_SUCH_DSN;UID=u;PWD=topsecret"));
+    whenModal(QStringLiteral("MessageBox"), [this] {
+        const QString text = caption(QStringLiteral("lbl_Message"));
+        EXPECT_TRUE(text.contains(u"cannot be reached")) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"topsecret") || text.contains(u"SAMPLEDESK_NO_SUCH_DSN"));
+        EXPECT_TRUE(touch(QStringLiteral("cmd_OK")));
+    });
+    whenModal(QStringLiteral("Form_Alert"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_ok"))); });
+    login(QStringLiteral("bench1"));
+    EXPECT_TRUE(loginWindow().isVisible());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "StationFixture.h"
+
+#include "shell/Form_Login.h"
+#include "shell/Look.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace sd::test {
+
+StationTest::StationTest()
+{
+    ui::installFontSubstitutes();
+    station.db.setConnection_String(labDb.connectionString());
+    station.Images_Path = QCoreApplication::applicationDirPath() + QStringLiteral("/images/");
+    station.clock = [this] { return now; };
+    window = std::make_unique<StationWindow>(true);
+    windows = std::make_unique<WindowRegistry>(station, *window);
+    window->show();
+    windows->login().show();
+}
+
+StationTest::~StationTest()
+{
+    windows.reset();
+    window.reset();
+}
+
+void StationTest::TearDown()
+{
+    EXPECT_TRUE(driver.allHandled()) << "a dialog the test waited for was never shown";
+    EXPECT_EQ(driver.unexpected(), QStringList()) << "dialogs nobody expected";
+}
+
+::testing::AssertionResult StationTest::touch(const QString &name)
+{
+    QWidget *widget = TouchDriver::find(name);
+    if (!widget)
+        return ::testing::AssertionFailure() << "no shown control named " << name.toStdString();
+    if (!widget->isEnabled())
+        return ::testing::AssertionFailure() << name.toStdString() << " is disabled";
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != widget->window())
+        return ::testing::AssertionFailure() << name.toStdString() << " lies behind " << modal->objectName().toStdString();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult StationTest::typeOnKeyboard(const QString &text)
+{
+    QString why;
+    if (!driver.typeOnKeyboard(text, &why))
+        return ::testing::AssertionFailure() << why.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+void StationTest::login(const QString &password)
+{
+    whenModal(QStringLiteral("Form_KeyInput"), [this, password] {
+        EXPECT_TRUE(typeOnKeyboard(password));
+        EXPECT_TRUE(touch(QStringLiteral("lbl_Key_52")));
+    });
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Login")));
+}
+
+} // namespace sd::test

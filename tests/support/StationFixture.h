@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/StationWindow.h"
+#include "app/TouchDriver.h"
+#include "app/WindowRegistry.h"
+#include "station/StationContext.h"
+#include "support/LabDbFixture.h"
+#include "support/QtPrinters.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace sd::test {
+
+// The real station on a fresh embedded demo lab database: the station
+// window at 1024 x 768 (offscreen), its registry with the login window, and
+// a clock the test moves. Controls are touched by name as a finger would;
+// what a modal dialog needs is queued with `whenModal` before the touch
+// that opens it. A dialog nobody expected fails the test.
+class StationTest : public ::testing::Test
+{
+protected:
+    StationTest();
+    ~StationTest() override;
+    void TearDown() override;
+
+    // The shown control of that name, cast; nullptr when there is none.
+    template<typename T = QWidget>
+    T *control(const QString &name) const
+    {
+        return qobject_cast<T *>(TouchDriver::find(name));
+    }
+    bool isShown(const QString &name) const { return TouchDriver::find(name) != nullptr; }
+
+    // A left-button click in the middle of a shown, enabled control.
+    ::testing::AssertionResult touch(const QString &name);
+    ::testing::AssertionResult typeOnKeyboard(const QString &text);
+    void whenModal(const QString &dialogName, std::function<void()> handler)
+    {
+        driver.whenModal(dialogName, std::move(handler));
+    }
+    // Touches Login and types the password on the keyboard, then Enter.
+    void login(const QString &password);
+    // Moves the station's clock on.
+    void advance(int seconds) { now = now.addSecs(seconds); }
+
+    LabDbFile labDb;
+    StationContext station;
+    QDateTime now{QDate(2024, 3, 18), QTime(8, 0)};
+    std::unique_ptr<StationWindow> window;
+    std::unique_ptr<WindowRegistry> windows;
+    TouchDriver driver;
+};
+
+} // namespace sd::test
