@@ -14,6 +14,7 @@ namespace sd::ui {
 
 namespace {
 const char *const TwipsProperty = "twips";
+const char *const PictureProperty = "Picture";
 }
 
 void placeTwips(QWidget *control, const QRect &twips)
@@ -80,6 +81,18 @@ QPixmap stationPicture(const StationContext &station, const QString &name)
 {
     const QString file = lookupImage(station.Images_Path + name);
     return file.isEmpty() ? QPixmap() : QPixmap(file);
+}
+
+void showPicture(QLabel *label, const StationContext &station, const QString &name)
+{
+    label->setPixmap(stationPicture(station, name));
+    label->setScaledContents(true);
+    label->setProperty(PictureProperty, name);
+}
+
+QString pictureOf(const QLabel *label)
+{
+    return label->property(PictureProperty).toString();
 }
 
 } // namespace sd::ui

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace sd {
@@ -48,6 +49,11 @@ void installFontSubstitutes();
 // A picture of the station's images folder, found whatever the case of its
 // name; a missing picture gives an empty pixmap.
 QPixmap stationPicture(const StationContext &station, const QString &name);
+// Shows a picture of the images folder on a label, stretched to the label,
+// and keeps its file name in the label's "Picture" property, so tests and
+// screenshots can tell the states apart.
+void showPicture(QLabel *label, const StationContext &station, const QString &name);
+QString pictureOf(const QLabel *label);
 
 } // namespace ui
 } // namespace sd
