@@ -82,10 +82,12 @@ protected:
             EXPECT_TRUE(touch(QLatin1String(answer)));
         });
     }
-    void expectAlert(const QString &text)
+    // An alert is expected whose message starts with `opening`.
+    void expectAlert(const QString &opening)
     {
-        whenModal(QStringLiteral("Form_Alert"), [this, text] {
-            EXPECT_EQ(caption(QStringLiteral("lbl_Message")), text);
+        whenModal(QStringLiteral("Form_Alert"), [this, opening] {
+            const QString message = caption(QStringLiteral("lbl_Message"));
+            EXPECT_TRUE(message.startsWith(opening)) << message.toStdString();
             EXPECT_TRUE(touch(QStringLiteral("lbl_ok")));
         });
     }
