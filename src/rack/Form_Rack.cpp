@@ -214,9 +214,7 @@ void Form_Rack::Form_Load()
         rack_width = 115;
         rack_height = 90;
     }
-    QPalette background = palette();
-    background.setColor(QPalette::Window, qcolor(p.clr_Window));
-    setPalette(background);
+    ui::setBackground(this, qcolor(p.clr_Window));
     m_station.Priority_Filter.clear();
     m_station.Selected_Position = -1;
 

@@ -44,9 +44,7 @@ TestScreenStandIn::TestScreenStandIn(StationContext &station, StationWindows &wi
 void TestScreenStandIn::Init()
 {
     const Palette &p = m_station.palette;
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ui::color(p.clr_Window));
-    setPalette(background);
+    ui::setBackground(this, ui::color(p.clr_Window));
     ui::Set_Font(lbl_Sample, QString(), QStringLiteral("Arial"), 14, true, ui::color(p.clr_Text));
 
     // The test screen stands right of the rack: its left edge in twips is

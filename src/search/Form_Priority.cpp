@@ -3,8 +3,6 @@
 #include "shell/Look.h"
 #include "shell/TouchArea.h"
 
-#include <QLabel>
-
 namespace sd {
 
 namespace {
@@ -37,19 +35,14 @@ Form_Priority::Form_Priority(StationContext &station, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form_Priority"));
     setModal(true);
-    auto *image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    ui::showPicture(image, station, QStringLiteral("dlg_priority.bmp"));
-    ui::placeTwips(image, 0, 0, 4500, 5250);
-    setFixedSize(image->size());
+    ui::dialogBackground(station, this, QStringLiteral("Image1"), QStringLiteral("dlg_priority.bmp"), 4500, 5250);
     for (int i = 0; i < int(std::size(options)); ++i) {
-        auto *area = new ui::TouchArea(QStringLiteral("lbl_opt_%1").arg(i), this);
+        ui::TouchArea *area =
+            ui::touchAreaAt(this, QStringLiteral("lbl_opt_%1").arg(i), 900, options[i].top, 2205, 900);
         area->setTag(QLatin1String(options[i].code));
-        ui::placeTwips(area, 900, options[i].top, 2205, 900);
         connect(area, &ui::TouchArea::touched, this, [this, i] { lbl_opt_Click(i); });
     }
-    auto *exit = new ui::TouchArea(QStringLiteral("lbl_exit"), this);
-    ui::placeTwips(exit, 3720, 120, 615, 615);
+    ui::TouchArea *exit = ui::touchAreaAt(this, QStringLiteral("lbl_exit"), 3720, 120, 615, 615);
     connect(exit, &ui::TouchArea::touched, this, &Form_Priority::lbl_exit_Click);
 }
 

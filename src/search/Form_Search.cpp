@@ -6,7 +6,6 @@
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -41,16 +40,9 @@ Form_Search::Form_Search(StationContext &station, QWidget *parent)
 void Form_Search::createControls()
 {
     const Palette &p = m_station.palette;
-    QPalette white = palette();
-    white.setColor(QPalette::Window, ui::color(p.clr_Text));
-    setPalette(white);
+    ui::setBackground(this, ui::color(p.clr_Text));
     setAutoFillBackground(true);
-
-    auto *image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    ui::showPicture(image, m_station, QStringLiteral("dlg_search.bmp"));
-    ui::placeTwips(image, 0, 0, 9435, 5625);
-    setFixedSize(image->size());
+    ui::dialogBackground(m_station, this, QStringLiteral("Image1"), QStringLiteral("dlg_search.bmp"), 9435, 5625);
 
     lst_os = new QListWidget(this);
     lst_os->setObjectName(QStringLiteral("lst_os"));
@@ -77,9 +69,7 @@ void Form_Search::createControls()
     ui::placeTwips(txt_wo, 4880, 240, 4325, 735);
 
     const auto key = [this](const QString &name, int left, int top, int width, int height) {
-        auto *area = new ui::TouchArea(name, this);
-        ui::placeTwips(area, left, top, width, height);
-        return area;
+        return ui::touchAreaAt(this, name, left, top, width, height);
     };
     for (int digit = 0; digit < 10; ++digit) {
         ui::TouchArea *area = key(QStringLiteral("lbl_no_%1").arg(digit), digitKeys[digit].left,

@@ -4,6 +4,7 @@
 #include "station/StationContext.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
@@ -93,6 +94,24 @@ void showPicture(QLabel *label, const StationContext &station, const QString &na
 QString pictureOf(const QLabel *label)
 {
     return label->property(PictureProperty).toString();
+}
+
+QLabel *dialogBackground(const StationContext &station, QDialog *dialog, const QString &name,
+                         const QString &picture, int widthTwips, int heightTwips)
+{
+    auto *image = new QLabel(dialog);
+    image->setObjectName(name);
+    showPicture(image, station, picture);
+    placeTwips(image, 0, 0, widthTwips, heightTwips);
+    dialog->setFixedSize(image->size());
+    return image;
+}
+
+void setBackground(QWidget *window, const QColor &color)
+{
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, color);
+    window->setPalette(palette);
 }
 
 } // namespace sd::ui

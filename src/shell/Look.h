@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class QDialog;
 class QLabel;
 class QWidget;
 
@@ -54,6 +55,12 @@ QPixmap stationPicture(const StationContext &station, const QString &name);
 // screenshots can tell the states apart.
 void showPicture(QLabel *label, const StationContext &station, const QString &name);
 QString pictureOf(const QLabel *label);
+// A dialog's painted background, at its origin and of its client size in
+// twips; the dialog takes that size.
+QLabel *dialogBackground(const StationContext &station, QDialog *dialog, const QString &name,
+                         const QString &picture, int widthTwips, int heightTwips);
+// Gives a window its background colour.
+void setBackground(QWidget *window, const QColor &color);
 
 } // namespace ui
 } // namespace sd
