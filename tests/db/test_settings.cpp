@@ -45,3 +45,17 @@ TEST(Settings, ShippedDefaultsCarryTheSystemDataSource)
     EXPECT_EQ(settings.connectionString(),
               QStringLiteral("DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;PWD=mq5170zb;QuotedID=No"));
 }
+
+TEST(Settings, DocumentsBrowserAndHostFallBackToTheShippedValues)
+{
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station.conf");
+    const QString shipped = QStringLiteral(SAMPLEDESK_SOURCE_DIR "/config/sampledesk.conf");
+    EXPECT_EQ(Settings(station, shipped).browserCommand(), u"xdg-open");
+    EXPECT_EQ(Settings(station, shipped).documentsHost(), u"lab-docs");
+    EXPECT_EQ(Settings(station, QString()).browserCommand(), u"xdg-open") << "without a defaults file";
+
+    writeFile(station, "[documents]\nbrowser=\"chromium --kiosk\"\nhost=docs.lab.example\n");
+    EXPECT_EQ(Settings(station, shipped).browserCommand(), u"chromium --kiosk");
+    EXPECT_EQ(Settings(station, shipped).documentsHost(), u"docs.lab.example");
+}
