@@ -46,7 +46,7 @@ std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, b
 RecordSet Database::Get_Recordset(const QString &sql, bool showErrors)
 {
     std::shared_ptr<Connection> connection =
-        openConnection({ConnectTimeoutSeconds, CommandTimeoutSeconds}, showErrors);
+        openConnection({m_connectSeconds, CommandTimeoutSeconds}, showErrors);
     if (!connection)
         return {};
 

@@ -22,6 +22,9 @@ public:
 
     Database(ConnectionFactory factory, ShowMessage showMessage);
 
+    // How long a query waits for the server's login (tests shorten it).
+    void setConnectTimeoutSeconds(int seconds) { m_connectSeconds = seconds; }
+
     QString Connection_String() const { return m_connectionString; }
     void setConnection_String(const QString &value) { m_connectionString = value; }
 
@@ -50,6 +53,7 @@ private:
     ConnectionFactory m_factory;
     ShowMessage m_showMessage;
     QString m_connectionString;
+    int m_connectSeconds = ConnectTimeoutSeconds;
 };
 
 } // namespace sd
