@@ -49,8 +49,9 @@ TEST(LabDbErrors, FaultsComeBackAsProviderMessagesAndChangeNothing)
         {"exec Lab.dbo.import_PC002 @labnumber = '00000601', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
          "@sampleVolume = '10', @pc2m = '15x', @empnum = 1003",
          8114},
-        // A script stops at its first failure and takes back what it did.
-        {"update lab.dbo.samples set priority = 'RUSH' where lab_id = 812; select raise_error(50000, 'stop')", 50000},
+        // A plain text is one statement: a second one is refused before
+        // the first runs.
+        {"update lab.dbo.samples set priority = 'RUSH' where lab_id = 812; select raise_error(50000, 'stop')", 102},
     };
     LabEngineProbe lab;
     const QStringList before = lab.column(Fingerprint);
