@@ -172,6 +172,35 @@ TEST(LabDbRacks, ARackIsHeldByOneStationUntilItIsGivenBack)
     EXPECT_EQ(columnValues(unknown, QStringLiteral("MESSAGE")), QStringList{"Rack 99 does not exist."});
 }
 
+TEST(LabDbRacks, OnlyAnActiveEmployeeTakesOrGivesBackARack)
+{
+    LabEngineProbe lab;
+    const QString free = QStringLiteral("select coalesce(curr_user, 'free') from labrack.dbo.racks where rack_id = 4101");
+    const struct
+    {
+        const char *employee;
+        const char *action;
+        const char *message;
+    } refused[] = {
+        {"99999", "GET", "Employee 99999 is not an active employee of the laboratory; the rack was not taken."},
+        {"1005", "GET", "Employee 1005 is not an active employee of the laboratory; the rack was not taken."},
+        {"null", "GET", "Employee null is not an active employee of the laboratory; the rack was not taken."},
+        {"99999", "PUT", "Employee 99999 is not an active employee of the laboratory; the rack was not given back."},
+    };
+    for (const auto &r : refused) {
+        const labdb::EngineResult answer = lab.run(QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = 4101, "
+                                                                  "@emp_num = %1, @station = 'SPAT', @action = '%2'")
+                                                       .arg(QString::fromUtf8(r.employee), QString::fromUtf8(r.action)));
+        EXPECT_EQ(columnValues(answer, QStringLiteral("ERROR")), QStringList{"4"}) << r.employee << r.action;
+        EXPECT_EQ(columnValues(answer, QStringLiteral("MESSAGE")), QStringList{r.message}) << r.employee << r.action;
+        EXPECT_EQ(lab.column(free), QStringList{"free"}) << r.employee << r.action;
+    }
+    EXPECT_EQ(columnValues(lab.run(QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = 4101, "
+                                                  "@emp_num = 1001, @station = 'SPAT', @action = 'GET'")),
+                           QStringLiteral("ERROR")),
+              QStringList{"0"});
+}
+
 TEST(LabDbScreening, ASaveIsWhatTheNextQueryReturns)
 {
     LabEngineProbe lab;
