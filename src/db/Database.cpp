@@ -20,11 +20,12 @@ QString Database::fallbackConnectionString()
         .arg(QDir::toNativeSeparators(QDir::currentPath()));
 }
 
-QString Database::unreachableMessage()
+QString Database::unreachableMessage(const QString &reason)
 {
-    return QStringLiteral("The laboratory database cannot be reached.\r\n\r\n"
-                          "Nothing has been lost. Check the station's network connection and try again; "
-                          "if it keeps failing, call the laboratory's IT support.");
+    return QStringLiteral("The laboratory database cannot be reached.\r\n\r\n")
+           + (reason.isEmpty() ? QString() : reason + LineBreak + LineBreak)
+           + QStringLiteral("Nothing has been lost. Check the station's network connection and try again; "
+                            "if it keeps failing, call the laboratory's IT support.");
 }
 
 std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, bool showErrors)
@@ -36,10 +37,11 @@ std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, b
     if (connection && connection->open(m_connectionString, timeouts))
         return connection;
     // The client's own words may quote the connection string, so only the
-    // station's message is shown.
+    // station's message is shown, with a reason only where the back end
+    // vouches for its words.
     if (showErrors)
         if (m_showMessage)
-            m_showMessage(unreachableMessage());
+            m_showMessage(unreachableMessage(connection ? connection->openFailureReason() : QString()));
     return nullptr;
 }
 

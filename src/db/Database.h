@@ -27,9 +27,10 @@ public:
 
     // The desktop database used when Connection_String is empty at a call.
     static QString fallbackConnectionString();
-    // What the technician sees when the database cannot be opened; it never
-    // names the connection string.
-    static QString unreachableMessage();
+    // What the technician sees when the database cannot be opened, with the
+    // back end's reason when it gives one; it never names the connection
+    // string.
+    static QString unreachableMessage(const QString &reason = {});
 
     // Runs a statement whose rows the caller reads. A failed statement or an
     // unreachable database gives a record set that is not open.

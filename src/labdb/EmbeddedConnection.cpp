@@ -57,6 +57,11 @@ bool EmbeddedConnection::open(const QString &connectionString, const Timeouts &t
     return false;
 }
 
+QString EmbeddedConnection::openFailureReason() const
+{
+    return m_engine || m_errors.isEmpty() ? QString() : m_errors.first().description;
+}
+
 ExecOutcome EmbeddedConnection::execute(const QString &sql, std::unique_ptr<Cursor> *rows)
 {
     rows->reset();

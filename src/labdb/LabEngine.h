@@ -45,11 +45,17 @@ public:
     LabEngine(const LabEngine &) = delete;
     LabEngine &operator=(const LabEngine &) = delete;
 
-    // Creates a new database file with the schema and the demo data.
+    // Creates a new database file with the schema and the demo data. The
+    // file is built under a temporary name and renamed into place, so the
+    // path never holds a partial database. When another process creates the
+    // same file meanwhile, the complete file that got there first is kept
+    // and the call succeeds; a file that existed before the call is an error.
     static bool create(const QString &path, QString *error);
 
-    // Opens an existing database file; false with a message when the file
-    // is missing or is not a lab database.
+    // Opens an existing database file; false with a message that says what
+    // is wrong when the file is missing, cannot be written, is damaged or is
+    // not a lab database. The first open of a file in a process also runs
+    // SQLite's quick check over it.
     bool open(const QString &path, ProviderMessages &errors);
 
     // The longest a statement may run before it is stopped with SQL
