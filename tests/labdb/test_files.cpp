@@ -4,7 +4,9 @@
 
 #include "LabEngineProbe.h"
 
+#include "db/ConnectionString.h"
 #include "db/Settings.h"
+#include "labdb/EmbeddedConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,23 @@ TEST(LabDbFile, OpeningSaysWhatIsWrong)
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors[0].number, 4060);
         EXPECT_TRUE(errors[0].description.contains(QString::fromUtf8(c.says))) << qPrintable(errors[0].description);
+    }
+}
+
+TEST(LabDbFile, AnyFileNameTravelsThroughTheConnectionString)
+{
+    QTemporaryDir dir;
+    const LabDbFile demo;
+    for (const QString &name : {QStringLiteral("lab;Driver=other.db"), QStringLiteral("lab.db "),
+                                QStringLiteral("{lab}}.db"), QStringLiteral(" lab = 1.db")}) {
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(demo.path(), path)) << qPrintable(name);
+        const QString connection = embeddedConnectionString(path);
+        EXPECT_EQ(connectionAttribute(connection, QStringLiteral("Database")), path) << qPrintable(connection);
+        EXPECT_EQ(connectionAttribute(connection, QStringLiteral("Driver")), QStringLiteral("sampledesk-labdb"));
+
+        labdb::EmbeddedConnection embedded;
+        EXPECT_TRUE(embedded.open(connection, {})) << qPrintable(connection);
     }
 }
 
