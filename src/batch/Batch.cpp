@@ -32,48 +32,18 @@ bool isNumeric(const QVariant &value)
     return numberOf(value).has_value();
 }
 
-// A numeric value as it goes bare into a statement. A text already in the
-// plain form (digits, an optional point) that means the same number goes as
-// typed, blanks removed; otherwise the number is written plainly, so that a
-// group separator or a decimal comma of the regional format cannot split the
-// argument list or change the number.
-QString numberText(const QVariant &value)
-{
-    if (!isText(value))
-        return value.toString();
-    const QString text = trimBlanks(value.toString());
-    const double number = *numberOf(value);
-    bool ok = false;
-    if (isPlainNumber(text) && QLocale::c().toDouble(text, &ok) == number && ok)
-        return text;
-    return QString::number(number, 'g', QLocale::FloatingPointShortest);
-}
-
-// A value that the statement takes as it is given: numbers bare (a text in
-// the plain form exactly as given, blanks included), null as the keyword
-// null, any other text as a quoted literal so that it cannot change the
-// statement.
-QString sqlValue(const QVariant &value)
-{
-    if (isNull(value))
-        return QStringLiteral("null");
-    if (isNumeric(value)) {
-        const QString number = numberText(value);
-        return isText(value) && number == trimBlanks(value.toString()) ? value.toString() : number;
-    }
-    return sqlTextLiteral(value.toString());
-}
-
-// A numeric, non-null id with blanks removed, or the keyword null.
-QString numberOrNull(const QVariant &value)
-{
-    return isNumeric(value) ? numberText(value) : QStringLiteral("null");
-}
-
 // The value with blanks around it removed; null stays null.
 QVariant trimmed(const QVariant &value)
 {
     return isNull(value) ? QVariant() : QVariant(trimBlanks(value.toString()));
+}
+
+// A batch id that goes bare into a statement: the keyword null when it is
+// no number, the id with blanks removed when it is a plain integer; nullopt
+// for any other number (the operation then sends nothing).
+std::optional<QString> numberOrNull(const QVariant &value)
+{
+    return isNumeric(value) ? bareInteger(trimmed(value)) : QStringLiteral("null");
 }
 
 // A batch procedure's answer row succeeded when its ERROR is the number 0.
@@ -139,7 +109,10 @@ RecordSet Batch::Get_Available_Racks(const QString &instrumentId, const QString 
 RecordSet Batch::Get_Batch_Samples(const QVariant &batchId, const QString &instrumentId, const QString &labCode,
                                    const QString &testGroup)
 {
-    const QString sql = QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = ") + numberOrNull(batchId)
+    const std::optional<QString> batchText = numberOrNull(batchId);
+    if (!batchText)
+        return RecordSet();
+    const QString sql = QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = ") + *batchText
                         + QStringLiteral(", ") + QStringLiteral("@lab_code = ") + sqlTextLiteral(trimBlanks(labCode))
                         + QStringLiteral(", ") + QStringLiteral("@instrument_id = ")
                         + sqlTextLiteral(trimBlanks(instrumentId)) + QStringLiteral(", ")
@@ -196,8 +169,14 @@ void Batch::Add_New_Batch_Sample(const QVariant &batchId, const QVariant &positi
 
 bool Batch::Del_Sample_Position(const QVariant &batchId, const QVariant &position)
 {
-    const QString sql = QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = ") + sqlValue(batchId)
-                        + QStringLiteral(", @position = ") + sqlValue(position);
+    // Both go in as they are given; anything but a plain integer (or null)
+    // sends nothing.
+    const std::optional<QString> batchText = bareInteger(batchId);
+    const std::optional<QString> positionText = bareInteger(position);
+    if (!batchText || !positionText)
+        return false;
+    const QString sql = QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = ") + *batchText
+                        + QStringLiteral(", @position = ") + *positionText;
     RecordSet rs = m_station.db.Get_Recordset(sql, true);
     bool deleted = false;
     if (!rs.eof()) {
@@ -218,7 +197,9 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
     if (testGroup != QLatin1String("KF") && testGroup != QLatin1String("TAN Auto"))
         return false;
 
-    const QString batchText = numberOrNull(batchId);
+    const std::optional<QString> batchText = numberOrNull(batchId);
+    if (!batchText)
+        return false;
     const QString name = trimBlanks(textOf(batchName));
     const QString nameText = name.isEmpty() ? QStringLiteral("null") : sqlTextLiteral(name);
     const QString groupText = sqlTextLiteral(trimBlanks(testGroup));
@@ -256,7 +237,7 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
     if (ids.isEmpty() || types.isEmpty())
         return false;
 
-    const QString sql = QStringLiteral("exec labrack.dbo.set_batch_samples    @batch_id = ") + batchText
+    const QString sql = QStringLiteral("exec labrack.dbo.set_batch_samples    @batch_id = ") + *batchText
                         + QStringLiteral(", ") + QStringLiteral("@batch_name = ") + nameText + QStringLiteral(", ")
                         + QStringLiteral("@sample_id = ") + ids + QStringLiteral(", ")
                         + QStringLiteral("@sample_type = ") + types + QStringLiteral(", ")
@@ -290,7 +271,10 @@ bool Batch::Set_Batch_Closed(const QVariant &batchId, const QVariant &fileName)
     if (file.isEmpty())
         return false;
 
-    const QString sql = QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + numberText(batchId)
+    const std::optional<QString> batchText = bareInteger(trimmed(batchId));
+    if (!batchText)
+        return false;
+    const QString sql = QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + *batchText
                         + QStringLiteral(", ") + QStringLiteral("@file_name = ") + sqlTextLiteral(file);
     RecordSet rs = m_station.db.Get_Recordset(sql, true);
     bool closed = false;

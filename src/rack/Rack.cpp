@@ -227,9 +227,9 @@ std::optional<QString> Rack::acquisitionStatement(const QString &sAction) const
 {
     if (sAction != u"GET" && sAction != u"PUT")
         return std::nullopt;
-    // The rack id goes in unquoted, as a number; a rack without one is not
-    // sent.
-    if (!isNumericText(m_rackId))
+    // The rack id goes in unquoted, as a number; a rack without one, or
+    // with anything but a plain integer, is not sent.
+    if (!isPlainInteger(trimBlanks(m_rackId)))
         return std::nullopt;
     return QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = ") + m_rackId + QStringLiteral(", ")
            + QStringLiteral("@emp_num = ") + QString::number(m_station.employee.Emp_Num()) + QStringLiteral(", ")

@@ -224,7 +224,7 @@ QString Screen::currentResultsStatement() const
 void Screen::Get_Current_Results()
 {
     m_wasViewed = true;
-    if (!isNumericText(Lab_Id()))
+    if (!isPlainInteger(trimBlanks(Lab_Id())))
         return;
 
     RecordSet rs = m_db.Get_Recordset(currentResultsStatement(), true);
@@ -303,7 +303,7 @@ bool Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
     }
     // The lab id goes into the statement unquoted, as a number; anything
     // else is not sent. Like a failed save, it leaves the record as it was.
-    if (!isNumericText(Lab_Id()))
+    if (!isPlainInteger(trimBlanks(Lab_Id())))
         return false;
 
     const bool testAction = !m_testAction.isEmpty();

@@ -73,6 +73,11 @@ bool Weights::Save_Weight()
     const QString group = m_station.Current_Test_Group;
     const QString upper = group.toUpper();
     const QString suffix = tableSuffix(upper);
+    // A lab id that is no plain integer is refused with nothing sent and
+    // the record as it was.
+    const std::optional<QString> labId = bareInteger(trimBlanks(Lab_Id()));
+    if (!labId)
+        return false;
 
     // The weight in its literal form: the first five characters quoted, or
     // null for a cleared weight. When the last save did not complete and
@@ -90,10 +95,9 @@ bool Weights::Save_Weight()
     if (suffix.isEmpty())
         return false;
 
-    const QString labId = bareValue(trimBlanks(Lab_Id()));
     const QString result = QStringLiteral("update lab.dbo.testgroup_") + trimBlanks(suffix) + QStringLiteral(" ")
                            + QStringLiteral("set    weight = ") + m_weight + QStringLiteral(" ")
-                           + QStringLiteral("where  lab_id = ") + labId + QStringLiteral(" ")
+                           + QStringLiteral("where  lab_id = ") + *labId + QStringLiteral(" ")
                            + QStringLiteral("and    run_no = ") + QString::number(Run_no()) + QStringLiteral(" ")
                            + QStringLiteral("and    date_completed is null ");
     if (!m_station.db.Execute_SQL(result, true))
@@ -101,7 +105,7 @@ bool Weights::Save_Weight()
 
     if (upper != QLatin1String("KF") && upper != QLatin1String("TAN AUTO")) {
         const QString tracking = QStringLiteral("update lab.dbo.lab_tracking ") + QStringLiteral("set    weight = ")
-                                 + m_weight + QStringLiteral(" ") + QStringLiteral("where  lab_id = ") + labId
+                                 + m_weight + QStringLiteral(" ") + QStringLiteral("where  lab_id = ") + *labId
                                  + QStringLiteral(" ") + QStringLiteral("and    test_group = ")
                                  + sqlTextLiteral(trimBlanks(group)) + QStringLiteral(" ")
                                  + QStringLiteral("and    status = 'READY'");

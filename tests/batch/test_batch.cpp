@@ -97,29 +97,41 @@ TEST_F(BatchTest, BatchSamplesStatementTakesANumericBatchIdOrNull)
     }
 }
 
-TEST_F(BatchTest, NumbersGoBareInTheirPlainFormUnderEitherNumberFormat)
+TEST_F(BatchTest, ANumberGoesBareOnlyAsAPlainInteger)
 {
-    struct Case
+    const struct
     {
         QLocale locale;
         QVariant batchId;
-        QString sent;
+    } refused[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1,234")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1e3")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("12.5")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("12\n")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 12.5},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("99999999999")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("1.234")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("12,5")},
     };
-    const Case cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("12"), QStringLiteral("12")},
-        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1,234"), QStringLiteral("1234")},
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("12"), QStringLiteral("12")},
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("1.234"), QStringLiteral("1234")},
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("12,5"), QStringLiteral("12.5")},
-    };
-    for (const Case &c : cases) {
-        LocaleScope scope(c.locale);
-        fake.sent.clear();
-        EXPECT_FALSE(batch.Set_Batch_Closed(c.batchId, QStringLiteral("run.csv")));
-        EXPECT_EQ(fake.sent, QStringList(QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + c.sent
-                                        + QStringLiteral(", @file_name = 'run.csv'")))
-            << qPrintable(c.locale.name()) << ' ' << qPrintable(c.batchId.toString());
+    addSample(QStringLiteral("A"), QStringLiteral("OIL"), QVariant(), QVariant());
+    for (const auto &r : refused) {
+        LocaleScope scope(r.locale);
+        const QString label = r.locale.name() + u' ' + r.batchId.toString();
+        EXPECT_FALSE(batch.Set_Batch_Closed(r.batchId, QStringLiteral("run.csv"))) << qPrintable(label);
+        EXPECT_FALSE(batch.Save_Batch(r.batchId, QVariant(), QStringLiteral("KF-01"), QStringLiteral("KF")))
+            << qPrintable(label);
+        EXPECT_FALSE(batch.Del_Sample_Position(7, r.batchId)) << qPrintable(label);
+        EXPECT_FALSE(batch.Get_Batch_Samples(r.batchId, QStringLiteral("KF-01"), QStringLiteral("ZLVMIS"),
+                                             QStringLiteral("KF"))
+                         .isOpen())
+            << qPrintable(label);
     }
+    EXPECT_EQ(fake.sent, QStringList());
+
+    LocaleScope scope(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_FALSE(batch.Set_Batch_Closed(QStringLiteral(" -12 "), QStringLiteral("run.csv")));
+    EXPECT_EQ(fake.sent, QStringList(QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = -12, "
+                                                    "@file_name = 'run.csv'")));
 }
 
 TEST_F(BatchTest, BatchSamplesRefillTheListAndComeBackFromTheFirstRow)
@@ -185,7 +197,7 @@ TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
     fake.answers.push_back(status(1, QStringLiteral("  Position 4 is not in the batch  ")));
     EXPECT_FALSE(batch.Del_Sample_Position(QStringLiteral("7"), QStringLiteral("4")));
     EXPECT_FALSE(batch.Del_Sample_Position(7, 5)); // no row: failed without a message
-    EXPECT_FALSE(batch.Del_Sample_Position(QVariant(), QStringLiteral("4' or 1=1")));
+    EXPECT_FALSE(batch.Del_Sample_Position(QVariant(), QStringLiteral("4' or 1=1"))); // not sent
     EXPECT_FALSE(batch.Del_Sample_Position(QStringLiteral(" 7 "), QStringLiteral("6 "))); // as given
 
     EXPECT_EQ(messages, QStringList(QStringLiteral("Position 4 is not in the batch")));
@@ -193,8 +205,6 @@ TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 3"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 4"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 5"),
-                            QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = null, "
-                                           "@position = '4'' or 1=1'"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id =  7 , @position = 6 "),
                         }));
 }

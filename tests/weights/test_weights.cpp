@@ -238,17 +238,16 @@ TEST_F(WeightsTest, AWeightTypedAfterAFailedSaveIsSentInsteadOfTheOldOne)
     EXPECT_EQ(record.Status(), QStringLiteral("DONE"));
 }
 
-TEST_F(WeightsTest, TextsThatAreNotNumbersCannotChangeTheStatement)
+TEST_F(WeightsTest, TextsThatAreNotNumbersAreNeverSent)
 {
     station.Current_Test_Group = QStringLiteral("Tan Man");
-    record.setLab_Id(QStringLiteral("512 or 1=1"));
-    record.setWeight(QStringLiteral("1'2"));
-    EXPECT_TRUE(record.Save_Weight());
-    EXPECT_EQ(fake.sent,
-              (QStringList{
-                  QStringLiteral("update lab.dbo.testgroup_tanman set    weight =  '1''2'  where  lab_id = '512 or 1=1' "
-                                 "and    run_no = 1 and    date_completed is null "),
-                  QStringLiteral("update lab.dbo.lab_tracking set    weight =  '1''2'  where  lab_id = '512 or 1=1' "
-                                 "and    test_group = 'Tan Man' and    status = 'READY'"),
-              }));
+    for (const char *labId : {"512 or 1=1", "512\n", "1e3", "512.7", "2147483648", ""}) {
+        Weights weighed(station);
+        weighed.setLab_Id(QString::fromLatin1(labId));
+        ASSERT_TRUE(weighed.Weight_Assigned(QStringLiteral("1.25")));
+        EXPECT_FALSE(weighed.Save_Weight()) << labId;
+        EXPECT_EQ(weighed.Weight(), QStringLiteral("1.25")) << labId;
+    }
+    EXPECT_TRUE(fake.sent.isEmpty()) << qPrintable(fake.sent.join(u'\n'));
+    EXPECT_TRUE(messages.isEmpty());
 }
