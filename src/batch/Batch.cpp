@@ -196,6 +196,23 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
         return false;
     if (testGroup != QLatin1String("KF") && testGroup != QLatin1String("TAN Auto"))
         return false;
+    // Each list is one literal whose items are separated by commas: an item
+    // with a comma would add positions, one with an apostrophe would end
+    // the literal. Such a batch is refused as a whole.
+    for (qsizetype i = 0; i < m_samples.size(); ++i) {
+        const Samples &item = m_samples[i];
+        for (const QVariant &value : {item.Sample_ID(), QVariant(item.Sample_Type()), item.Weight(), item.Emp_Num()}) {
+            const QString text = textOf(value);
+            if (text.contains(u',') || text.contains(u'\'')) {
+                m_station.messageBox.show(QStringLiteral("The batch was not saved: position %1 holds \"%2\", "
+                                                         "and a batch entry may not contain a comma or an "
+                                                         "apostrophe.")
+                                              .arg(i + 1)
+                                              .arg(text));
+                return false;
+            }
+        }
+    }
 
     const std::optional<QString> batchText = numberOrNull(batchId);
     if (!batchText)
@@ -205,13 +222,12 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
     const QString groupText = sqlTextLiteral(trimBlanks(testGroup));
     const QString instrumentText = sqlTextLiteral(trimBlanks(instrumentId.toString()));
 
-    // Each list starts every item with a comma; apostrophes are taken out of
-    // the items so that the list stays one literal.
+    // Each list starts every item with a comma.
     QString ids, types, weights, employees;
     int withoutId = -1;
     const auto append = [](QString &list, const QVariant &value) {
         if (!isNull(value))
-            list += value.toString().remove(u'\'');
+            list += value.toString();
     };
     for (Samples &item : m_samples) {
         ids += u',';

@@ -66,7 +66,9 @@ public:
                               const QVariant &sampleType, const QVariant &weight, const QVariant &empNum);
     bool Del_Sample_Position(const QVariant &batchId, const QVariant &position);
     // Saves every position in one call (test groups "KF" and "TAN Auto"
-    // only); on success Batch_Id and the batch name come back.
+    // only); on success Batch_Id and the batch name come back. A position
+    // whose values hold a comma or an apostrophe refuses the save with a
+    // message and nothing sent.
     bool Save_Batch(const QVariant &batchId, const QVariant &batchName, const QVariant &instrumentId,
                     const QString &testGroup);
     bool Set_Batch_Closed(const QVariant &batchId, const QVariant &fileName);

@@ -212,7 +212,7 @@ TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
 TEST_F(BatchTest, SaveSendsTheFourWrappedListsAndTakesTheBatchBack)
 {
     addSample(QStringLiteral("A"), QStringLiteral("OIL"), QStringLiteral("1.25"), 42);
-    addSample(QStringLiteral("O'B"), QStringLiteral("OIL"), QVariant(), 42);
+    addSample(QStringLiteral("B"), QStringLiteral("OIL"), QVariant(), 42);
     addSample(QStringLiteral("C"), QStringLiteral("FUEL"), 1.5, QVariant());
     batch.sample()[2].setEmp_Num(QVariant()); // weighed with no employee
     fake.answers.push_back(answer({QStringLiteral("ERROR"), QStringLiteral("BATCH_ID"), QStringLiteral("BATCH_NAME")},
@@ -223,7 +223,7 @@ TEST_F(BatchTest, SaveSendsTheFourWrappedListsAndTakesTheBatchBack)
 
     EXPECT_EQ(fake.sent, QStringList(QStringLiteral(
                             "exec labrack.dbo.set_batch_samples    @batch_id = null, @batch_name = 'Morning run', "
-                            "@sample_id = ',A,OB,C,,', @sample_type = ',OIL,OIL,FUEL,,', @weight = ',1.25,,1.5,,', "
+                            "@sample_id = ',A,B,C,,', @sample_type = ',OIL,OIL,FUEL,,', @weight = ',1.25,,1.5,,', "
                             "@emp_num = ',42,,,,', @instrument_id = 'KF-01', @test_group = 'KF', "
                             "@lab_code = 'ZLVMIS'")));
     EXPECT_EQ(batch.Batch_Id(), QVariant(31));
@@ -270,6 +270,32 @@ TEST_F(BatchTest, SaveIsRefusedWithoutSendingAnything)
         EXPECT_FALSE(fresh.is_RackFull());
     }
     EXPECT_TRUE(fake.sent.isEmpty());
+}
+
+TEST_F(BatchTest, AnEntryThatWouldSplitOrEndItsListIsRefused)
+{
+    const struct
+    {
+        QVariant id, type, weight, empNum;
+        const char *shown;
+    } cases[] = {
+        {QStringLiteral("00000504,00000505"), QStringLiteral("OIL"), QVariant(), QVariant(), "00000504,00000505"},
+        {QStringLiteral("0000'0504"), QStringLiteral("OIL"), QVariant(), QVariant(), "0000'0504"},
+        {QStringLiteral("00000504"), QStringLiteral("OIL,FUEL"), QVariant(), QVariant(), "OIL,FUEL"},
+        {QStringLiteral("00000504"), QStringLiteral("OIL"), QStringLiteral("1,5"), 42, "1,5"},
+        {QStringLiteral("00000504"), QStringLiteral("OIL"), 1.5, QStringLiteral("4'2"), "4'2"},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        Batch fresh(station);
+        fresh.Add_New_Batch_Sample(7, 1, QStringLiteral("00000503"), QStringLiteral("OIL"), QVariant(), QVariant());
+        fresh.Add_New_Batch_Sample(7, 2, c.id, c.type, c.weight, c.empNum);
+        EXPECT_FALSE(fresh.Save_Batch(7, QVariant(), QStringLiteral("KF-01"), QStringLiteral("KF"))) << c.shown;
+        ASSERT_EQ(messages.size(), 1) << c.shown;
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("position 2"))) << qPrintable(messages[0]);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.shown))) << qPrintable(messages[0]);
+    }
+    EXPECT_EQ(fake.sent, QStringList());
 }
 
 TEST_F(BatchTest, RackIsFullExactlyWhenOnePositionHasNoSampleId)
