@@ -188,14 +188,14 @@ bool Batch::Del_Sample_Position(const QVariant &batchId, const QVariant &positio
     return deleted;
 }
 
-bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const QVariant &instrumentId,
-                       const QString &testGroup)
+Outcome Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const QVariant &instrumentId,
+                          const QString &testGroup)
 {
     m_isRackFull = false;
     if (isNull(instrumentId) || trimBlanks(testGroup).isEmpty())
-        return false;
+        return Outcome::no();
     if (testGroup != QLatin1String("KF") && testGroup != QLatin1String("TAN Auto"))
-        return false;
+        return Outcome::no();
     // Each list is one literal whose items are separated by commas: an item
     // with a comma would add positions, one with an apostrophe would end
     // the literal. Such a batch is refused as a whole.
@@ -209,14 +209,14 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
                                                          "apostrophe.")
                                               .arg(i + 1)
                                               .arg(text));
-                return false;
+                return Outcome::no();
             }
         }
     }
 
     const std::optional<QString> batchText = numberOrNull(batchId);
     if (!batchText)
-        return false;
+        return Outcome::no();
     const QString name = trimBlanks(textOf(batchName));
     const QString nameText = name.isEmpty() ? QStringLiteral("null") : sqlTextLiteral(name);
     const QString groupText = sqlTextLiteral(trimBlanks(testGroup));
@@ -251,7 +251,7 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
         employees = wrap(employees);
     }
     if (ids.isEmpty() || types.isEmpty())
-        return false;
+        return Outcome::no();
 
     const QString sql = QStringLiteral("exec labrack.dbo.set_batch_samples    @batch_id = ") + *batchText
                         + QStringLiteral(", ") + QStringLiteral("@batch_name = ") + nameText + QStringLiteral(", ")
@@ -263,6 +263,7 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
                         + QStringLiteral("@test_group = ") + groupText + QStringLiteral(", ")
                         + QStringLiteral("@lab_code = ") + sqlTextLiteral(LabCode);
     RecordSet rs = m_station.db.Get_Recordset(sql, true);
+    m_station.db.reportFailure(rs.failure(), QStringLiteral("the save of the batch"));
     bool saved = false;
     if (!rs.eof()) {
         if (errorIsZero(rs)) {
@@ -276,7 +277,7 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
     }
     rs.close();
     m_isRackFull = withoutId == 0;
-    return saved;
+    return rs.failed() ? Outcome::failure() : Outcome::of(saved);
 }
 
 bool Batch::Set_Batch_Closed(const QVariant &batchId, const QVariant &fileName)

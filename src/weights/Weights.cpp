@@ -97,10 +97,10 @@ bool Weights::Weight_Assigned(const QVariant &value)
     return false;
 }
 
-bool Weights::Save_Weight()
+Outcome Weights::Save_Weight()
 {
     if (!isChanged())
-        return false;
+        return Outcome::no();
     const QString group = m_station.Current_Test_Group;
     const QString upper = group.toUpper();
     const QString suffix = tableSuffix(upper);
@@ -113,11 +113,11 @@ bool Weights::Save_Weight()
         if (form == WeightText::Cut)
             m_station.messageBox.show(NotValidMessage);
         if (form != WeightText::Fits)
-            return false;
+            return Outcome::no();
     }
     const std::optional<QString> labId = bareInteger(trimBlanks(Lab_Id()));
     if (!labId)
-        return false;
+        return Outcome::no();
 
     // The weight in its literal form: the first five characters quoted, or
     // null for a cleared weight. When the last save did not complete and
@@ -133,15 +133,22 @@ bool Weights::Save_Weight()
     m_pendingLiteral = m_weight;
     m_pendingWeight = w0;
     if (suffix.isEmpty())
-        return false;
+        return Outcome::no();
 
+    const auto send = [this](const QString &sql) {
+        StatementFailure failure = StatementFailure::None;
+        if (m_station.db.Execute_SQL(sql, true, &failure))
+            return true;
+        m_station.db.reportFailure(failure, QStringLiteral("the save of the weight"));
+        return false;
+    };
     const QString result = QStringLiteral("update lab.dbo.testgroup_") + trimBlanks(suffix) + QStringLiteral(" ")
                            + QStringLiteral("set    weight = ") + m_weight + QStringLiteral(" ")
                            + QStringLiteral("where  lab_id = ") + *labId + QStringLiteral(" ")
                            + QStringLiteral("and    run_no = ") + QString::number(Run_no()) + QStringLiteral(" ")
                            + QStringLiteral("and    date_completed is null ");
-    if (!m_station.db.Execute_SQL(result, true))
-        return false;
+    if (!send(result))
+        return Outcome::failure();
 
     if (upper != QLatin1String("KF") && upper != QLatin1String("TAN AUTO")) {
         const QString tracking = QStringLiteral("update lab.dbo.lab_tracking ") + QStringLiteral("set    weight = ")
@@ -149,15 +156,15 @@ bool Weights::Save_Weight()
                                  + QStringLiteral(" ") + QStringLiteral("and    test_group = ")
                                  + sqlTextLiteral(trimBlanks(group)) + QStringLiteral(" ")
                                  + QStringLiteral("and    status = 'READY'");
-        if (!m_station.db.Execute_SQL(tracking, true))
-            return false;
+        if (!send(tracking))
+            return Outcome::failure();
     }
 
     setStatus(w0.isEmpty() ? QStringLiteral("READY") : QStringLiteral("DONE"));
     m_dfltWeight = m_weight;
     m_pendingLiteral.clear();
     m_pendingWeight.clear();
-    return true;
+    return Outcome::yes();
 }
 
 QString Weights::Rating_Strings(const QString &) const
