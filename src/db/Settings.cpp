@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "ConnectionString.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -111,7 +113,8 @@ void Settings::setConnectionString(const QString &value)
 
 QString embeddedConnectionString(const QString &path)
 {
-    return QStringLiteral("Driver={sampledesk-labdb};Database=%1;").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("Driver={sampledesk-labdb};Database=") + bracedValue(QDir::toNativeSeparators(path))
+           + u';';
 }
 
 } // namespace sd
