@@ -59,8 +59,7 @@ private:
     }
     void fail(const QString &why)
     {
-        if (m_error.isEmpty())
-            m_error = why;
+        m_error += (m_error.isEmpty() ? QString() : QStringLiteral("; ")) + why;
     }
 
     StationContext &m_station;

@@ -5,17 +5,19 @@
 #include "app/WindowRegistry.h"
 #include "db/Settings.h"
 #include "labdb/LabEngine.h"
+#include "platform/InstallPaths.h"
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
 #include "station/StationContext.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -24,12 +26,26 @@ QString demoDatabasePath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/demo.db");
 }
 
+// Whether the command line only asks for text (help, the settings), which
+// needs no display.
+bool textOnly(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--print-settings" || arg == "--help" || arg == "-h" || arg == "--help-all")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sampledesk"));
+    const std::unique_ptr<QCoreApplication> application =
+        textOnly(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication &app = *application;
+    QCoreApplication::setApplicationName(QStringLiteral("sampledesk"));
     QTextStream err(stderr);
 
     QCommandLineParser parser;
@@ -45,11 +61,22 @@ int main(int argc, char *argv[])
         QStringLiteral("screenshots"),
         QStringLiteral("Visit every window, save a picture of the screen for each into DIR, and exit."),
         QStringLiteral("DIR"));
-    parser.addOptions({demo, config, windowed, screenshots});
+    const QCommandLineOption printSettings(QStringLiteral("print-settings"),
+                                           QStringLiteral("Print the settings in effect (passwords masked) and exit."));
+    parser.addOptions({demo, config, windowed, screenshots, printSettings});
     parser.process(app);
 
     sd::StationContext station;
     const sd::Settings settings(parser.value(config));
+    if (parser.isSet(printSettings)) {
+        QTextStream out(stdout);
+        out << "# station file: " << settings.fileName() << "\n# defaults file: "
+            << (settings.defaultsFileName().isEmpty() ? QStringLiteral("(none)") : settings.defaultsFileName())
+            << "\n# pictures: " << sd::stationImagesFolder() << "\n";
+        for (const sd::Settings::InEffect &setting : settings.inEffect())
+            out << setting.key << " = " << setting.value << "    # " << setting.origin << "\n";
+        return 0;
+    }
     if (parser.isSet(demo)) {
         const QString path = demoDatabasePath();
         QString error;
@@ -61,14 +88,15 @@ int main(int argc, char *argv[])
     } else {
         station.db.setConnection_String(settings.connectionString());
     }
-    station.Images_Path = QDir::currentPath() + QStringLiteral("/images/");
+    station.Images_Path = sd::stationImagesFolder();
     station.Browser_Command = settings.browserCommand();
     station.Documents_Host = settings.documentsHost();
 
     sd::ui::installFontSubstitutes();
     sd::StationWindow window(parser.isSet(windowed));
     sd::WindowRegistry windows(station, window);
-    QObject::connect(&windows, &sd::WindowRegistry::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&windows, &sd::WindowRegistry::exitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     window.showStation();
     windows.login().show();
     if (parser.isSet(screenshots)) {
@@ -77,7 +105,7 @@ int main(int argc, char *argv[])
             const bool done = sd::runScreenshotTour(station, windows, parser.value(screenshots), &report);
             if (!done)
                 err << "sampledesk: screenshots: " << report << Qt::endl;
-            QApplication::exit(done ? 0 : 1);
+            QCoreApplication::exit(done ? 0 : 1);
         });
     }
     return app.exec();

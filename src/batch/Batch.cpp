@@ -32,48 +32,18 @@ bool isNumeric(const QVariant &value)
     return numberOf(value).has_value();
 }
 
-// A numeric value as it goes bare into a statement. A text already in the
-// plain form (digits, an optional point) that means the same number goes as
-// typed, blanks removed; otherwise the number is written plainly, so that a
-// group separator or a decimal comma of the regional format cannot split the
-// argument list or change the number.
-QString numberText(const QVariant &value)
-{
-    if (!isText(value))
-        return value.toString();
-    const QString text = trimBlanks(value.toString());
-    const double number = *numberOf(value);
-    bool ok = false;
-    if (isPlainNumber(text) && QLocale::c().toDouble(text, &ok) == number && ok)
-        return text;
-    return QString::number(number, 'g', QLocale::FloatingPointShortest);
-}
-
-// A value that the statement takes as it is given: numbers bare (a text in
-// the plain form exactly as given, blanks included), null as the keyword
-// null, any other text as a quoted literal so that it cannot change the
-// statement.
-QString sqlValue(const QVariant &value)
-{
-    if (isNull(value))
-        return QStringLiteral("null");
-    if (isNumeric(value)) {
-        const QString number = numberText(value);
-        return isText(value) && number == trimBlanks(value.toString()) ? value.toString() : number;
-    }
-    return sqlTextLiteral(value.toString());
-}
-
-// A numeric, non-null id with blanks removed, or the keyword null.
-QString numberOrNull(const QVariant &value)
-{
-    return isNumeric(value) ? numberText(value) : QStringLiteral("null");
-}
-
 // The value with blanks around it removed; null stays null.
 QVariant trimmed(const QVariant &value)
 {
     return isNull(value) ? QVariant() : QVariant(trimBlanks(value.toString()));
+}
+
+// A batch id that goes bare into a statement: the keyword null when it is
+// no number, the id with blanks removed when it is a plain integer; nullopt
+// for any other number (the operation then sends nothing).
+std::optional<QString> numberOrNull(const QVariant &value)
+{
+    return isNumeric(value) ? bareInteger(trimmed(value)) : QStringLiteral("null");
 }
 
 // A batch procedure's answer row succeeded when its ERROR is the number 0.
@@ -139,7 +109,10 @@ RecordSet Batch::Get_Available_Racks(const QString &instrumentId, const QString 
 RecordSet Batch::Get_Batch_Samples(const QVariant &batchId, const QString &instrumentId, const QString &labCode,
                                    const QString &testGroup)
 {
-    const QString sql = QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = ") + numberOrNull(batchId)
+    const std::optional<QString> batchText = numberOrNull(batchId);
+    if (!batchText)
+        return RecordSet();
+    const QString sql = QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = ") + *batchText
                         + QStringLiteral(", ") + QStringLiteral("@lab_code = ") + sqlTextLiteral(trimBlanks(labCode))
                         + QStringLiteral(", ") + QStringLiteral("@instrument_id = ")
                         + sqlTextLiteral(trimBlanks(instrumentId)) + QStringLiteral(", ")
@@ -196,8 +169,14 @@ void Batch::Add_New_Batch_Sample(const QVariant &batchId, const QVariant &positi
 
 bool Batch::Del_Sample_Position(const QVariant &batchId, const QVariant &position)
 {
-    const QString sql = QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = ") + sqlValue(batchId)
-                        + QStringLiteral(", @position = ") + sqlValue(position);
+    // Both go in as they are given; anything but a plain integer (or null)
+    // sends nothing.
+    const std::optional<QString> batchText = bareInteger(batchId);
+    const std::optional<QString> positionText = bareInteger(position);
+    if (!batchText || !positionText)
+        return false;
+    const QString sql = QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = ") + *batchText
+                        + QStringLiteral(", @position = ") + *positionText;
     RecordSet rs = m_station.db.Get_Recordset(sql, true);
     bool deleted = false;
     if (!rs.eof()) {
@@ -209,28 +188,46 @@ bool Batch::Del_Sample_Position(const QVariant &batchId, const QVariant &positio
     return deleted;
 }
 
-bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const QVariant &instrumentId,
-                       const QString &testGroup)
+Outcome Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const QVariant &instrumentId,
+                          const QString &testGroup)
 {
     m_isRackFull = false;
     if (isNull(instrumentId) || trimBlanks(testGroup).isEmpty())
-        return false;
+        return Outcome::no();
     if (testGroup != QLatin1String("KF") && testGroup != QLatin1String("TAN Auto"))
-        return false;
+        return Outcome::no();
+    // Each list is one literal whose items are separated by commas: an item
+    // with a comma would add positions, one with an apostrophe would end
+    // the literal. Such a batch is refused as a whole.
+    for (qsizetype i = 0; i < m_samples.size(); ++i) {
+        const Samples &item = m_samples[i];
+        for (const QVariant &value : {item.Sample_ID(), QVariant(item.Sample_Type()), item.Weight(), item.Emp_Num()}) {
+            const QString text = textOf(value);
+            if (text.contains(u',') || text.contains(u'\'')) {
+                m_station.messageBox.show(QStringLiteral("The batch was not saved: position %1 holds \"%2\", "
+                                                         "and a batch entry may not contain a comma or an "
+                                                         "apostrophe.")
+                                              .arg(i + 1)
+                                              .arg(text));
+                return Outcome::no();
+            }
+        }
+    }
 
-    const QString batchText = numberOrNull(batchId);
+    const std::optional<QString> batchText = numberOrNull(batchId);
+    if (!batchText)
+        return Outcome::no();
     const QString name = trimBlanks(textOf(batchName));
     const QString nameText = name.isEmpty() ? QStringLiteral("null") : sqlTextLiteral(name);
     const QString groupText = sqlTextLiteral(trimBlanks(testGroup));
     const QString instrumentText = sqlTextLiteral(trimBlanks(instrumentId.toString()));
 
-    // Each list starts every item with a comma; apostrophes are taken out of
-    // the items so that the list stays one literal.
+    // Each list starts every item with a comma.
     QString ids, types, weights, employees;
     int withoutId = -1;
     const auto append = [](QString &list, const QVariant &value) {
         if (!isNull(value))
-            list += value.toString().remove(u'\'');
+            list += value.toString();
     };
     for (Samples &item : m_samples) {
         ids += u',';
@@ -254,9 +251,9 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
         employees = wrap(employees);
     }
     if (ids.isEmpty() || types.isEmpty())
-        return false;
+        return Outcome::no();
 
-    const QString sql = QStringLiteral("exec labrack.dbo.set_batch_samples    @batch_id = ") + batchText
+    const QString sql = QStringLiteral("exec labrack.dbo.set_batch_samples    @batch_id = ") + *batchText
                         + QStringLiteral(", ") + QStringLiteral("@batch_name = ") + nameText + QStringLiteral(", ")
                         + QStringLiteral("@sample_id = ") + ids + QStringLiteral(", ")
                         + QStringLiteral("@sample_type = ") + types + QStringLiteral(", ")
@@ -266,6 +263,7 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
                         + QStringLiteral("@test_group = ") + groupText + QStringLiteral(", ")
                         + QStringLiteral("@lab_code = ") + sqlTextLiteral(LabCode);
     RecordSet rs = m_station.db.Get_Recordset(sql, true);
+    m_station.db.reportFailure(rs.failure(), QStringLiteral("the save of the batch"));
     bool saved = false;
     if (!rs.eof()) {
         if (errorIsZero(rs)) {
@@ -279,7 +277,7 @@ bool Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, const
     }
     rs.close();
     m_isRackFull = withoutId == 0;
-    return saved;
+    return rs.failed() ? Outcome::failure() : Outcome::of(saved);
 }
 
 bool Batch::Set_Batch_Closed(const QVariant &batchId, const QVariant &fileName)
@@ -290,7 +288,10 @@ bool Batch::Set_Batch_Closed(const QVariant &batchId, const QVariant &fileName)
     if (file.isEmpty())
         return false;
 
-    const QString sql = QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + numberText(batchId)
+    const std::optional<QString> batchText = bareInteger(trimmed(batchId));
+    if (!batchText)
+        return false;
+    const QString sql = QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + *batchText
                         + QStringLiteral(", ") + QStringLiteral("@file_name = ") + sqlTextLiteral(file);
     RecordSet rs = m_station.db.Get_Recordset(sql, true);
     bool closed = false;

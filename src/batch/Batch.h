@@ -2,6 +2,7 @@
 
 #include "Samples.h"
 
+#include "db/Outcome.h"
 #include "db/RecordSet.h"
 
 #include <QDateTime>
@@ -66,9 +67,12 @@ public:
                               const QVariant &sampleType, const QVariant &weight, const QVariant &empNum);
     bool Del_Sample_Position(const QVariant &batchId, const QVariant &position);
     // Saves every position in one call (test groups "KF" and "TAN Auto"
-    // only); on success Batch_Id and the batch name come back.
-    bool Save_Batch(const QVariant &batchId, const QVariant &batchName, const QVariant &instrumentId,
-                    const QString &testGroup);
+    // only); on success (yes) Batch_Id and the batch name come back. A
+    // position whose values hold a comma or an apostrophe refuses the save
+    // with a message and nothing sent. A statement that fails is shown to
+    // the technician and gives failed().
+    Outcome Save_Batch(const QVariant &batchId, const QVariant &batchName, const QVariant &instrumentId,
+                       const QString &testGroup);
     bool Set_Batch_Closed(const QVariant &batchId, const QVariant &fileName);
 
 private:

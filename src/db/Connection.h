@@ -50,6 +50,10 @@ public:
     virtual ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) = 0;
     // Provider messages of the last open() or execute(), in provider order.
     virtual const ProviderMessages &errors() const = 0;
+    // Why the last open() failed, in words the technician may be shown:
+    // they never quote the connection string. Empty when the back end's
+    // own messages could quote it.
+    virtual QString openFailureReason() const { return {}; }
 };
 
 using ConnectionFactory = std::function<std::unique_ptr<Connection>(const QString &connectionString)>;

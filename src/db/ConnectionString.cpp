@@ -16,10 +16,18 @@ QString connectionAttribute(const QString &connectionString, const QString &key)
             ++j;
         QString value;
         if (j < n && connectionString.at(j) == u'{') {
-            const qsizetype close = connectionString.indexOf(u'}', j + 1);
-            const qsizetype end = close < 0 ? n : close;
-            value = connectionString.mid(j + 1, end - j - 1);
-            j = connectionString.indexOf(u';', end);
+            qsizetype k = j + 1;
+            for (; k < n; ++k) {
+                if (connectionString.at(k) != u'}') {
+                    value += connectionString.at(k);
+                } else if (k + 1 < n && connectionString.at(k + 1) == u'}') {
+                    value += u'}';
+                    ++k;
+                } else {
+                    break;
+                }
+            }
+            j = connectionString.indexOf(u';', k);
             j = j < 0 ? n : j;
         } else {
             const qsizetype semi = connectionString.indexOf(u';', j);
@@ -32,6 +40,13 @@ QString connectionAttribute(const QString &connectionString, const QString &key)
         i = j + 1;
     }
     return {};
+}
+
+QString bracedValue(const QString &value)
+{
+    QString doubled = value;
+    doubled.replace(u'}', QStringLiteral("}}"));
+    return u'{' + doubled + u'}';
 }
 
 } // namespace sd

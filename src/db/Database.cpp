@@ -20,11 +20,25 @@ QString Database::fallbackConnectionString()
         .arg(QDir::toNativeSeparators(QDir::currentPath()));
 }
 
-QString Database::unreachableMessage()
+QString Database::unreachableMessage(const QString &reason)
 {
-    return QStringLiteral("The laboratory database cannot be reached.\r\n\r\n"
-                          "Nothing has been lost. Check the station's network connection and try again; "
-                          "if it keeps failing, call the laboratory's IT support.");
+    return QStringLiteral("The laboratory database cannot be reached.\r\n\r\n")
+           + (reason.isEmpty() ? QString() : reason + LineBreak + LineBreak)
+           + QStringLiteral("Nothing has been lost. Check the station's network connection and try again; "
+                            "if it keeps failing, call the laboratory's IT support.");
+}
+
+QString Database::failureMessage(const QString &what)
+{
+    return QStringLiteral("The laboratory database could not carry out %1.\r\n\r\n"
+                          "Try again; if it keeps failing, call the laboratory's IT support.")
+        .arg(what);
+}
+
+void Database::reportFailure(StatementFailure failure, const QString &what)
+{
+    if (failure == StatementFailure::Unshown && m_showMessage)
+        m_showMessage(failureMessage(what));
 }
 
 std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, bool showErrors)
@@ -36,34 +50,42 @@ std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, b
     if (connection && connection->open(m_connectionString, timeouts))
         return connection;
     // The client's own words may quote the connection string, so only the
-    // station's message is shown.
+    // station's message is shown, with a reason only where the back end
+    // vouches for its words.
     if (showErrors)
         if (m_showMessage)
-            m_showMessage(unreachableMessage());
+            m_showMessage(unreachableMessage(connection ? connection->openFailureReason() : QString()));
     return nullptr;
 }
 
 RecordSet Database::Get_Recordset(const QString &sql, bool showErrors)
 {
     std::shared_ptr<Connection> connection =
-        openConnection({ConnectTimeoutSeconds, CommandTimeoutSeconds}, showErrors);
+        openConnection({m_connectSeconds, CommandTimeoutSeconds}, showErrors);
     if (!connection)
-        return {};
+        return RecordSet(showErrors ? StatementFailure::Shown : StatementFailure::Unshown);
 
     std::unique_ptr<Cursor> rows;
     if (connection->execute(sql, &rows) == ExecOutcome::Failed)
-        return {};
+        return RecordSet(StatementFailure::Unshown);
     Report_DB_Errors(*connection, showErrors);
     if (!rows)
         return {};
     return RecordSet(std::move(connection), std::move(rows));
 }
 
-bool Database::Execute_SQL(const QString &sql, bool showErrors)
+bool Database::Execute_SQL(const QString &sql, bool showErrors, StatementFailure *failure)
 {
+    const auto failed = [failure](StatementFailure how) {
+        if (failure)
+            *failure = how;
+        return false;
+    };
+    if (failure)
+        *failure = StatementFailure::None;
     const std::unique_ptr<Connection> connection = openConnection({}, showErrors);
     if (!connection)
-        return false;
+        return failed(showErrors ? StatementFailure::Shown : StatementFailure::Unshown);
 
     // A failure that leaves no provider message is tried once more; a second
     // failure is reported as false rather than passed on unhandled.
@@ -71,12 +93,14 @@ bool Database::Execute_SQL(const QString &sql, bool showErrors)
         std::unique_ptr<Cursor> rows;
         if (connection->execute(sql, &rows) == ExecOutcome::Completed) {
             rows.reset();
-            return Report_DB_Errors(*connection, showErrors) == 0;
+            if (Report_DB_Errors(*connection, showErrors) == 0)
+                return true;
+            return failed(showErrors ? StatementFailure::Shown : StatementFailure::Unshown);
         }
         if (!connection->errors().isEmpty())
-            return false;
+            break;
     }
-    return false;
+    return failed(StatementFailure::Unshown);
 }
 
 QString Database::errorReportText(const ProviderMessages &messages)

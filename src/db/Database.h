@@ -22,21 +22,33 @@ public:
 
     Database(ConnectionFactory factory, ShowMessage showMessage);
 
+    // How long a query waits for the server's login (tests shorten it).
+    void setConnectTimeoutSeconds(int seconds) { m_connectSeconds = seconds; }
+
     QString Connection_String() const { return m_connectionString; }
     void setConnection_String(const QString &value) { m_connectionString = value; }
 
     // The desktop database used when Connection_String is empty at a call.
     static QString fallbackConnectionString();
-    // What the technician sees when the database cannot be opened; it never
-    // names the connection string.
-    static QString unreachableMessage();
+    // What the technician sees when the database cannot be opened, with the
+    // back end's reason when it gives one; it never names the connection
+    // string.
+    static QString unreachableMessage(const QString &reason = {});
+    // What the technician sees when a statement could not be carried out;
+    // `what` names the work ("the login"), never the statement.
+    static QString failureMessage(const QString &what);
 
     // Runs a statement whose rows the caller reads. A failed statement or an
-    // unreachable database gives a record set that is not open.
+    // unreachable database gives a record set that is not open and failed().
     RecordSet Get_Recordset(const QString &sql, bool showErrors = true);
     // Runs a statement whose rows nobody reads; true when it went through
-    // without counted provider messages.
-    bool Execute_SQL(const QString &sql, bool showErrors = true);
+    // without counted provider messages. On false, *failure (when given)
+    // tells whether the technician has been shown anything.
+    bool Execute_SQL(const QString &sql, bool showErrors = true, StatementFailure *failure = nullptr);
+
+    // For the operations a technician waits for: shows failureMessage(what)
+    // when a statement failed and nothing has been shown about it yet.
+    void reportFailure(StatementFailure failure, const QString &what);
     // Counts the connection's messages with a non-zero number and, when
     // showErrors, shows them in one message box.
     qint16 Report_DB_Errors(const Connection &connection, bool showErrors);
@@ -50,6 +62,7 @@ private:
     ConnectionFactory m_factory;
     ShowMessage m_showMessage;
     QString m_connectionString;
+    int m_connectSeconds = ConnectTimeoutSeconds;
 };
 
 } // namespace sd

@@ -10,21 +10,34 @@
 
 namespace sd {
 
+// Whether a statement failed, and whether the technician has been told: an
+// unreachable database and a report of provider messages are shown by the
+// database access itself; a statement whose execution failed is not.
+enum class StatementFailure { None, Unshown, Shown };
+
 // The rows of one query, read forward only and by column name
 // (case-insensitively). It keeps its connection alive until it is closed
 // or destroyed. A record set that is not open reads as a result without
-// rows: eof() is true, fieldCount() is 0 and every value is null.
+// rows: eof() is true, fieldCount() is 0 and every value is null; failed()
+// tells whether that is because the statement failed.
 class RecordSet
 {
 public:
     RecordSet() = default;
     RecordSet(std::shared_ptr<Connection> connection, std::unique_ptr<Cursor> rows);
+    // A record set that is not open because its statement failed.
+    explicit RecordSet(StatementFailure failure)
+        : m_failure(failure)
+    {
+    }
     RecordSet(RecordSet &&) noexcept = default;
     RecordSet &operator=(RecordSet &&) noexcept = default;
     RecordSet(const RecordSet &) = delete;
     RecordSet &operator=(const RecordSet &) = delete;
 
     bool isOpen() const { return m_rows != nullptr; }
+    bool failed() const { return m_failure != StatementFailure::None; }
+    StatementFailure failure() const { return m_failure; }
     bool eof() const { return !m_onRow; }
     int fieldCount() const;
     QString fieldName(int column) const;
@@ -43,6 +56,7 @@ private:
     std::unique_ptr<Cursor> m_rows;
     QHash<QString, int> m_columns; // lower-case name -> index, first wins
     bool m_onRow = false;
+    StatementFailure m_failure = StatementFailure::None;
 };
 
 } // namespace sd

@@ -1,8 +1,11 @@
 #include "Settings.h"
 
+#include "ConnectionString.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -26,7 +29,11 @@ Settings::~Settings() = default;
 QString Settings::defaultsFilePath()
 {
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return dir + QStringLiteral("/sampledesk.conf");
+    const QString beside = dir + QStringLiteral("/sampledesk.conf");
+    // Installed, the defaults lie at the same place relative to the program
+    // whatever the prefix (/usr/bin -> /etc/sampledesk).
+    const QString installed = QDir::cleanPath(dir + QStringLiteral("/" SAMPLEDESK_BIN_TO_SYSCONF "/sampledesk.conf"));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
 }
 
 QString Settings::userFilePath()
@@ -38,6 +45,40 @@ QString Settings::userFilePath()
 QString Settings::fileName() const
 {
     return m_settings->fileName();
+}
+
+QString Settings::defaultsFileName() const
+{
+    return m_defaults ? m_defaults->fileName() : QString();
+}
+
+QString Settings::originOf(const QString &key) const
+{
+    if (key == ConnectionKey && !qEnvironmentVariable("SAMPLEDESK_CONNECTION").isEmpty())
+        return QStringLiteral("environment SAMPLEDESK_CONNECTION");
+    if (m_settings->contains(key))
+        return m_settings->fileName();
+    if (m_defaults && m_defaults->contains(key))
+        return m_defaults->fileName();
+    return QStringLiteral("built in");
+}
+
+QList<Settings::InEffect> Settings::inEffect() const
+{
+    return {
+        {ConnectionKey, maskPasswords(connectionString()), originOf(ConnectionKey)},
+        {BrowserKey, browserCommand(), originOf(BrowserKey)},
+        {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey)},
+    };
+}
+
+QString Settings::maskPasswords(const QString &connectionString)
+{
+    static const QRegularExpression secret(QStringLiteral(R"((^|;)(\s*(?:PWD|Password)\s*=\s*)(\{[^}]*\}?|[^;]*))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString masked = connectionString;
+    masked.replace(secret, QStringLiteral("\\1\\2*****"));
+    return masked;
 }
 
 QString Settings::value(const QString &key, const QString &fallback) const
@@ -72,7 +113,8 @@ void Settings::setConnectionString(const QString &value)
 
 QString embeddedConnectionString(const QString &path)
 {
-    return QStringLiteral("Driver={sampledesk-labdb};Database=%1;").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("Driver={sampledesk-labdb};Database=") + bracedValue(QDir::toNativeSeparators(path))
+           + u';';
 }
 
 } // namespace sd

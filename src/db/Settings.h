@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -15,7 +16,9 @@ namespace sd {
 class Settings
 {
 public:
-    // `file` empty: $XDG_CONFIG_HOME/sampledesk/sampledesk.conf.
+    // `file` empty: $XDG_CONFIG_HOME/sampledesk/sampledesk.conf. The defaults
+    // file is the one beside the program (a build tree), else the installed
+    // one under the system's configuration folder.
     explicit Settings(const QString &file = {}, const QString &defaultsFile = defaultsFilePath());
     ~Settings();
 
@@ -30,10 +33,24 @@ public:
     QString documentsHost() const;
 
     QString fileName() const;
+    QString defaultsFileName() const;
+
+    // One setting as the station uses it and where the value came from.
+    struct InEffect
+    {
+        QString key;
+        QString value;
+        QString origin;
+    };
+    // Every setting the station reads, in effect now, passwords masked.
+    QList<InEffect> inEffect() const;
+    // The connection string with the values of PWD and Password masked.
+    static QString maskPasswords(const QString &connectionString);
 
 private:
     // The station's value of `key`, else the defaults file's, else `fallback`.
     QString value(const QString &key, const QString &fallback = {}) const;
+    QString originOf(const QString &key) const;
 
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QSettings> m_defaults;

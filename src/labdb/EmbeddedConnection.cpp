@@ -45,14 +45,21 @@ bool EmbeddedConnection::handles(const QString &connectionString)
            == 0;
 }
 
-bool EmbeddedConnection::open(const QString &connectionString, const Timeouts &)
+bool EmbeddedConnection::open(const QString &connectionString, const Timeouts &timeouts)
 {
     m_errors.clear();
     m_engine = std::make_unique<LabEngine>();
+    // The file opens at once; only the query time-out applies.
+    m_engine->setQueryTimeout(timeouts.commandSeconds);
     if (m_engine->open(connectionAttribute(connectionString, QStringLiteral("Database")), m_errors))
         return true;
     m_engine.reset();
     return false;
+}
+
+QString EmbeddedConnection::openFailureReason() const
+{
+    return m_engine || m_errors.isEmpty() ? QString() : m_errors.first().description;
 }
 
 ExecOutcome EmbeddedConnection::execute(const QString &sql, std::unique_ptr<Cursor> *rows)

@@ -23,6 +23,9 @@ public:
     bool open(const QString &connectionString, const Timeouts &timeouts) override;
     ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) override;
     const ProviderMessages &errors() const override { return m_errors; }
+    // The embedded database's own words name the file, never the rest of
+    // the connection string.
+    QString openFailureReason() const override;
 
 private:
     std::unique_ptr<LabEngine> m_engine;

@@ -1,14 +1,9 @@
 #include "LabEngine.h"
 
-#include "PasswordHash.h"
+#include "ServerErrors.h"
+#include "SqlFunctions.h"
 
 #include "db/Values.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -17,92 +12,6 @@ namespace sd::labdb {
 namespace {
 
 const QString State = QStringLiteral("42000");
-
-QString text(sqlite3_value *value)
-{
-    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
-    return data ? QString::fromUtf8(data, sqlite3_value_bytes(value)) : QString();
-}
-
-void resultText(sqlite3_context *context, const QString &value)
-{
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-// raise_error(number, text): ends the running statement with a provider
-// message of that number, as RAISERROR does in the laboratory's procedures.
-void raiseErrorFunction(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    auto *engine = static_cast<LabEngine *>(sqlite3_user_data(context));
-    const QString message = text(argv[1]);
-    engine->setRaisedError(sqlite3_value_int(argv[0]), message);
-    sqlite3_result_error(context, message.toUtf8().constData(), -1);
-}
-
-void passwordHashFunction(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    resultText(context, QString::fromLatin1(hashPassword(text(argv[0]))));
-}
-
-void passwordMatchesFunction(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    sqlite3_result_int(context, passwordMatches(text(argv[0]).toLatin1(), text(argv[1])) ? 1 : 0);
-}
-
-// T-SQL charindex(needle, haystack [, start]): 1-based, 0 when absent,
-// case-insensitive as the laboratory's collation is.
-void charindexFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const qsizetype start = argc > 2 ? qMax(0, sqlite3_value_int(argv[2]) - 1) : 0;
-    sqlite3_result_int64(context, text(argv[1]).indexOf(text(argv[0]), start, Qt::CaseInsensitive) + 1);
-}
-
-void getdateFunction(sqlite3_context *context, int, sqlite3_value **)
-{
-    resultText(context, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-}
-
-void isnullFunction(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    sqlite3_result_value(context, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
-}
-
-// T-SQL len(): characters without the trailing blanks.
-void lenFunction(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    QString value = text(argv[0]);
-    while (value.endsWith(u' '))
-        value.chop(1);
-    sqlite3_result_int64(context, value.size());
-}
-
-void registerFunctions(sqlite3 *db, LabEngine *engine)
-{
-    const int flags = SQLITE_UTF8;
-    sqlite3_create_function(db, "raise_error", 2, flags, engine, raiseErrorFunction, nullptr, nullptr);
-    sqlite3_create_function(db, "password_hash", 1, flags, nullptr, passwordHashFunction, nullptr, nullptr);
-    sqlite3_create_function(db, "password_matches", 2, flags, nullptr, passwordMatchesFunction, nullptr, nullptr);
-    sqlite3_create_function(db, "charindex", 2, flags | SQLITE_DETERMINISTIC, nullptr, charindexFunction, nullptr,
-                            nullptr);
-    sqlite3_create_function(db, "charindex", 3, flags | SQLITE_DETERMINISTIC, nullptr, charindexFunction, nullptr,
-                            nullptr);
-    sqlite3_create_function(db, "getdate", 0, flags, nullptr, getdateFunction, nullptr, nullptr);
-    sqlite3_create_function(db, "isnull", 2, flags | SQLITE_DETERMINISTIC, nullptr, isnullFunction, nullptr, nullptr);
-    sqlite3_create_function(db, "len", 1, flags | SQLITE_DETERMINISTIC, nullptr, lenFunction, nullptr, nullptr);
-}
 
 QVariant columnValue(sqlite3_stmt *stmt, int column)
 {
@@ -139,24 +48,42 @@ bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
-// Runs SQL files of a resource folder in name order.
-bool runResourceScripts(sqlite3 *db, const QString &folder, QString *error)
+// Skips blanks, comments and empty statements (lone semicolons) from `pos`
+// in a UTF-8 statement text; returns where the next statement begins.
+const char *skipToNextStatement(const char *pos, const char *end)
 {
-    const QDir dir(folder);
-    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read %1").arg(file);
-            return false;
-        }
-        char *message = nullptr;
-        if (sqlite3_exec(db, f.readAll().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            *error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(message));
-            sqlite3_free(message);
-            return false;
+    while (pos < end) {
+        if (*pos == ';' || *pos == ' ' || *pos == '\t' || *pos == '\n' || *pos == '\r' || *pos == '\f'
+            || *pos == '\v') {
+            ++pos;
+        } else if (end - pos >= 2 && pos[0] == '-' && pos[1] == '-') {
+            while (pos < end && *pos != '\n')
+                ++pos;
+        } else if (end - pos >= 2 && pos[0] == '/' && pos[1] == '*') {
+            const char *close = pos + 2;
+            while (end - close >= 2 && !(close[0] == '*' && close[1] == '/'))
+                ++close;
+            pos = end - close >= 2 ? close + 2 : end;
+        } else {
+            break;
         }
     }
-    return true;
+    return pos;
+}
+
+// The word at the start of a statement, for "Incorrect syntax near".
+QString firstWord(const char *pos, const char *end)
+{
+    const QString rest = QString::fromUtf8(pos, end - pos);
+    qsizetype length = 0;
+    while (length < rest.size() && (rest.at(length).isLetterOrNumber() || rest.at(length) == u'_'))
+        ++length;
+    return rest.left(qMax<qsizetype>(length, 1));
+}
+
+ProviderMessage syntaxErrorNear(const QString &near)
+{
+    return {102, QStringLiteral("Incorrect syntax near '%1'.").arg(near), State};
 }
 
 } // namespace
@@ -168,56 +95,39 @@ LabEngine::~LabEngine()
     sqlite3_close_v2(m_db);
 }
 
-bool LabEngine::create(const QString &path, QString *error)
+void LabEngine::installHandlers()
 {
-    if (QFileInfo::exists(path)) {
-        *error = QStringLiteral("%1 already exists").arg(path);
-        return false;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    LabEngine engine;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &engine.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(engine.m_db)));
-        return false;
-    }
-    registerFunctions(engine.m_db, &engine);
-    sqlite3_exec(engine.m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(engine.m_db, "BEGIN", nullptr, nullptr, nullptr);
-    if (!runResourceScripts(engine.m_db, QStringLiteral(":/labdb/schema"), error)
-        || !runResourceScripts(engine.m_db, QStringLiteral(":/labdb/demo"), error)) {
-        sqlite3_exec(engine.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(engine.m_db);
-        engine.m_db = nullptr;
-        QFile::remove(path);
-        return false;
-    }
-    sqlite3_exec(engine.m_db, "COMMIT", nullptr, nullptr, nullptr);
-    return true;
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    // No statement may make the file unusable (writable_schema and the like).
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_set_authorizer(m_db, &LabEngine::authorize, this);
+    sqlite3_progress_handler(m_db, 1000, &LabEngine::progress, this);
+    registerFunctions(m_db, this);
 }
 
-bool LabEngine::open(const QString &path, ProviderMessages &errors)
+int LabEngine::authorize(void *engine, int action, const char *object, const char *, const char *,
+                         const char *inner)
 {
-    const auto cannotOpen = [&](const QString &why) {
-        errors.append({4060,
-                       QStringLiteral("Cannot open database \"%1\" requested by the login. %2")
-                           .arg(QFileInfo(path).fileName(), why),
-                       QStringLiteral("08004")});
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        return false;
-    };
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return cannotOpen(QStringLiteral("The file does not exist."));
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return cannotOpen(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
-    if (sqlite3_exec(m_db, "select version from labdb_meta", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return cannotOpen(QStringLiteral("It is not a lab database."));
-    registerFunctions(m_db, this);
-    return true;
+    auto *self = static_cast<LabEngine *>(engine);
+    // Procedures keep their rights, and so do the schema's own triggers and
+    // views that a plain text sets off (the innermost one is named; a
+    // text's own common table expressions are named too, but only read).
+    if (!self->m_plainRights || inner)
+        return SQLITE_OK;
+    std::optional<ProviderMessage> denied = plainTextDenial(action, object);
+    if (!denied)
+        return SQLITE_OK;
+    if (!self->m_denied)
+        self->m_denied = std::move(denied);
+    return SQLITE_DENY;
+}
+
+int LabEngine::progress(void *engine)
+{
+    auto *self = static_cast<LabEngine *>(engine);
+    if (self->m_deadline && Clock::now() >= *self->m_deadline)
+        self->m_timedOut = true;
+    return self->m_timedOut ? 1 : 0;
 }
 
 void LabEngine::setRaisedError(qint32 number, const QString &text)
@@ -228,18 +138,29 @@ void LabEngine::setRaisedError(qint32 number, const QString &text)
 
 EngineResult LabEngine::execute(const QString &sql)
 {
+    m_raisedNumber = 0;
+    m_raisedText.clear();
+    m_denied.reset();
+    m_timedOut = false;
+    m_deadline.reset();
+    if (m_queryTimeoutSeconds > 0)
+        m_deadline = Clock::now() + std::chrono::seconds(m_queryTimeoutSeconds);
+
+    EngineResult result;
     const ParsedStatement parsed = parseStatement(sql);
     switch (parsed.kind) {
     case ParsedStatement::Kind::Procedure:
-        return runProcedure(parsed.call);
+        result = runProcedure(parsed.call);
+        break;
     case ParsedStatement::Kind::Plain:
-        return runPlain(parsed.plain.sql);
+        result = runPlain(parsed.plain.sql);
+        break;
     case ParsedStatement::Kind::Invalid:
+        result.failed = true;
+        result.messages = parsed.errors;
         break;
     }
-    EngineResult result;
-    result.failed = true;
-    result.messages = parsed.errors;
+    m_deadline.reset();
     return result;
 }
 
@@ -261,6 +182,9 @@ EngineResult LabEngine::runProcedure(const ProcedureCall &call)
     return runScript(routine->body, *values, !routine->readOnly);
 }
 
+// A plain text runs with a station's rights: exactly one statement, which
+// SQLite's authorizer lets read and update tables and nothing else. A
+// statement that only reads runs without the write lock.
 EngineResult LabEngine::runPlain(const QString &sql)
 {
     EngineResult result;
@@ -282,38 +206,62 @@ EngineResult LabEngine::runPlain(const QString &sql)
         result.failed = true;
         return result;
     }
-    const bool write = !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
-    return runScript(*rewritten, {}, write);
+
+    const QByteArray utf8 = rewritten->toUtf8();
+    const char *end = utf8.constData() + utf8.size();
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    m_plainRights = true;
+    const int prepared = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail);
+    m_plainRights = false;
+    if (prepared != SQLITE_OK)
+        return lastFailure(result);
+    const char *next = stmt ? skipToNextStatement(tail, end) : utf8.constData();
+    if (!stmt || next < end) {
+        sqlite3_finalize(stmt);
+        result.failed = true;
+        result.messages.append(syntaxErrorNear(next < end ? firstWord(next, end) : QString()));
+        return result;
+    }
+
+    const bool write = !sqlite3_stmt_readonly(stmt);
+    if (sqlite3_exec(m_db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return lastFailure(result);
+    }
+    m_plainRights = true; // a statement prepared again while it runs keeps the same rights
+    const bool finished = finishStatement(stmt, result);
+    m_plainRights = false;
+    if (!finished)
+        return result;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return lastFailure(result);
+    return result;
 }
 
 EngineResult LabEngine::runScript(const QString &sql, const BoundValues &values, bool write)
 {
     EngineResult result;
-    m_raisedNumber = 0;
-    m_raisedText.clear();
-    const auto fail = [&](int code, const QString &message) {
-        result.failed = true;
-        result.hasResult = false;
-        result.columns.clear();
-        result.rows.clear();
-        result.messages.append(translateError(code, message));
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return result;
-    };
-
     if (sqlite3_exec(m_db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return lastFailure(result);
 
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
     while (tail < end) {
         sqlite3_stmt *stmt = nullptr;
+        const char *start = tail;
         if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &tail) != SQLITE_OK)
-            return fail(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
-        if (!stmt)
-            continue; // blanks or a comment after the last statement
+            return lastFailure(result);
+        if (!stmt) {
+            // Blanks or a comment after the last statement. A text SQLite
+            // reads no further (a NUL character) must not keep the loop here.
+            if (tail == start) {
+                setRaisedError(102, syntaxErrorNear(QString()).description);
+                return failure(result, SQLITE_ERROR, m_raisedText);
+            }
+            continue;
+        }
         for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
             const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(stmt, i)).mid(1);
             const auto it = std::find_if(values.cbegin(), values.cend(), [&](const auto &entry) {
@@ -322,36 +270,65 @@ EngineResult LabEngine::runScript(const QString &sql, const BoundValues &values,
             if (it == values.cend()) {
                 sqlite3_finalize(stmt);
                 setRaisedError(137, QStringLiteral("Must declare the scalar variable \"@%1\".").arg(name));
-                return fail(SQLITE_ERROR, m_raisedText);
+                return failure(result, SQLITE_ERROR, m_raisedText);
             }
             bindValue(stmt, i, it->second);
         }
-        const int columns = sqlite3_column_count(stmt);
-        QList<QVariantList> rows;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row.append(columnValue(stmt, c));
-            rows.append(row);
-        }
-        if (rc != SQLITE_DONE) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_finalize(stmt);
-            return fail(rc, message);
-        }
-        if (columns > 0) {
-            result.hasResult = true;
-            result.columns.clear();
-            for (int c = 0; c < columns; ++c)
-                result.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-            result.rows = std::move(rows);
-        }
-        sqlite3_finalize(stmt);
+        if (!finishStatement(stmt, result))
+            return result;
     }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return lastFailure(result);
+    return result;
+}
+
+bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result)
+{
+    const int columns = sqlite3_column_count(stmt);
+    QList<QVariantList> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(columnValue(stmt, c));
+        rows.append(row);
+    }
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(m_db);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        failure(result, code, message);
+        return false;
+    }
+    if (columns > 0) {
+        result.hasResult = true;
+        result.columns.clear();
+        for (int c = 0; c < columns; ++c)
+            result.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+        result.rows = std::move(rows);
+    }
+    sqlite3_finalize(stmt);
+    return true;
+}
+
+EngineResult LabEngine::lastFailure(EngineResult &result)
+{
+    return failure(result, sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+// Ends a statement that failed: no rows, SQL Server's message, and the
+// transaction taken back.
+EngineResult LabEngine::failure(EngineResult &result, int code, const QString &message)
+{
+    result.failed = true;
+    result.hasResult = false;
+    result.columns.clear();
+    result.rows.clear();
+    result.messages.append(translateError(code, message));
+    m_plainRights = false; // the engine's own rollback is no statement of the station's
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return result;
 }
 
@@ -359,51 +336,11 @@ ProviderMessage LabEngine::translateError(int code, const QString &message) cons
 {
     if (m_raisedNumber != 0)
         return {m_raisedNumber, m_raisedText, State};
-
-    static const QRegularExpression noTable(QStringLiteral("^no such table: (\\w+)$"));
-    static const QRegularExpression noFunction(QStringLiteral("^no such function: (\\w+)$"));
-    static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
-    static const QRegularExpression nearToken(QStringLiteral("^near \"(.*)\": syntax error$"));
-    const int primary = code & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return {1222, QStringLiteral("Lock request time out period exceeded."), QStringLiteral("HYT00")};
-    if (const auto m = noTable.match(message); m.hasMatch()) {
-        QString name = m.captured(1);
-        const qsizetype underscore = name.indexOf(u'_');
-        if (underscore > 0)
-            name = name.left(underscore) + QStringLiteral(".dbo.") + name.mid(underscore + 1);
-        return {208, QStringLiteral("Invalid object name '%1'.").arg(name), State};
-    }
-    if (const auto m = noFunction.match(message); m.hasMatch())
-        return {195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1)), State};
-    if (const auto m = noColumn.match(message); m.hasMatch())
-        return {207, QStringLiteral("Invalid column name '%1'.").arg(m.captured(1)), State};
-    if (const auto m = nearToken.match(message); m.hasMatch())
-        return {102, QStringLiteral("Incorrect syntax near '%1'.").arg(m.captured(1)), State};
-    if (message.contains(QLatin1String("incomplete input")))
-        return {102, QStringLiteral("Incorrect syntax near ''."), State};
-    if (primary == SQLITE_CONSTRAINT) {
-        // SQLite names the failed constraint after a colon ("CHECK constraint
-        // failed: weight > 0", "UNIQUE constraint failed: t.a, t.b").
-        const qsizetype colon = message.indexOf(u':');
-        const QString detail = colon < 0 ? QString() : message.mid(colon + 1).trimmed();
-        const QString integrity = QStringLiteral("23000");
-        if (message.startsWith(QLatin1String("NOT NULL")))
-            return {515,
-                    QStringLiteral("Cannot insert the value NULL into column '%1'; column does not allow nulls.")
-                        .arg(detail),
-                    integrity};
-        if (message.startsWith(QLatin1String("UNIQUE")) || message.startsWith(QLatin1String("PRIMARY KEY")))
-            return {2627, QStringLiteral("Violation of UNIQUE KEY constraint. Cannot insert duplicate key (%1).").arg(detail),
-                    integrity};
-        if (message.startsWith(QLatin1String("FOREIGN KEY")))
-            return {547, QStringLiteral("The statement conflicted with a FOREIGN KEY constraint."), integrity};
-        if (message.startsWith(QLatin1String("CHECK")))
-            return {547, QStringLiteral("The statement conflicted with the CHECK constraint \"%1\".").arg(detail),
-                    integrity};
-        return {547, message, integrity};
-    }
-    return {50000, message, State};
+    if (m_denied)
+        return *m_denied;
+    if (m_timedOut && (code & 0xff) == SQLITE_INTERRUPT)
+        return queryTimeoutError();
+    return serverError(code, message);
 }
 
 } // namespace sd::labdb

@@ -9,7 +9,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
+#include <optional>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sd::labdb {
 
@@ -27,8 +31,10 @@ struct EngineResult
 
 // The embedded lab database: one SQLite file holding the four databases
 // (lab, labrack, sop, peldram) as prefixed tables, answering the station's
-// T-SQL statements. Safe for several processes on one file (WAL journal,
-// busy time-out, writing statements under BEGIN IMMEDIATE).
+// T-SQL statements with a station's rights: procedures with their full
+// rights, a plain text only as one select or one update. Safe for several
+// processes on one file (WAL journal, busy time-out, writing statements
+// under BEGIN IMMEDIATE, reads without the write lock).
 class LabEngine
 {
 public:
@@ -39,12 +45,22 @@ public:
     LabEngine(const LabEngine &) = delete;
     LabEngine &operator=(const LabEngine &) = delete;
 
-    // Creates a new database file with the schema and the demo data.
+    // Creates a new database file with the schema and the demo data. The
+    // file is built under a temporary name and renamed into place, so the
+    // path never holds a partial database. When another process creates the
+    // same file meanwhile, the complete file that got there first is kept
+    // and the call succeeds; a file that existed before the call is an error.
     static bool create(const QString &path, QString *error);
 
-    // Opens an existing database file; false with a message when the file
-    // is missing or is not a lab database.
+    // Opens an existing database file; false with a message that says what
+    // is wrong when the file is missing, cannot be written, is damaged or is
+    // not a lab database. The first open of a file in a process also runs
+    // SQLite's quick check over it.
     bool open(const QString &path, ProviderMessages &errors);
+
+    // The longest a statement may run before it is stopped with SQL
+    // Server's time-out error; 0 or less: no limit.
+    void setQueryTimeout(int seconds) { m_queryTimeoutSeconds = seconds; }
 
     EngineResult execute(const QString &sql);
 
@@ -52,17 +68,37 @@ public:
     void setRaisedError(qint32 number, const QString &text);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     EngineResult runProcedure(const ProcedureCall &call);
     EngineResult runPlain(const QString &sql);
     // Runs `sql` statement by statement inside one transaction, binding
     // `values` by parameter name; keeps the rows of the last statement with
     // columns.
     EngineResult runScript(const QString &sql, const BoundValues &values, bool write);
+    // Steps one prepared statement to its end and finalizes it, keeping its
+    // rows in `result` when it has columns; false, and `result` the
+    // failure, when it failed.
+    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result);
+    EngineResult failure(EngineResult &result, int code, const QString &message);
+    // failure() with the connection's last error.
+    EngineResult lastFailure(EngineResult &result);
     ProviderMessage translateError(int code, const QString &message) const;
+    bool openFile(const QString &path, QString *problem);
+    void installHandlers();
+
+    static int authorize(void *engine, int action, const char *object, const char *detail, const char *database,
+                         const char *inner);
+    static int progress(void *engine);
 
     sqlite3 *m_db = nullptr;
     qint32 m_raisedNumber = 0;
     QString m_raisedText;
+    bool m_plainRights = false;              // a plain text is being prepared or run
+    std::optional<ProviderMessage> m_denied; // what the authorizer refused it
+    int m_queryTimeoutSeconds = 0;
+    std::optional<Clock::time_point> m_deadline;
+    bool m_timedOut = false;
 };
 
 } // namespace sd::labdb

@@ -106,6 +106,27 @@ bool copyQuoted(const QString &text, qsizetype &pos, QString &out, ProviderMessa
     }
 }
 
+// The place of a NUL character outside the literals of `text`, or -1. SQLite
+// reads a NUL as the end of a statement text where the server reads it as
+// an error, so such a text is refused before it reaches SQLite.
+qsizetype nulOutsideLiterals(const QString &text)
+{
+    QString ignored;
+    ProviderMessages unclosed; // an unclosed literal is reported where it is read
+    for (qsizetype pos = 0; pos < text.size();) {
+        const QChar c = text.at(pos);
+        if (c == u'\'' || c == u'"') {
+            if (!copyQuoted(text, pos, ignored, unclosed))
+                return -1;
+            continue;
+        }
+        if (c.isNull())
+            return pos;
+        ++pos;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString objectKey(const QString &threePartName)
@@ -208,6 +229,13 @@ ParsedStatement parseStatement(const QString &sqlText)
     qsizetype pos = 0;
     skipBlanks(sql, pos);
 
+    if (const qsizetype nul = nulOutsideLiterals(sql); nul >= 0) {
+        qsizetype word = nul; // the error names the word before the NUL
+        while (word > 0 && isIdentChar(sql.at(word - 1)))
+            --word;
+        result.errors.append(syntaxError(sql.mid(word, nul - word)));
+        return result;
+    }
     for (QLatin1String word : {QLatin1String("select"), QLatin1String("update"), QLatin1String("insert"),
                                QLatin1String("delete"), QLatin1String("with")}) {
         if (startsWithWord(sql, pos, word)) {

@@ -24,7 +24,7 @@ std::optional<qint16> columnInt16(const QVariant &value);
 std::optional<QDateTime> columnDateTime(const QVariant &value);
 
 // Whether a text is a decimal number (blanks around it allowed), such as
-// "812", "-1" or "2.5". Only such texts go into statements unquoted.
+// "812", "-1" or "2.5".
 bool isNumericText(const QString &text);
 
 } // namespace sd

@@ -164,12 +164,14 @@ void Rack::Rack_Set(const RecordSet *rRS, qint16 vPosition)
     appendSlot(row ? &*row : nullptr, vPosition);
 }
 
-void Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
+Outcome Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
 {
     constexpr int MaxSlots = std::numeric_limits<qint16>::max();
 
     Pos_Release();
     RecordSet rs = m_station.db.Get_Recordset(rackStatement(sId, sTestGroup), true);
+    m_station.db.reportFailure(rs.failure(), QStringLiteral("the loading of the rack"));
+    const Outcome outcome = rs.failed() ? Outcome::failure() : Outcome::of(!rs.eof());
 
     int slotCounter = 0;
     QDateTime rackDate = QDateTime::currentDateTime();
@@ -219,6 +221,7 @@ void Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
 
     rs.close();
     m_rackDate = rackDate;
+    return outcome;
 }
 
 // ---- acquisition ----------------------------------------------------------
@@ -227,9 +230,9 @@ std::optional<QString> Rack::acquisitionStatement(const QString &sAction) const
 {
     if (sAction != u"GET" && sAction != u"PUT")
         return std::nullopt;
-    // The rack id goes in unquoted, as a number; a rack without one is not
-    // sent.
-    if (!isNumericText(m_rackId))
+    // The rack id goes in unquoted, as a number; a rack without one, or
+    // with anything but a plain integer, is not sent.
+    if (!isPlainInteger(trimBlanks(m_rackId)))
         return std::nullopt;
     return QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = ") + m_rackId + QStringLiteral(", ")
            + QStringLiteral("@emp_num = ") + QString::number(m_station.employee.Emp_Num()) + QStringLiteral(", ")
@@ -237,16 +240,21 @@ std::optional<QString> Rack::acquisitionStatement(const QString &sAction) const
            + QStringLiteral(", ") + QStringLiteral("@action = ") + sqlTextLiteral(sAction);
 }
 
-bool Rack::Rack_Status_Update(const QString &sAction)
+Outcome Rack::Rack_Status_Update(const QString &sAction)
 {
     const std::optional<QString> sql = acquisitionStatement(sAction);
     if (!sql)
-        return false;
+        return Outcome::no();
 
     RecordSet rs = m_station.db.Get_Recordset(*sql, true);
+    if (rs.failed()) {
+        m_station.db.reportFailure(rs.failure(), sAction == u"GET" ? QStringLiteral("the taking of the rack")
+                                                                   : QStringLiteral("the giving back of the rack"));
+        return Outcome::failure();
+    }
     if (rs.eof()) {
         rs.close();
-        return false;
+        return Outcome::no();
     }
 
     m_currUser = QString();
@@ -273,10 +281,17 @@ bool Rack::Rack_Status_Update(const QString &sAction)
     if (message.isValid())
         m_rackStatus = message.toString();
     rs.close();
-    return accepted;
+    return Outcome::of(accepted);
 }
 
 // ---- queue queries --------------------------------------------------------
+
+RecordSet Rack::queueQuery(const QString &sql)
+{
+    RecordSet rs = m_station.db.Get_Recordset(sql, true);
+    m_station.db.reportFailure(rs.failure(), QStringLiteral("the search of the rack queue"));
+    return rs;
+}
 
 QString Rack::rackPriorityStatement(const QString &sLabCode, const QString &sTestGroup) const
 {
@@ -293,7 +308,7 @@ QString Rack::rackPriorityStatement(const QString &sLabCode, const QString &sTes
 
 RecordSet Rack::Get_Rack_Priority(const QString &sLabCode, const QString &sTestGroup)
 {
-    return m_station.db.Get_Recordset(rackPriorityStatement(sLabCode, sTestGroup), true);
+    return queueQuery(rackPriorityStatement(sLabCode, sTestGroup));
 }
 
 QString Rack::samplesStatement(const QString &sTestGroup, const QString &sPriority) const
@@ -316,7 +331,7 @@ QString Rack::samplesStatement(const QString &sTestGroup, const QString &sPriori
 
 RecordSet Rack::Get_Samples(const QString &sTestGroup, const QString &sPriority)
 {
-    return m_station.db.Get_Recordset(samplesStatement(sTestGroup, sPriority), true);
+    return queueQuery(samplesStatement(sTestGroup, sPriority));
 }
 
 QString Rack::outstandingTestsStatement(bool isWeighed) const
@@ -330,7 +345,7 @@ QString Rack::outstandingTestsStatement(bool isWeighed) const
 
 RecordSet Rack::Rack_Outstanding_Tests(bool isWeighed)
 {
-    return m_station.db.Get_Recordset(outstandingTestsStatement(isWeighed), true);
+    return queueQuery(outstandingTestsStatement(isWeighed));
 }
 
 QString Rack::sampleFoundStatement(const QVariant &Lab_Number, const QVariant &Test_Group) const
@@ -347,7 +362,7 @@ QString Rack::sampleFoundStatement(const QVariant &Lab_Number, const QVariant &T
 QString Rack::Sample_Found(const QVariant &Lab_Number, const QVariant &Test_Group)
 {
     QString answer = m_rackDesc;
-    RecordSet rs = m_station.db.Get_Recordset(sampleFoundStatement(Lab_Number, Test_Group), true);
+    RecordSet rs = queueQuery(sampleFoundStatement(Lab_Number, Test_Group));
     if (!rs.eof())
         answer = trimBlanks(textOf(rs.value(QStringLiteral("RACK_DESC"))));
     rs.close();

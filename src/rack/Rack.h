@@ -2,6 +2,7 @@
 
 #include "RackPositions.h"
 
+#include "db/Outcome.h"
 #include "db/RecordSet.h"
 
 #include <QDateTime>
@@ -53,16 +54,21 @@ public:
     int PosCount() const { return int(m_pos.size()); }
 
     // Asks the rack database to hand the rack to this station ("GET") or
-    // takes it back ("PUT"); true when the server accepted. The holder and
+    // takes it back ("PUT"); yes when the server accepted. The holder and
     // the server's message are left in Curr_User, Curr_Station and
-    // Rack_Status. Any other action sends nothing and gives false.
-    bool Rack_Status_Update(const QString &sAction);
+    // Rack_Status. Any other action sends nothing and gives no. A statement
+    // that fails leaves the rack as it was, is shown to the technician and
+    // gives failed().
+    Outcome Rack_Status_Update(const QString &sAction);
     // Always true; it asks no server.
     bool isRackLoggedOut(bool bForceLogout) const;
     // Empties Rack_id and Rack_Desc and releases the slots.
     void Initialize_pos();
     // Releases every slot with its test record.
     void Pos_Release();
+    // The queue queries below show the technician a statement that failed;
+    // the record set they return then reads as empty and is failed().
+
     // The priority codes present among the outstanding racks (column
     // PRIORITY), one per row.
     RecordSet Get_Rack_Priority(const QString &sLabCode, const QString &sTestGroup);
@@ -72,13 +78,15 @@ public:
     // The outstanding tests per test group.
     RecordSet Rack_Outstanding_Tests(bool isWeighed);
     // The description of the rack on which a lab number waits; Rack_Desc
-    // when it is on none.
+    // when it is on none or the search failed.
     QString Sample_Found(const QVariant &Lab_Number, const QVariant &Test_Group);
     // Appends one slot, from the current row of rRS or empty (nullptr).
     void Rack_Set(const RecordSet *rRS, qint16 vPosition);
     // Replaces the slots, identity, status, holder and date by those of the
-    // rack named sId.
-    void Rack_Load(const QString &sId, const QString &sTestGroup);
+    // rack named sId: yes when the rack was found, no when it has no rows.
+    // A statement that fails leaves 20 empty slots, is shown to the
+    // technician and gives failed().
+    Outcome Rack_Load(const QString &sId, const QString &sTestGroup);
 
     // The statements as sent; nullopt where nothing is sent.
     QString rackStatement(const QString &sId, const QString &sTestGroup) const;
@@ -89,6 +97,9 @@ public:
     QString sampleFoundStatement(const QVariant &Lab_Number, const QVariant &Test_Group) const;
 
 private:
+    // Shows a failed queue query; the record set is handed on as it is.
+    RecordSet queueQuery(const QString &sql);
+
     struct SlotValues;
     static std::optional<SlotValues> readSlot(const RecordSet &row);
     void appendSlot(const SlotValues *row, qint16 vPosition);

@@ -224,7 +224,7 @@ QString Screen::currentResultsStatement() const
 void Screen::Get_Current_Results()
 {
     m_wasViewed = true;
-    if (!isNumericText(Lab_Id()))
+    if (!isPlainInteger(trimBlanks(Lab_Id())))
         return;
 
     RecordSet rs = m_db.Get_Recordset(currentResultsStatement(), true);
@@ -289,22 +289,22 @@ QString Screen::saveStatement(qint16 vEmpNum) const
            + ss + QStringLiteral(", ") + QStringLiteral("@status_image = ") + si;
 }
 
-bool Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
+Outcome Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
 {
     const QString station = (Station.isEmpty() || isNumericText(Station)) ? QStringLiteral("SCREENING") : Station;
     if (!isChanged())
-        return false;
+        return Outcome::no();
 
     if (Lab_Id() == u"0") {
         // A slot without a sample: nothing to send.
         m_edited = false;
         m_wasViewed = false;
-        return false;
+        return Outcome::no();
     }
     // The lab id goes into the statement unquoted, as a number; anything
     // else is not sent. Like a failed save, it leaves the record as it was.
-    if (!isNumericText(Lab_Id()))
-        return false;
+    if (!isPlainInteger(trimBlanks(Lab_Id())))
+        return Outcome::no();
 
     const bool testAction = !m_testAction.isEmpty();
     const QString sv = testAction ? QString() : Get_Field_Status(Visual);
@@ -315,7 +315,8 @@ bool Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
         // A failed save or an answer without a row keeps the record as it
         // was, still changed, so the next save of the rack sends it again.
         rs.close();
-        return false;
+        m_db.reportFailure(rs.failure(), QStringLiteral("the save of the results"));
+        return rs.failed() ? Outcome::failure() : Outcome::no();
     }
     QString status = trimBlanks(textOf(rs.value(QStringLiteral("LAB_STATUS"))));
     setPriority(trimBlanks(textOf(rs.value(QStringLiteral("SAMPLE_PRIORITY")))));
@@ -331,7 +332,7 @@ bool Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
     takeReferenceCopies();
     m_edited = false;
     m_wasViewed = false;
-    return true;
+    return Outcome::yes();
 }
 
 } // namespace sd

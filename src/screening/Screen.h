@@ -2,6 +2,8 @@
 
 #include "rack/TestRecord.h"
 
+#include "db/Outcome.h"
+
 #include <QString>
 
 namespace sd {
@@ -112,9 +114,11 @@ public:
 
     // Loads the sample's stored SCREEN results and marks the record viewed.
     void Get_Current_Results();
-    // Saves a changed record; true when the database answered with a row,
-    // whose status and priority the record then takes over.
-    bool Save_Screen(qint16 vEmpNum, const QString &Station);
+    // Saves a changed record; yes when the database answered with a row,
+    // whose status and priority the record then takes over. A statement
+    // that fails is shown to the technician and gives failed(); the record
+    // stays changed. A caller saving a whole rack stops at such a failure.
+    Outcome Save_Screen(qint16 vEmpNum, const QString &Station);
 
     // The statements as sent.
     QString currentResultsStatement() const;

@@ -45,12 +45,17 @@ QString Employee::loginStatement(const QString &vPassword, const QString &labCod
            + sqlTextLiteral(labCode);
 }
 
-bool Employee::Login(const QString &vPassword)
+Outcome Employee::Login(const QString &vPassword)
 {
     RecordSet rs = m_db.Get_Recordset(loginStatement(vPassword, m_labCode), true);
+    if (rs.failed()) {
+        // Nothing was learnt about the password: not a refusal.
+        m_db.reportFailure(rs.failure(), QStringLiteral("the login"));
+        return Outcome::failure();
+    }
     if (rs.eof()) {
         Employee_Reset();
-        return false;
+        return Outcome::no();
     }
     // An employee number the 16-bit field cannot hold refuses the login and
     // leaves the record as it was, like a row without a number.
@@ -59,7 +64,7 @@ bool Employee::Login(const QString &vPassword)
     const qlonglong empNum = number.isValid() ? number.toLongLong(&ok) : 0;
     if (!ok || empNum < std::numeric_limits<qint16>::min() || empNum > std::numeric_limits<qint16>::max()) {
         rs.close();
-        return false;
+        return Outcome::no();
     }
 
     m_empNum = qint16(empNum);
@@ -73,7 +78,7 @@ bool Employee::Login(const QString &vPassword)
     m_password = vPassword;
     m_department = trimBlanks(textOf(rs.value(QStringLiteral("Tuvak_Func"))));
     rs.close();
-    return true;
+    return Outcome::yes();
 }
 
 QString Employee::employeeListStatement(const QString &labCode, const QString &whatDepartment, bool includeDismissed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Outcome.h"
 #include "db/RecordSet.h"
 
 #include <QString>
@@ -38,9 +39,11 @@ public:
     QString Station() const { return m_station; }
     void setStation(const QString &value) { m_station = value; }
 
-    // Checks the password against the lab's employees; true and the record
-    // filled when it belongs to one.
-    bool Login(const QString &vPassword);
+    // Checks the password against the lab's employees; yes and the record
+    // filled when it belongs to one, no for a password that does not (the
+    // login screen says so). When the check itself fails the technician is
+    // shown why, the answer is failed() and the record stays as it was.
+    Outcome Login(const QString &vPassword);
     // The lab's employees, optionally of one functional group with their
     // supervisors, optionally with the dismissed ones.
     RecordSet Employee_List(const QVariant &Emp_Num, const QString &whatDepartment, bool includeDismissed);

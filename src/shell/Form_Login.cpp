@@ -99,7 +99,11 @@ void Form_Login::cmd_Login_Click()
         return;
     }
 
-    intInput = m_station.employee.Login(password) ? -1 : 0;
+    const Outcome answer = m_station.employee.Login(password);
+    intInput = answer ? -1 : 0;
+    // A login the database could not check was already explained to the
+    // technician; it is no wrong password.
+    m_loginFailed = answer.failed();
     // The password is not kept once it was checked.
     m_station.employee.setPassword(QString());
     keyboard.closeInput();
@@ -130,6 +134,8 @@ void Form_Login::cmd_Login_Click()
 
 void Form_Login::showInvalidLogin()
 {
+    if (m_loginFailed)
+        return;
     Form_Alert &alert = m_windows.alert();
     alert.Message = QStringLiteral("Invalid login provided, please try again.");
     alert.showModal();

@@ -45,6 +45,7 @@ private:
     QPushButton *cmd_Login = nullptr;
     QPushButton *cmd_Exit = nullptr;
     QTimer *Timer1 = nullptr;
+    bool m_loginFailed = false;
 };
 
 } // namespace sd

@@ -67,8 +67,11 @@ bool PrtCount::Redo_Sample(const QString &Lab_Number, const QString &employee_na
 
 bool PrtCount::Remove_Sample(const QString &Lab_Number, const QString &Action, const QVariant &Emp_Num)
 {
+    const std::optional<QString> empNum = bareInteger(Emp_Num);
+    if (!empNum)
+        return false;
     const QString sql = QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = ") + sqlTextLiteral(Lab_Number)
-                        + QStringLiteral(", ") + QStringLiteral("@empnum = ") + bareValue(Emp_Num)
+                        + QStringLiteral(", ") + QStringLiteral("@empnum = ") + *empNum
                         + QStringLiteral(", ") + QStringLiteral("@labcode = ") + sqlTextLiteral(Lab_Code())
                         + QStringLiteral(", ") + QStringLiteral("@testgrp = 'PrtCount', ")
                         + QStringLiteral("@testaction = ") + sqlTextLiteral(Action) + QStringLiteral(" ");

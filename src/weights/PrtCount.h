@@ -30,7 +30,8 @@ public:
                       const QVariant &PC100, const QVariant &PC200);
     // Adds a particle-count test of class REDO; true when it is READY.
     bool Redo_Sample(const QString &Lab_Number, const QString &employee_name);
-    // Applies a test action to the particle-count test; true when DONE.
+    // Applies a test action to the particle-count test; true when DONE. An
+    // employee number that is no plain integer sends nothing.
     bool Remove_Sample(const QString &Lab_Number, const QString &Action, const QVariant &Emp_Num);
 
     QString Rating_Strings(const QString &sType) const override;

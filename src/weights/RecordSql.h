@@ -38,17 +38,4 @@ inline QString plainText(const QVariant &value)
     return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
 }
 
-// A value that a statement takes bare, as it is given: a plain number goes
-// as it is (a text with any blanks around it), null as the keyword null,
-// anything else as a quoted literal so that it cannot change the statement.
-inline QString bareValue(const QVariant &value)
-{
-    if (isNull(value))
-        return QStringLiteral("null");
-    if (!isText(value) && value.typeId() != QMetaType::Bool)
-        return value.toString();
-    const QString text = value.toString();
-    return isPlainNumber(trimBlanks(text)) ? text : sqlTextLiteral(text);
-}
-
 } // namespace sd::records

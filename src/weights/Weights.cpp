@@ -12,6 +12,34 @@ namespace {
 
 const QString NotValidMessage = QStringLiteral("A negative weight value is not a valid");
 
+// Only the first five characters of a weight reach the database; a weight
+// goes there only in plain decimal notation (an optional sign, digits and
+// at most one decimal sign of the station's number format) and only when
+// those five characters keep its whole integer part: 123.456 is sent as
+// 123.4, but 123456 would become 12345.
+enum class WeightText { Fits, NotPlain, Cut };
+
+WeightText weightText(const QString &t)
+{
+    const QString point = QLocale().decimalPoint();
+    qsizetype digits = 0;
+    qsizetype integerEnd = -1;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (i == 0 && (c == u'-' || c == u'+'))
+            continue;
+        else if (integerEnd < 0 && QStringView(t).mid(i, point.size()) == point)
+            integerEnd = i;
+        else
+            return WeightText::NotPlain;
+    }
+    if (digits == 0)
+        return WeightText::NotPlain;
+    return (integerEnd < 0 ? t.size() : integerEnd) <= 5 ? WeightText::Fits : WeightText::Cut;
+}
+
 } // namespace
 
 Weights::Weights(StationContext &station)
@@ -47,18 +75,21 @@ bool Weights::Weight_Assigned(const QVariant &value)
     }
 
     // Typed as 12.5g or 12.5 g: the number left of the first lower-case g.
+    const auto plainNumber = [](const QString &text) {
+        return weightText(text) == WeightText::NotPlain ? std::nullopt : localNumber(text);
+    };
     QString t = trimBlanks(typed);
-    std::optional<double> number = localNumber(t);
+    std::optional<double> number = plainNumber(t);
     if (!number) {
         const qsizetype g = t.indexOf(u'g');
         if (g < 0)
             return false;
         t = trimBlanks(t.left(g));
-        number = localNumber(t);
+        number = plainNumber(t);
         if (!number)
             return false;
     }
-    if (*number > 0) {
+    if (*number > 0 && weightText(t) == WeightText::Fits) {
         m_weight = t;
         return true;
     }
@@ -66,19 +97,33 @@ bool Weights::Weight_Assigned(const QVariant &value)
     return false;
 }
 
-bool Weights::Save_Weight()
+Outcome Weights::Save_Weight()
 {
     if (!isChanged())
-        return false;
+        return Outcome::no();
     const QString group = m_station.Current_Test_Group;
     const QString upper = group.toUpper();
     const QString suffix = tableSuffix(upper);
+
+    // A weight that five characters would cut, or a lab id that is no plain
+    // integer, is refused with nothing sent and the record as it was.
+    const bool retry = !m_pendingLiteral.isNull() && m_weight == m_pendingLiteral;
+    if (!retry && !m_weight.isEmpty()) {
+        const WeightText form = weightText(trimBlanks(m_weight));
+        if (form == WeightText::Cut)
+            m_station.messageBox.show(NotValidMessage);
+        if (form != WeightText::Fits)
+            return Outcome::no();
+    }
+    const std::optional<QString> labId = bareInteger(trimBlanks(Lab_Id()));
+    if (!labId)
+        return Outcome::no();
 
     // The weight in its literal form: the first five characters quoted, or
     // null for a cleared weight. When the last save did not complete and
     // the weight is still its literal, that literal is sent again as it is.
     QString w0 = m_weight;
-    if (!m_pendingLiteral.isNull() && m_weight == m_pendingLiteral) {
+    if (retry) {
         w0 = m_pendingWeight;
     } else if (m_weight.isEmpty()) {
         m_weight = QStringLiteral(" null ");
@@ -88,32 +133,38 @@ bool Weights::Save_Weight()
     m_pendingLiteral = m_weight;
     m_pendingWeight = w0;
     if (suffix.isEmpty())
-        return false;
+        return Outcome::no();
 
-    const QString labId = bareValue(trimBlanks(Lab_Id()));
+    const auto send = [this](const QString &sql) {
+        StatementFailure failure = StatementFailure::None;
+        if (m_station.db.Execute_SQL(sql, true, &failure))
+            return true;
+        m_station.db.reportFailure(failure, QStringLiteral("the save of the weight"));
+        return false;
+    };
     const QString result = QStringLiteral("update lab.dbo.testgroup_") + trimBlanks(suffix) + QStringLiteral(" ")
                            + QStringLiteral("set    weight = ") + m_weight + QStringLiteral(" ")
-                           + QStringLiteral("where  lab_id = ") + labId + QStringLiteral(" ")
+                           + QStringLiteral("where  lab_id = ") + *labId + QStringLiteral(" ")
                            + QStringLiteral("and    run_no = ") + QString::number(Run_no()) + QStringLiteral(" ")
                            + QStringLiteral("and    date_completed is null ");
-    if (!m_station.db.Execute_SQL(result, true))
-        return false;
+    if (!send(result))
+        return Outcome::failure();
 
     if (upper != QLatin1String("KF") && upper != QLatin1String("TAN AUTO")) {
         const QString tracking = QStringLiteral("update lab.dbo.lab_tracking ") + QStringLiteral("set    weight = ")
-                                 + m_weight + QStringLiteral(" ") + QStringLiteral("where  lab_id = ") + labId
+                                 + m_weight + QStringLiteral(" ") + QStringLiteral("where  lab_id = ") + *labId
                                  + QStringLiteral(" ") + QStringLiteral("and    test_group = ")
                                  + sqlTextLiteral(trimBlanks(group)) + QStringLiteral(" ")
                                  + QStringLiteral("and    status = 'READY'");
-        if (!m_station.db.Execute_SQL(tracking, true))
-            return false;
+        if (!send(tracking))
+            return Outcome::failure();
     }
 
     setStatus(w0.isEmpty() ? QStringLiteral("READY") : QStringLiteral("DONE"));
     m_dfltWeight = m_weight;
     m_pendingLiteral.clear();
     m_pendingWeight.clear();
-    return true;
+    return Outcome::yes();
 }
 
 QString Weights::Rating_Strings(const QString &) const

@@ -2,6 +2,8 @@
 
 #include "rack/TestRecord.h"
 
+#include "db/Outcome.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -31,10 +33,14 @@ public:
     void setTest_Action(const QString &value) { m_testAction = value; }
 
     // Validates a typed weight (text, number or null) and keeps it; a zero
-    // or negative weight is explained in a message box.
+    // or negative weight, or one whose integer part is longer than the
+    // five characters that reach the database, is explained in a message
+    // box. Only plain decimal notation is a weight (no exponent).
     bool Weight_Assigned(const QVariant &value);
-    // Writes a changed weight for the station's current test group.
-    bool Save_Weight();
+    // Writes a changed weight for the station's current test group: yes
+    // when saved. A statement that fails is shown to the technician and
+    // gives failed(); the record then stays changed.
+    Outcome Save_Weight();
     bool isChanged() const { return m_weight != m_dfltWeight; }
     void SetValues() { m_weight.clear(); }
 

@@ -97,29 +97,41 @@ TEST_F(BatchTest, BatchSamplesStatementTakesANumericBatchIdOrNull)
     }
 }
 
-TEST_F(BatchTest, NumbersGoBareInTheirPlainFormUnderEitherNumberFormat)
+TEST_F(BatchTest, ANumberGoesBareOnlyAsAPlainInteger)
 {
-    struct Case
+    const struct
     {
         QLocale locale;
         QVariant batchId;
-        QString sent;
+    } refused[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1,234")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1e3")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("12.5")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("12\n")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 12.5},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("99999999999")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("1.234")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("12,5")},
     };
-    const Case cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("12"), QStringLiteral("12")},
-        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1,234"), QStringLiteral("1234")},
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("12"), QStringLiteral("12")},
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("1.234"), QStringLiteral("1234")},
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("12,5"), QStringLiteral("12.5")},
-    };
-    for (const Case &c : cases) {
-        LocaleScope scope(c.locale);
-        fake.sent.clear();
-        EXPECT_FALSE(batch.Set_Batch_Closed(c.batchId, QStringLiteral("run.csv")));
-        EXPECT_EQ(fake.sent, QStringList(QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = ") + c.sent
-                                        + QStringLiteral(", @file_name = 'run.csv'")))
-            << qPrintable(c.locale.name()) << ' ' << qPrintable(c.batchId.toString());
+    addSample(QStringLiteral("A"), QStringLiteral("OIL"), QVariant(), QVariant());
+    for (const auto &r : refused) {
+        LocaleScope scope(r.locale);
+        const QString label = r.locale.name() + u' ' + r.batchId.toString();
+        EXPECT_FALSE(batch.Set_Batch_Closed(r.batchId, QStringLiteral("run.csv"))) << qPrintable(label);
+        EXPECT_FALSE(batch.Save_Batch(r.batchId, QVariant(), QStringLiteral("KF-01"), QStringLiteral("KF")))
+            << qPrintable(label);
+        EXPECT_FALSE(batch.Del_Sample_Position(7, r.batchId)) << qPrintable(label);
+        EXPECT_FALSE(batch.Get_Batch_Samples(r.batchId, QStringLiteral("KF-01"), QStringLiteral("ZLVMIS"),
+                                             QStringLiteral("KF"))
+                         .isOpen())
+            << qPrintable(label);
     }
+    EXPECT_EQ(fake.sent, QStringList());
+
+    LocaleScope scope(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_FALSE(batch.Set_Batch_Closed(QStringLiteral(" -12 "), QStringLiteral("run.csv")));
+    EXPECT_EQ(fake.sent, QStringList(QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = -12, "
+                                                    "@file_name = 'run.csv'")));
 }
 
 TEST_F(BatchTest, BatchSamplesRefillTheListAndComeBackFromTheFirstRow)
@@ -185,7 +197,7 @@ TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
     fake.answers.push_back(status(1, QStringLiteral("  Position 4 is not in the batch  ")));
     EXPECT_FALSE(batch.Del_Sample_Position(QStringLiteral("7"), QStringLiteral("4")));
     EXPECT_FALSE(batch.Del_Sample_Position(7, 5)); // no row: failed without a message
-    EXPECT_FALSE(batch.Del_Sample_Position(QVariant(), QStringLiteral("4' or 1=1")));
+    EXPECT_FALSE(batch.Del_Sample_Position(QVariant(), QStringLiteral("4' or 1=1"))); // not sent
     EXPECT_FALSE(batch.Del_Sample_Position(QStringLiteral(" 7 "), QStringLiteral("6 "))); // as given
 
     EXPECT_EQ(messages, QStringList(QStringLiteral("Position 4 is not in the batch")));
@@ -193,8 +205,6 @@ TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 3"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 4"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 5"),
-                            QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = null, "
-                                           "@position = '4'' or 1=1'"),
                             QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id =  7 , @position = 6 "),
                         }));
 }
@@ -202,7 +212,7 @@ TEST_F(BatchTest, DeletingAPositionReadsTheErrorColumn)
 TEST_F(BatchTest, SaveSendsTheFourWrappedListsAndTakesTheBatchBack)
 {
     addSample(QStringLiteral("A"), QStringLiteral("OIL"), QStringLiteral("1.25"), 42);
-    addSample(QStringLiteral("O'B"), QStringLiteral("OIL"), QVariant(), 42);
+    addSample(QStringLiteral("B"), QStringLiteral("OIL"), QVariant(), 42);
     addSample(QStringLiteral("C"), QStringLiteral("FUEL"), 1.5, QVariant());
     batch.sample()[2].setEmp_Num(QVariant()); // weighed with no employee
     fake.answers.push_back(answer({QStringLiteral("ERROR"), QStringLiteral("BATCH_ID"), QStringLiteral("BATCH_NAME")},
@@ -213,7 +223,7 @@ TEST_F(BatchTest, SaveSendsTheFourWrappedListsAndTakesTheBatchBack)
 
     EXPECT_EQ(fake.sent, QStringList(QStringLiteral(
                             "exec labrack.dbo.set_batch_samples    @batch_id = null, @batch_name = 'Morning run', "
-                            "@sample_id = ',A,OB,C,,', @sample_type = ',OIL,OIL,FUEL,,', @weight = ',1.25,,1.5,,', "
+                            "@sample_id = ',A,B,C,,', @sample_type = ',OIL,OIL,FUEL,,', @weight = ',1.25,,1.5,,', "
                             "@emp_num = ',42,,,,', @instrument_id = 'KF-01', @test_group = 'KF', "
                             "@lab_code = 'ZLVMIS'")));
     EXPECT_EQ(batch.Batch_Id(), QVariant(31));
@@ -260,6 +270,32 @@ TEST_F(BatchTest, SaveIsRefusedWithoutSendingAnything)
         EXPECT_FALSE(fresh.is_RackFull());
     }
     EXPECT_TRUE(fake.sent.isEmpty());
+}
+
+TEST_F(BatchTest, AnEntryThatWouldSplitOrEndItsListIsRefused)
+{
+    const struct
+    {
+        QVariant id, type, weight, empNum;
+        const char *shown;
+    } cases[] = {
+        {QStringLiteral("00000504,00000505"), QStringLiteral("OIL"), QVariant(), QVariant(), "00000504,00000505"},
+        {QStringLiteral("0000'0504"), QStringLiteral("OIL"), QVariant(), QVariant(), "0000'0504"},
+        {QStringLiteral("00000504"), QStringLiteral("OIL,FUEL"), QVariant(), QVariant(), "OIL,FUEL"},
+        {QStringLiteral("00000504"), QStringLiteral("OIL"), QStringLiteral("1,5"), 42, "1,5"},
+        {QStringLiteral("00000504"), QStringLiteral("OIL"), 1.5, QStringLiteral("4'2"), "4'2"},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        Batch fresh(station);
+        fresh.Add_New_Batch_Sample(7, 1, QStringLiteral("00000503"), QStringLiteral("OIL"), QVariant(), QVariant());
+        fresh.Add_New_Batch_Sample(7, 2, c.id, c.type, c.weight, c.empNum);
+        EXPECT_FALSE(fresh.Save_Batch(7, QVariant(), QStringLiteral("KF-01"), QStringLiteral("KF"))) << c.shown;
+        ASSERT_EQ(messages.size(), 1) << c.shown;
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("position 2"))) << qPrintable(messages[0]);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.shown))) << qPrintable(messages[0]);
+    }
+    EXPECT_EQ(fake.sent, QStringList());
 }
 
 TEST_F(BatchTest, RackIsFullExactlyWhenOnePositionHasNoSampleId)

@@ -1,6 +1,7 @@
 #include "db/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,4 +45,53 @@ TEST(Settings, ShippedDefaultsCarryTheSystemDataSource)
     const Settings settings(dir.filePath("none.conf"), QStringLiteral(SAMPLEDESK_SOURCE_DIR "/config/sampledesk.conf"));
     EXPECT_EQ(settings.connectionString(),
               QStringLiteral("DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;PWD=mq5170zb;QuotedID=No"));
+}
+
+TEST(Settings, DocumentsBrowserAndHostFallBackToTheShippedValues)
+{
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station.conf");
+    const QString shipped = QStringLiteral(SAMPLEDESK_SOURCE_DIR "/config/sampledesk.conf");
+    EXPECT_EQ(Settings(station, shipped).browserCommand(), u"xdg-open");
+    EXPECT_EQ(Settings(station, shipped).documentsHost(), u"lab-docs");
+    EXPECT_EQ(Settings(station, QString()).browserCommand(), u"xdg-open") << "without a defaults file";
+
+    writeFile(station, "[documents]\nbrowser=\"chromium --kiosk\"\nhost=docs.lab.example\n");
+    EXPECT_EQ(Settings(station, shipped).browserCommand(), u"chromium --kiosk");
+    EXPECT_EQ(Settings(station, shipped).documentsHost(), u"docs.lab.example");
+}
+
+TEST(Settings, PasswordsAreMaskedWhereverTheyStand)
+{
+    const struct
+    {
+        const char *given;
+        const char *masked;
+    } cases[] = {
+        {"DSN=LAB;UID=u;PWD=mq5170zb;QuotedID=No", "DSN=LAB;UID=u;PWD=*****;QuotedID=No"},
+        {"pwd={se;cret};DSN=LAB", "pwd=*****;DSN=LAB"},
+        {"Driver={x};Server=s; Password = p w ;UID=u", "Driver={x};Server=s; Password = *****;UID=u"},
+        {"DSN=LAB;UID=u", "DSN=LAB;UID=u"},
+        {"Driver={sampledesk-labdb};Database=/tmp/pwd=x.db;", "Driver={sampledesk-labdb};Database=/tmp/pwd=x.db;"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Settings::maskPasswords(QLatin1String(c.given)), QLatin1String(c.masked)) << c.given;
+}
+
+TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
+{
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station.conf");
+    writeFile(station, "[documents]\nhost=docs.lab.example\n");
+    qunsetenv("SAMPLEDESK_CONNECTION");
+    const Settings settings(station, QStringLiteral(SAMPLEDESK_SOURCE_DIR "/config/sampledesk.conf"));
+    QStringList lines;
+    for (const Settings::InEffect &s : settings.inEffect())
+        lines.append(s.key + u'=' + s.value + u'@' + QFileInfo(s.origin).fileName());
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("database/connection=DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;PWD=*****;"
+                                        "QuotedID=No@sampledesk.conf"),
+                         QStringLiteral("documents/browser=xdg-open@sampledesk.conf"),
+                         QStringLiteral("documents/host=docs.lab.example@station.conf"),
+                     }));
 }

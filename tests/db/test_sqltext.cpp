@@ -21,6 +21,25 @@ TEST(QuoteSqlValue, ValuesAreTrimmedQuotedAndFollowedByOneBlank)
     EXPECT_EQ(Quote_SQL_Value(QStringLiteral("it's"), QStringLiteral("null")), QStringLiteral("'it''s' "));
 }
 
+TEST(BareNumbers, OnlyPlainIntegersOfTheLabsRangeGoInBare)
+{
+    for (const char *text : {"812", "-1", "+7", "0", "00812", "2147483647", "-2147483648"})
+        EXPECT_TRUE(isPlainInteger(QString::fromUtf8(text))) << text;
+    for (const char *text : {"", "-", "+", "812\n", " 812", "812 ", "1e3", "4101.7", "2147483648", "-2147483649",
+                             "99999999999999999999", "0x10", "1,234", "--1", "\u0661\u0662"})
+        EXPECT_FALSE(isPlainInteger(QString::fromUtf8(text))) << text;
+
+    // Null is the keyword; a text keeps the blanks it was given; anything
+    // else is refused.
+    EXPECT_EQ(bareInteger(QVariant()), QStringLiteral("null"));
+    EXPECT_EQ(bareInteger(QStringLiteral(" 42 ")), QStringLiteral(" 42 "));
+    EXPECT_EQ(bareInteger(42), QStringLiteral("42"));
+    EXPECT_EQ(bareInteger(42.0), QStringLiteral("42"));
+    for (const QVariant &value : {QVariant(4.5), QVariant(true), QVariant(QStringLiteral("4; x")),
+                                  QVariant(QStringLiteral("42\n"))})
+        EXPECT_EQ(bareInteger(value), std::nullopt) << qPrintable(value.toString());
+}
+
 TEST(Palette, InitColorsFillsTheTenEntries)
 {
     Palette palette;

@@ -1,5 +1,7 @@
 #include "LabEngineProbe.h"
 
+#include <sqlite3.h>
+
 namespace sd::test {
 
 QString cell(const QVariant &value)
@@ -24,6 +26,23 @@ QList<qint32> messageNumbers(const labdb::EngineResult &result)
     for (const ProviderMessage &message : result.messages)
         numbers.append(message.number);
     return numbers;
+}
+
+QString integrityCheck(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    QString answer;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            answer += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    if (answer.isEmpty())
+        answer = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return answer;
 }
 
 LabEngineProbe::LabEngineProbe()

@@ -22,6 +22,10 @@ QStringList columnValues(const labdb::EngineResult &result, const QString &colum
 // The provider message numbers of an answer, in order.
 QList<qint32> messageNumbers(const labdb::EngineResult &result);
 
+// SQLite's integrity check of a database file, through a connection of
+// its own ("ok" when the file is sound).
+QString integrityCheck(const QString &path);
+
 // The engine on a fresh copy of the demo lab database.
 class LabEngineProbe
 {

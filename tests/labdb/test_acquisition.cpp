@@ -93,7 +93,7 @@ QMap<QString, int> replayRackLog(LabEngineProbe &lab)
 
 void expectIntactRack(LabEngineProbe &lab)
 {
-    EXPECT_EQ(lab.column(QStringLiteral("select * from pragma_integrity_check()")), QStringList{"ok"});
+    EXPECT_EQ(integrityCheck(lab.file.path()), QStringLiteral("ok"));
     EXPECT_EQ(lab.column(QStringLiteral("select coalesce(curr_user, 'free') from labrack.dbo.racks where rack_id = 4101")),
               QStringList{"free"});
 }

@@ -49,8 +49,9 @@ TEST(LabDbErrors, FaultsComeBackAsProviderMessagesAndChangeNothing)
         {"exec Lab.dbo.import_PC002 @labnumber = '00000601', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
          "@sampleVolume = '10', @pc2m = '15x', @empnum = 1003",
          8114},
-        // A script stops at its first failure and takes back what it did.
-        {"update lab.dbo.samples set priority = 'RUSH' where lab_id = 812; select raise_error(50000, 'stop')", 50000},
+        // A plain text is one statement: a second one is refused before
+        // the first runs.
+        {"update lab.dbo.samples set priority = 'RUSH' where lab_id = 812; select raise_error(50000, 'stop')", 102},
     };
     LabEngineProbe lab;
     const QStringList before = lab.column(Fingerprint);
@@ -169,6 +170,35 @@ TEST(LabDbRacks, ARackIsHeldByOneStationUntilItIsGivenBack)
         "exec labrack.dbo.rack_acquisition_upd @rack_id = 99, @emp_num = 1001, @station = 'SPAT', @action = 'GET'"));
     EXPECT_EQ(columnValues(unknown, QStringLiteral("ERROR")), QStringList{"2"});
     EXPECT_EQ(columnValues(unknown, QStringLiteral("MESSAGE")), QStringList{"Rack 99 does not exist."});
+}
+
+TEST(LabDbRacks, OnlyAnActiveEmployeeTakesOrGivesBackARack)
+{
+    LabEngineProbe lab;
+    const QString free = QStringLiteral("select coalesce(curr_user, 'free') from labrack.dbo.racks where rack_id = 4101");
+    const struct
+    {
+        const char *employee;
+        const char *action;
+        const char *message;
+    } refused[] = {
+        {"99999", "GET", "Employee 99999 is not an active employee of the laboratory; the rack was not taken."},
+        {"1005", "GET", "Employee 1005 is not an active employee of the laboratory; the rack was not taken."},
+        {"null", "GET", "Employee null is not an active employee of the laboratory; the rack was not taken."},
+        {"99999", "PUT", "Employee 99999 is not an active employee of the laboratory; the rack was not given back."},
+    };
+    for (const auto &r : refused) {
+        const labdb::EngineResult answer = lab.run(QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = 4101, "
+                                                                  "@emp_num = %1, @station = 'SPAT', @action = '%2'")
+                                                       .arg(QString::fromUtf8(r.employee), QString::fromUtf8(r.action)));
+        EXPECT_EQ(columnValues(answer, QStringLiteral("ERROR")), QStringList{"4"}) << r.employee << r.action;
+        EXPECT_EQ(columnValues(answer, QStringLiteral("MESSAGE")), QStringList{r.message}) << r.employee << r.action;
+        EXPECT_EQ(lab.column(free), QStringList{"free"}) << r.employee << r.action;
+    }
+    EXPECT_EQ(columnValues(lab.run(QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = 4101, "
+                                                  "@emp_num = 1001, @station = 'SPAT', @action = 'GET'")),
+                           QStringLiteral("ERROR")),
+              QStringList{"0"});
 }
 
 TEST(LabDbScreening, ASaveIsWhatTheNextQueryReturns)

@@ -7,7 +7,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace sd::test {
 namespace {
@@ -134,6 +137,38 @@ TEST_F(LabDbTool, PrintsProviderMessagesAndFailsOnThem)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.errors.contains(QLatin1String("already exists")));
     EXPECT_EQ(runTool({QStringLiteral("help")}).exitCode, 2);
+}
+
+TEST_F(LabDbTool, SaysWhenTheDatabaseFolderCannotBeWritten)
+{
+    // The tool runs as an ordinary user, for whom the folder's permissions
+    // hold (they do not for root).
+    QStringList command = {QStringLiteral(SAMPLEDESK_LABDB_TOOL)};
+    if (geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "running as root without setpriv";
+        command = QStringList{setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups")}
+                  + command;
+    }
+    const QString folder = dir.filePath(QStringLiteral("readonly"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(database, folder + QStringLiteral("/lab.db")));
+    const auto open = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                      | QFile::ExeOther;
+    QFile::setPermissions(dir.path(), open | QFile::WriteOwner);
+    QFile::setPermissions(folder, open);
+    QFile::setPermissions(folder + QStringLiteral("/lab.db"), open | QFile::WriteOwner | QFile::WriteOther);
+
+    QProcess tool;
+    tool.start(command.takeFirst(), command + QStringList{QStringLiteral("exec"), folder + QStringLiteral("/lab.db"),
+                                                            QStringLiteral("select 1 as x")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    QFile::setPermissions(folder, open | QFile::WriteOwner);
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 1) << qPrintable(errors);
+    EXPECT_TRUE(errors.contains(QStringLiteral("The file or its folder cannot be written."))) << qPrintable(errors);
 }
 
 } // namespace

@@ -161,8 +161,8 @@ TEST_F(RackTest, AcquisitionStatementForBothActionsOnly)
                              "@station = 'BAY''S', @action = 'PUT'"));
     for (const char *action : {"get", "Put", "", "TAKE"})
         EXPECT_FALSE(rack.acquisitionStatement(QString::fromLatin1(action))) << action;
-    // The rack id goes in unquoted: only a number is sent.
-    for (const char *id : {"", "17; drop table x", "R17"}) {
+    // The rack id goes in unquoted: only a plain integer is sent.
+    for (const char *id : {"", "17; drop table x", "R17", "4101.7", "4101\n", "1e3", "2147483648"}) {
         rack.setRack_id(QString::fromLatin1(id));
         EXPECT_FALSE(rack.acquisitionStatement(QStringLiteral("GET"))) << id;
     }

@@ -260,13 +260,16 @@ TEST_F(ScreenTest, LoadReadsTheFirstRowAndKeepsWhatIsNull)
     EXPECT_FALSE(screen.Edited());
 }
 
-TEST_F(ScreenTest, LoadOfANonNumericLabIdSendsNothing)
+TEST_F(ScreenTest, ALabIdThatIsNoPlainIntegerSendsNothing)
 {
-    for (const char *labId : {"", "0x1", "812; drop table x", "abc"}) {
+    for (const char *labId : {"", "0x1", "812; drop table x", "abc", "812\n", "1e3", "812.7", "2147483648"}) {
         Screen s(station.db);
         s.setLab_Id(QString::fromLatin1(labId));
         s.Get_Current_Results();
         EXPECT_TRUE(s.wasViewed()) << labId;
+        s.setSilt(QStringLiteral("NONE"));
+        EXPECT_FALSE(s.Save_Screen(1, QStringLiteral("SPAT"))) << labId;
+        EXPECT_TRUE(s.isChanged()) << labId;
     }
     EXPECT_TRUE(fake.sent.isEmpty());
 }

@@ -7,9 +7,12 @@
 #include "shell/Form_Login.h"
 #include "support/StationFixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+
+#include <sqlite3.h>
 
 using namespace sd;
 
@@ -220,8 +223,22 @@ TEST_F(LoginWindow, UnreachableDatabaseSaysSoWithoutTheConnectionString)
         EXPECT_FALSE(text.contains(u"topsecret") || text.contains(u"SAMPLEDESK_NO_SUCH_DSN"));
         EXPECT_TRUE(touch(QStringLiteral("cmd_OK")));
     });
-    whenModal(QStringLiteral("Form_Alert"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_ok"))); });
     login(QStringLiteral("bench1"));
+    EXPECT_TRUE(loginWindow().isVisible());
+    EXPECT_EQ(loginWindow().intInput, 0);
+}
+
+TEST_F(LoginWindow, DatabaseThatCannotCheckThePasswordSaysSoOnceAndNoInvalidLoginAlert)
+{
+    // The employees' table is gone: the check's statement fails.
+    sqlite3 *handle = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(labDb.path()).constData(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, "alter table peldram_employees rename to gone", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+
+    whenModal(QStringLiteral("MessageBox"), [this] { EXPECT_TRUE(touch(QStringLiteral("cmd_OK"))); });
+    login(QStringLiteral("bench1"));
+    EXPECT_EQ(loginWindow().intInput, 0);
     EXPECT_TRUE(loginWindow().isVisible());
 }
 

@@ -126,7 +126,10 @@ TEST_F(PrtCountTest, TestActionIsAppliedAndReadFromLabStatus)
     EXPECT_TRUE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("CANCEL"), 42));
     fake.answers.push_back(row(QStringLiteral("STATUS"), QStringLiteral("DONE")));
     EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("CANCEL"), QStringLiteral("42")));
-    EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("it's"), QStringLiteral("4; x")));
+    // An employee number that is no plain integer sends nothing.
+    for (const QVariant &notAnInteger : {QVariant(QStringLiteral("4; x")), QVariant(QStringLiteral("42\n")),
+                                         QVariant(QStringLiteral("1e3")), QVariant(4.5)})
+        EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("it's"), notAnInteger));
     // A number typed with blanks around it goes in as given, not quoted.
     EXPECT_FALSE(record.Remove_Sample(QStringLiteral("5001"), QStringLiteral("CANCEL"), QStringLiteral(" 42 ")));
     EXPECT_EQ(fake.sent,
@@ -135,8 +138,6 @@ TEST_F(PrtCountTest, TestActionIsAppliedAndReadFromLabStatus)
                                  "@labcode = 'ZLVMIS', @testgrp = 'PrtCount', @testaction = 'CANCEL' "),
                   QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '5001', @empnum = 42, "
                                  "@labcode = 'ZLVMIS', @testgrp = 'PrtCount', @testaction = 'CANCEL' "),
-                  QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '5001', @empnum = '4; x', "
-                                 "@labcode = 'ZLVMIS', @testgrp = 'PrtCount', @testaction = 'it''s' "),
                   QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '5001', @empnum =  42 , "
                                  "@labcode = 'ZLVMIS', @testgrp = 'PrtCount', @testaction = 'CANCEL' "),
               }));

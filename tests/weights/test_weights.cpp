@@ -88,6 +88,8 @@ TEST_F(WeightsTest, TypedWeightsAreCheckedUnderTheStationsNumberFormat)
         {point, QStringLiteral("0g"), false, QStringLiteral("9"), true},
         {point, 0, false, QStringLiteral("9"), true},
         {point, QStringLiteral("12,5g"), false, QStringLiteral("9"), false},
+        {point, QStringLiteral("123456g"), false, QStringLiteral("9"), true},
+        {point, QStringLiteral("1.5e10 g"), false, QStringLiteral("9"), false},
         {comma, QStringLiteral("12,5g"), true, QStringLiteral("12,5"), false},
         {comma, QStringLiteral(" 12,5 g "), true, QStringLiteral("12,5"), false},
         {comma, 12.5, true, QStringLiteral("12,5"), false},
@@ -238,17 +240,61 @@ TEST_F(WeightsTest, AWeightTypedAfterAFailedSaveIsSentInsteadOfTheOldOne)
     EXPECT_EQ(record.Status(), QStringLiteral("DONE"));
 }
 
-TEST_F(WeightsTest, TextsThatAreNotNumbersCannotChangeTheStatement)
+TEST_F(WeightsTest, TextsThatAreNotNumbersAreNeverSent)
 {
     station.Current_Test_Group = QStringLiteral("Tan Man");
-    record.setLab_Id(QStringLiteral("512 or 1=1"));
+    for (const char *labId : {"512 or 1=1", "512\n", "1e3", "512.7", "2147483648", ""}) {
+        Weights weighed(station);
+        weighed.setLab_Id(QString::fromLatin1(labId));
+        ASSERT_TRUE(weighed.Weight_Assigned(QStringLiteral("1.25")));
+        EXPECT_FALSE(weighed.Save_Weight()) << labId;
+        EXPECT_EQ(weighed.Weight(), QStringLiteral("1.25")) << labId;
+    }
     record.setWeight(QStringLiteral("1'2"));
-    EXPECT_TRUE(record.Save_Weight());
-    EXPECT_EQ(fake.sent,
-              (QStringList{
-                  QStringLiteral("update lab.dbo.testgroup_tanman set    weight =  '1''2'  where  lab_id = '512 or 1=1' "
-                                 "and    run_no = 1 and    date_completed is null "),
-                  QStringLiteral("update lab.dbo.lab_tracking set    weight =  '1''2'  where  lab_id = '512 or 1=1' "
-                                 "and    test_group = 'Tan Man' and    status = 'READY'"),
-              }));
+    EXPECT_FALSE(record.Save_Weight());
+    EXPECT_TRUE(fake.sent.isEmpty()) << qPrintable(fake.sent.join(u'\n'));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(WeightsTest, AWeightIsNeverCutToAnotherValue)
+{
+    const struct
+    {
+        const char *typed;
+        bool accepted;
+        bool message;
+        const char *literal; // what a save sends
+    } cases[] = {
+        {"12345", true, false, " '12345' "},
+        {"12345.6", true, false, " '12345' "},
+        {"123.456", true, false, " '123.4' "},
+        {"+12.5", true, false, " '+12.5' "},
+        {"123456", false, true, nullptr},
+        {"1.5e10", false, false, nullptr},
+        {"1e3", false, false, nullptr},
+        {"1,234", false, false, nullptr},
+    };
+    LocaleScope scope(sd::test::decimalPoint());
+    station.Current_Test_Group = QStringLiteral("KF");
+    for (const auto &c : cases) {
+        messages.clear();
+        fake.sent.clear();
+        Weights typed(station);
+        typed.setLab_Id(QStringLiteral("512"));
+        typed.setRun_no(1);
+        EXPECT_EQ(typed.Weight_Assigned(QString::fromLatin1(c.typed)), c.accepted) << c.typed;
+        EXPECT_EQ(messages.size(), c.message ? 1 : 0) << c.typed;
+
+        // Set directly, bypassing the check, the save refuses it just the same.
+        messages.clear();
+        Weights set(station);
+        set.setLab_Id(QStringLiteral("512"));
+        set.setRun_no(1);
+        set.setWeight(QString::fromLatin1(c.typed));
+        EXPECT_EQ(bool(set.Save_Weight()), c.accepted) << c.typed;
+        EXPECT_EQ(fake.sent, c.literal ? QStringList(resultUpdate(QStringLiteral("kf"), QString::fromLatin1(c.literal)))
+                                       : QStringList())
+            << c.typed;
+        EXPECT_EQ(messages.size(), c.message ? 1 : 0) << c.typed;
+    }
 }

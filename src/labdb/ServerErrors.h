@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/ProviderMessage.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace sd::labdb {
+
+// SQLite's errors as the provider messages the laboratory's SQL Server
+// would give, with its error numbers where one exists.
+
+// The database and object an embedded table stands for: the four
+// databases are prefixes of the table names ("lab_lab_tracking" is
+// lab's lab_tracking). A name without a prefix, and SQLite's own tables,
+// belong to "lab".
+std::pair<QString, QString> databaseAndObject(const QString &table);
+
+// A failed SQLite call (result code and message) as SQL Server's message.
+ProviderMessage serverError(int code, const QString &message);
+
+// Whether a plain statement text may take an action (SQLite's authorizer
+// code, with the table or object it concerns): what a station's login may
+// do on the server, reading and updating tables. nullopt when it may;
+// otherwise SQL Server's permission error.
+std::optional<ProviderMessage> plainTextDenial(int action, const char *object);
+
+// The answer to a statement that ran past the connection's query time-out.
+ProviderMessage queryTimeoutError();
+
+} // namespace sd::labdb

@@ -1,0 +1,24 @@
+#include "InstallPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace sd {
+
+QString stationImagesFolder()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QStringList candidates{
+        programDir + QStringLiteral("/images"),
+        QDir::cleanPath(programDir + QStringLiteral("/" SAMPLEDESK_BIN_TO_DATA "/images")),
+        QDir::currentPath() + QStringLiteral("/images"),
+    };
+    for (const QString &folder : candidates) {
+        if (QFileInfo(folder).isDir())
+            return folder + u'/';
+    }
+    return candidates.last() + u'/';
+}
+
+} // namespace sd

@@ -1,0 +1,128 @@
+// What a station may do on the embedded lab database, as on the
+// laboratory's server: run the procedures, and send a plain text only as one
+// select or one update. Reads do not wait for another station's write, and
+// no statement runs past the connection's query time-out.
+
+#include "LabEngineProbe.h"
+
+#include "labdb/EmbeddedConnection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace sd::test {
+namespace {
+
+// Everything a refused text could have reached.
+const QString Fingerprint = QStringLiteral(
+    "select (select count(*) || '/' || group_concat(emp_num || dismissed, ',') from peldram.dbo.employees) "
+    "|| (select count(*) || '/' || group_concat(lab_id || priority, ',') from lab.dbo.samples) "
+    "|| (select count(*) from sop.dbo.documents) "
+    "|| (select count(*) from labrack.dbo.rack_positions)");
+
+TEST(LabDbRights, APlainTextIsOneSelectOrOneUpdateAndNothingElse)
+{
+    const QString other =
+        QDir::temp().filePath(QStringLiteral("sampledesk-rights-%1.db").arg(QCoreApplication::applicationPid()));
+    const struct
+    {
+        QString sql;
+        qint32 number;
+    } cases[] = {
+        {QStringLiteral("select 1; attach database '%1' as o; delete from o.peldram_employees").arg(other), 102},
+        {QStringLiteral("update lab.dbo.samples set priority = 'RUSH' where lab_id = 812; "
+                        "create trigger t after update on lab_samples begin delete from lab_samples; end"),
+         102},
+        {QStringLiteral("select 1; pragma writable_schema=1; update sqlite_master set sql = '' where name = 'lab_samples'"),
+         102},
+        {QStringLiteral("select 1 /* one */ ; -- two\n select 2"), 102},
+        {QStringLiteral("pragma writable_schema=1"), 102},
+        {QStringLiteral("delete from peldram.dbo.employees"), 229},
+        {QStringLiteral("delete from lab.dbo.samples where lab_id = 812"), 229},
+        {QStringLiteral("insert into sop.dbo.documents (doc_id) values ('x')"), 229},
+        {QStringLiteral("with gone as (select lab_id from lab.dbo.samples) delete from lab.dbo.samples "
+                        "where lab_id in (select lab_id from gone)"),
+         229},
+        {QStringLiteral("select * from pragma_table_info('lab_samples')"), 229},
+    };
+    LabEngineProbe lab;
+    const QStringList before = lab.column(Fingerprint);
+    for (const auto &c : cases) {
+        const labdb::EngineResult result = lab.run(c.sql);
+        EXPECT_TRUE(result.failed) << qPrintable(c.sql);
+        EXPECT_EQ(messageNumbers(result).value(0), c.number)
+            << qPrintable(c.sql) << ": " << qPrintable(result.messages.value(0).description);
+        EXPECT_EQ(lab.column(Fingerprint), before) << qPrintable(c.sql);
+    }
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(integrityCheck(lab.file.path()), QStringLiteral("ok"));
+    EXPECT_EQ(lab.run(Fingerprint).messages, ProviderMessages());
+
+    // The refusals say what was refused, in the server's words.
+    EXPECT_EQ(lab.run(QStringLiteral("delete from peldram.dbo.employees")).messages.value(0).description,
+              QStringLiteral("The DELETE permission was denied on the object 'employees', database 'peldram', "
+                             "schema 'dbo'."));
+
+    // What a station sends still runs: a select with a common table
+    // expression, and an update whose trigger writes elsewhere.
+    EXPECT_EQ(lab.column(QStringLiteral("with a as (select 2 as n) select n * 3 from a")), QStringList{"6"});
+    EXPECT_FALSE(lab.run(QStringLiteral("update lab.dbo.lab_tracking set status = 'DONE' "
+                                        "where lab_id = 512 and test_group = 'TBN'"))
+                     .failed);
+    EXPECT_EQ(lab.column(QStringLiteral("select count(*) from lab.dbo.testgroup_tbn "
+                                        "where lab_id = 512 and date_completed is not null")),
+              QStringList{"1"});
+}
+
+TEST(LabDbRights, ReadsDoNotWaitForAnotherStationsWrite)
+{
+    LabEngineProbe lab;
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(lab.file.path().toUtf8().constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (const char *read : {"with q as (select rack_desc from labrack.dbo.racks) select count(*) from q",
+                             "select count(*) from labrack.dbo.racks (nolock)",
+                             "exec lab.dbo.tgrp_query @testgroup = 'SCREEN', @labid = 812, @labcode = 'ZLVMIS'"}) {
+        const labdb::EngineResult result = lab.run(QString::fromUtf8(read));
+        EXPECT_FALSE(result.failed) << read << ": " << qPrintable(result.messages.value(0).description);
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(writer);
+}
+
+TEST(LabDbRights, AStatementStopsAtTheQueryTimeOut)
+{
+    LabDbFile file;
+    labdb::EmbeddedConnection connection;
+    ASSERT_TRUE(connection.open(file.connectionString(), {-1, 1}));
+    std::unique_ptr<Cursor> rows;
+    QElapsedTimer clock;
+    clock.start();
+    const ExecOutcome outcome = connection.execute(
+        QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r where n < 100000000) "
+                       "select count(*) from r"),
+        &rows);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(outcome, ExecOutcome::Failed);
+    ASSERT_EQ(connection.errors().size(), 1);
+    EXPECT_EQ(connection.errors().first().number, -2);
+    EXPECT_EQ(connection.errors().first().sqlState, QStringLiteral("HYT00"));
+
+    // The connection goes on: the stopped statement left no transaction.
+    EXPECT_EQ(connection.execute(QStringLiteral("update lab.dbo.samples set priority = 'RUSH' where lab_id = 812"),
+                                 &rows),
+              ExecOutcome::Completed);
+}
+
+} // namespace
+} // namespace sd::test
