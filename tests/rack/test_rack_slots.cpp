@@ -161,6 +161,12 @@ TEST_F(RackSlots, YesStaysOnTheRackWhenASampleCouldNotBeSaved)
     // database refuses its save.
     record(8)->setRun_no(7);
     answerQuestion("lbl_Yes");
+    // The station says the save failed, then how many samples stay unsaved.
+    whenModal(QStringLiteral("MessageBox"), [this] {
+        const QString message = caption(QStringLiteral("lbl_Message"));
+        EXPECT_TRUE(message.contains(u"save of the results")) << message.toStdString();
+        EXPECT_TRUE(touch(QStringLiteral("cmd_OK")));
+    });
     expectAlert(QStringLiteral("1 sample could not be saved."));
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
 
