@@ -52,8 +52,9 @@ TEST_F(RackScreen, StartUpShowsTheFirstRackOfTheQueueTakenForTheStation)
         const QString label = QStringLiteral("lbl_sample_%1").arg(s.slot);
         auto *sample = rackScreen().findChild<ui::TouchArea *>(label);
         EXPECT_EQ(sample->isVisible(), s.workOrder != nullptr) << s.slot;
-        if (s.workOrder)
+        if (s.workOrder) {
             EXPECT_EQ(sample->text(), QStringLiteral("\r\n") + QLatin1String(s.workOrder));
+        }
         EXPECT_EQ(sample->Tag(), QLatin1String(s.tag)) << s.slot;
         EXPECT_EQ(border(s.slot), s.border) << s.slot;
         EXPECT_EQ(back(s.slot), s.back) << s.slot;

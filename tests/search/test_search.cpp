@@ -109,8 +109,9 @@ TEST_F(SearchWindow, RefreshCountsTheListOnceAndADoubleTouchTakesALine)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, line);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, line);
         // Never left waiting when the double touch went unnoticed.
-        if (search().isVisible())
+        if (search().isVisible()) {
             EXPECT_TRUE(touch(QStringLiteral("lbl_exit"))) << "the double touch took no rack";
+        }
     });
     EXPECT_EQ(search().strRackDesc, u"SCR-106");
     EXPECT_EQ(search().intRackIndex, 3);
