@@ -175,11 +175,31 @@ void WindowRegistry::hibernateWork()
     }
 }
 
-void WindowRegistry::reactivateWork()
+void WindowRegistry::reactivateWork(bool anotherTechnician)
 {
+    const bool existed = m_rack;
     startWork();
-    // Whoever logged in is the one the banner names.
+    // Whoever logged in is the one the banner names, and the rack is theirs.
     header().showUser();
+    if (anotherTechnician && existed)
+        m_rack->Take_Over();
+}
+
+bool WindowRegistry::handOverWork()
+{
+    if (!m_rack)
+        return true;
+    // The question stands on the banner's status line: the banner shows
+    // while it is asked.
+    const bool bannerHidden = m_header && !m_header->isVisible();
+    if (bannerHidden) {
+        m_header->show();
+        m_header->raise();
+    }
+    const bool handedOver = m_rack->Leave_Rack();
+    if (bannerHidden)
+        m_header->hide();
+    return handedOver;
 }
 
 void WindowRegistry::Unload_Main_Forms()

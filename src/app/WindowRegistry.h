@@ -41,7 +41,8 @@ public:
 
     void startWork() override;
     void hibernateWork() override;
-    void reactivateWork() override;
+    void reactivateWork(bool anotherTechnician) override;
+    bool handOverWork() override;
     void Unload_Main_Forms() override;
     bool Leave_Work() override;
     void exitStation() override;

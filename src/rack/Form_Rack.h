@@ -72,6 +72,9 @@ public:
     // Before the station leaves the rack (log-out, Exit): the save question,
     // then the rack goes back to the queue. False when the technician stays.
     bool Leave_Rack();
+    // Another technician took over after hibernation: the rack on screen is
+    // loaded afresh and taken under their number.
+    void Take_Over();
 
 private:
     // Whether this station holds the rack on screen.

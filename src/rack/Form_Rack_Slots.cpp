@@ -170,4 +170,11 @@ bool Form_Rack::Leave_Rack()
     return true;
 }
 
+void Form_Rack::Take_Over()
+{
+    const QString rackDesc = m_station.Current_Rack.Rack_Desc();
+    if (!rackDesc.isEmpty())
+        loadRack(rackDesc);
+}
+
 } // namespace sd

@@ -99,6 +99,21 @@ void Form_Login::cmd_Login_Click()
         return;
     }
 
+    m_loginFailed = false;
+    // Another technician taking over a hibernating station: the work of the
+    // one who left is settled under their number first (save question, the
+    // rack given back); Cancel leaves the station as it was.
+    if (m_station.Hibernate_State == Hibernate && isAnotherTechnician(password) && !m_windows.handOverWork()) {
+        keyboard.closeInput();
+        return;
+    }
+    if (m_loginFailed) {
+        // The database could not check the password and said so.
+        intInput = 0;
+        keyboard.closeInput();
+        return;
+    }
+
     const Outcome answer = m_station.employee.Login(password);
     intInput = answer ? -1 : 0;
     // A login the database could not check was already explained to the
@@ -111,7 +126,7 @@ void Form_Login::cmd_Login_Click()
     if (m_station.Hibernate_State == Hibernate) {
         if (intInput == -1) {
             hide();
-            m_windows.reactivateWork();
+            m_windows.reactivateWork(m_station.employee.Emp_Num() != m_workedBy);
             m_station.Hibernate_State = Active;
             m_station.recordActivity();
         } else {
@@ -130,6 +145,15 @@ void Form_Login::cmd_Login_Click()
     showInvalidLogin();
     m_station.Hibernate_State = Active;
     m_station.recordActivity();
+}
+
+bool Form_Login::isAnotherTechnician(const QString &password)
+{
+    m_workedBy = m_station.employee.Emp_Num();
+    Employee candidate(m_station.db);
+    const Outcome valid = candidate.Login(password);
+    m_loginFailed = valid.failed();
+    return valid && candidate.Emp_Num() != m_workedBy;
 }
 
 void Form_Login::showInvalidLogin()

@@ -38,6 +38,10 @@ private:
     void createControls();
     void startUp();
     void showInvalidLogin();
+    // Whether the password belongs to someone else than the technician
+    // who worked at the station (checked without touching the station's
+    // employee record).
+    bool isAnotherTechnician(const QString &password);
 
     StationContext &m_station;
     StationWindows &m_windows;
@@ -46,6 +50,7 @@ private:
     QPushButton *cmd_Exit = nullptr;
     QTimer *Timer1 = nullptr;
     bool m_loginFailed = false;
+    qint16 m_workedBy = -1;
 };
 
 } // namespace sd

@@ -52,7 +52,13 @@ public:
     // Hibernation hides the work windows that exist (creating none); the
     // next login shows them again, created where missing.
     virtual void hibernateWork() = 0;
-    virtual void reactivateWork() = 0;
+    // `anotherTechnician`: someone else than the one who worked logged in;
+    // the work windows take up the rack afresh under their name.
+    virtual void reactivateWork(bool anotherTechnician) = 0;
+    // Before another technician takes over a hibernating station: the save
+    // question and the rack given back, under the one who worked. False
+    // when the question was cancelled.
+    virtual bool handOverWork() = 0;
 
     // Closes the banner, the test screen and the rack screen, those that
     // exist; the next login creates them again.

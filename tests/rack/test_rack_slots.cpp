@@ -202,6 +202,43 @@ TEST_F(RackSlots, ExitLogOutAndTheExitLabelAllAskFirst)
     EXPECT_EQ(storedWater(827), u"<none>");
 }
 
+TEST_F(RackSlots, AnotherTechnicianTakingOverSettlesTheWorkOfTheOneWhoLeftFirst)
+{
+    openAndRate(2);
+    advance(300);
+    windows->login().Timer1_Timer();
+    ASSERT_EQ(station.Hibernate_State, u"HIBERNATE");
+
+    // Cancel: nobody takes over, nothing is saved or given back.
+    answerQuestion("lbl_Cancel");
+    login(QStringLiteral("bench2"));
+    EXPECT_EQ(station.Hibernate_State, u"HIBERNATE");
+    EXPECT_EQ(station.employee.Emp_Num(), 1001);
+    EXPECT_EQ(holderOf(4102), u"1001");
+    EXPECT_FALSE(isShown(QStringLiteral("Form_Header")));
+
+    // Yes: saved and given back under the one who worked, then the rack is
+    // taken afresh under the one who took over.
+    answerQuestion("lbl_Yes");
+    login(QStringLiteral("bench2"));
+    EXPECT_EQ(storedWater(823), u"NEG");
+    EXPECT_EQ(column(QStringLiteral("select emp_num from labrack.dbo.rack_log where rack_id = 4102 "
+                                    "and action = 'PUT' order by log_id desc")).value(0),
+              u"1001");
+    EXPECT_EQ(holderOf(4102), u"1002");
+    EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
+    EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"tomas velde");
+    EXPECT_EQ(station.Selected_Position, -1);
+
+    // The same technician coming back is asked nothing and keeps the slot.
+    openAndRate(4);
+    advance(300);
+    windows->login().Timer1_Timer();
+    login(QStringLiteral("bench2"));
+    EXPECT_EQ(station.Selected_Position, 4);
+    EXPECT_EQ(holderOf(4102), u"1002");
+}
+
 TEST_F(RackSlots, RackHeldByAnotherStationIsReadOnlyAndNeverGivenBack)
 {
     const QString held = QStringLiteral(
