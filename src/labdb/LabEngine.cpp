@@ -92,6 +92,9 @@ LabEngine::LabEngine() = default;
 
 LabEngine::~LabEngine()
 {
+    for (const PreparedBody &body : std::as_const(m_prepared))
+        for (sqlite3_stmt *stmt : body.statements)
+            sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
 }
 
@@ -179,7 +182,7 @@ EngineResult LabEngine::runProcedure(const ProcedureCall &call)
         result.failed = true;
         return result;
     }
-    return runScript(routine->body, *values, !routine->readOnly);
+    return runScript(*routine, *values);
 }
 
 // A plain text runs with a station's rights: exactly one statement, which
@@ -239,28 +242,18 @@ EngineResult LabEngine::runPlain(const QString &sql)
     return result;
 }
 
-EngineResult LabEngine::runScript(const QString &sql, const BoundValues &values, bool write)
+EngineResult LabEngine::runScript(const Routine &routine, const BoundValues &values)
 {
     EngineResult result;
-    if (sqlite3_exec(m_db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(m_db, routine.readOnly ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return lastFailure(result);
 
-    const QByteArray utf8 = sql.toUtf8();
-    const char *tail = utf8.constData();
-    const char *end = tail + utf8.size();
-    while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const char *start = tail;
-        if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &tail) != SQLITE_OK)
-            return lastFailure(result);
+    for (qsizetype index = 0;; ++index) {
+        sqlite3_stmt *stmt = routineStatement(routine, index, result);
         if (!stmt) {
-            // Blanks or a comment after the last statement. A text SQLite
-            // reads no further (a NUL character) must not keep the loop here.
-            if (tail == start) {
-                setRaisedError(102, syntaxErrorNear(QString()).description);
-                return failure(result, SQLITE_ERROR, m_raisedText);
-            }
-            continue;
+            if (result.failed)
+                return result;
+            break;
         }
         for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
             const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(stmt, i)).mid(1);
@@ -268,13 +261,13 @@ EngineResult LabEngine::runScript(const QString &sql, const BoundValues &values,
                 return entry.first.compare(name, Qt::CaseInsensitive) == 0;
             });
             if (it == values.cend()) {
-                sqlite3_finalize(stmt);
+                sqlite3_clear_bindings(stmt);
                 setRaisedError(137, QStringLiteral("Must declare the scalar variable \"@%1\".").arg(name));
                 return failure(result, SQLITE_ERROR, m_raisedText);
             }
             bindValue(stmt, i, it->second);
         }
-        if (!finishStatement(stmt, result))
+        if (!finishStatement(stmt, result, true))
             return result;
     }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -282,8 +275,50 @@ EngineResult LabEngine::runScript(const QString &sql, const BoundValues &values,
     return result;
 }
 
-bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result)
+sqlite3_stmt *LabEngine::routineStatement(const Routine &routine, qsizetype index, EngineResult &result)
 {
+    PreparedBody &body = m_prepared[&routine];
+    if (body.utf8.isEmpty())
+        body.utf8 = routine.body.toUtf8();
+    while (index >= body.statements.size()) {
+        if (body.next < 0)
+            return nullptr;
+        const char *start = body.utf8.constData() + body.next;
+        const char *end = body.utf8.constData() + body.utf8.size();
+        if (start >= end) {
+            body.next = -1;
+            return nullptr;
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v3(m_db, start, int(end - start), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
+            lastFailure(result);
+            return nullptr;
+        }
+        if (!stmt && tail == start) {
+            // A text SQLite reads no further (a NUL character) must not
+            // keep the loop here.
+            setRaisedError(102, syntaxErrorNear(QString()).description);
+            failure(result, SQLITE_ERROR, m_raisedText);
+            return nullptr;
+        }
+        body.next = tail - body.utf8.constData();
+        if (stmt) // null for blanks or a comment after the last statement
+            body.statements.append(stmt);
+    }
+    return body.statements[index];
+}
+
+bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep)
+{
+    const auto done = [stmt, keep] {
+        if (keep) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    };
     const int columns = sqlite3_column_count(stmt);
     QList<QVariantList> rows;
     int rc;
@@ -297,7 +332,7 @@ bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result)
     if (rc != SQLITE_DONE) {
         const int code = sqlite3_extended_errcode(m_db);
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
+        done();
         failure(result, code, message);
         return false;
     }
@@ -308,7 +343,7 @@ bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result)
             result.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
         result.rows = std::move(rows);
     }
-    sqlite3_finalize(stmt);
+    done();
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "db/ProviderMessage.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,11 @@ public:
 
     EngineResult execute(const QString &sql);
 
+    // True while the file opened is still the one at its path (not deleted
+    // or replaced since) and no transaction is left open: the engine may
+    // then serve the next connection to the same file.
+    bool reusable() const;
+
     // Used by the SQL functions the engine registers.
     void setRaisedError(qint32 number, const QString &text);
 
@@ -75,11 +81,16 @@ private:
     // Runs `sql` statement by statement inside one transaction, binding
     // `values` by parameter name; keeps the rows of the last statement with
     // columns.
-    EngineResult runScript(const QString &sql, const BoundValues &values, bool write);
-    // Steps one prepared statement to its end and finalizes it, keeping its
-    // rows in `result` when it has columns; false, and `result` the
+    EngineResult runScript(const Routine &routine, const BoundValues &values);
+    // The `index`th statement of a routine's body, prepared on first use
+    // and kept; null after the last one, with `result` the failure when it
+    // could not be prepared.
+    sqlite3_stmt *routineStatement(const Routine &routine, qsizetype index, EngineResult &result);
+    // Steps one prepared statement to its end, keeping its rows in `result`
+    // when it has columns, then finalizes it (or, when `keep`, resets it and
+    // clears its values for the next call); false, and `result` the
     // failure, when it failed.
-    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result);
+    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep = false);
     EngineResult failure(EngineResult &result, int code, const QString &message);
     // failure() with the connection's last error.
     EngineResult lastFailure(EngineResult &result);
@@ -91,7 +102,21 @@ private:
                          const char *inner);
     static int progress(void *engine);
 
+    // A routine's body as prepared so far: its text, its statements, and
+    // where the next statement begins (-1 when all are prepared).
+    struct PreparedBody
+    {
+        QByteArray utf8;
+        QList<sqlite3_stmt *> statements;
+        qsizetype next = 0;
+    };
+
     sqlite3 *m_db = nullptr;
+    QHash<const Routine *, PreparedBody> m_prepared;
+    QString m_path;
+    quint64 m_device = 0; // the opened file's identity
+
+    quint64 m_inode = 0;
     qint32 m_raisedNumber = 0;
     QString m_raisedText;
     bool m_plainRights = false;              // a plain text is being prepared or run
