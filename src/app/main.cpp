@@ -3,6 +3,7 @@
 #include "app/ScreenshotTour.h"
 #include "app/StationWindow.h"
 #include "app/WindowRegistry.h"
+#include "db/ConnectionPool.h"
 #include "db/Settings.h"
 #include "labdb/LabEngine.h"
 #include "platform/InstallPaths.h"
@@ -77,6 +78,7 @@ int main(int argc, char *argv[])
             out << setting.key << " = " << setting.value << "    # " << setting.origin << "\n";
         return 0;
     }
+    sd::setConnectionPooling(settings.pooling());
     if (parser.isSet(demo)) {
         const QString path = demoDatabasePath();
         QString error;
