@@ -48,7 +48,8 @@ const QString EmbeddedConnection::DriverName = QStringLiteral("sampledesk-labdb"
 EmbeddedConnection::EmbeddedConnection() = default;
 EmbeddedConnection::~EmbeddedConnection()
 {
-    if (m_engine && connectionPooling() && m_engine->reusable())
+    // A file replaced meanwhile is noticed when the engine is taken again.
+    if (m_engine && connectionPooling() && m_engine->committed())
         openedFiles().put(m_file, std::move(m_engine));
 }
 
@@ -67,7 +68,7 @@ bool EmbeddedConnection::open(const QString &connectionString, const Timeouts &t
     // the file at that path; one deleted or replaced meanwhile is dropped.
     m_engine.reset();
     while (connectionPooling() && !m_file.isEmpty() && (m_engine = openedFiles().take(m_file)))
-        if (m_engine->reusable())
+        if (m_engine->committed() && m_engine->sameFile())
             break;
     if (!m_engine) {
         m_engine = std::make_unique<LabEngine>();

@@ -65,10 +65,11 @@ public:
 
     EngineResult execute(const QString &sql);
 
-    // True while the file opened is still the one at its path (not deleted
-    // or replaced since) and no transaction is left open: the engine may
-    // then serve the next connection to the same file.
-    bool reusable() const;
+    // Whether no transaction is left open, and whether the file opened is
+    // still the one at its path (not deleted or replaced since): the engine
+    // may then serve the next connection to the same file.
+    bool committed() const;
+    bool sameFile() const;
 
     // Used by the SQL functions the engine registers.
     void setRaisedError(qint32 number, const QString &text);

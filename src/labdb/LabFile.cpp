@@ -192,11 +192,15 @@ bool LabEngine::open(const QString &path, ProviderMessages &errors)
     return false;
 }
 
-bool LabEngine::reusable() const
+bool LabEngine::committed() const
+{
+    return m_db && sqlite3_get_autocommit(m_db);
+}
+
+bool LabEngine::sameFile() const
 {
     quint64 device = 0, inode = 0;
-    return m_db && sqlite3_get_autocommit(m_db) && fileIdentity(m_path, &device, &inode) && device == m_device
-           && inode == m_inode;
+    return fileIdentity(m_path, &device, &inode) && device == m_device && inode == m_inode;
 }
 
 bool LabEngine::openFile(const QString &path, QString *problem)
