@@ -92,6 +92,8 @@ LabEngine::LabEngine() = default;
 
 LabEngine::~LabEngine()
 {
+    for (sqlite3_stmt *stmt : m_control)
+        sqlite3_finalize(stmt);
     for (const PreparedBody &body : std::as_const(m_prepared))
         for (sqlite3_stmt *stmt : body.statements)
             sqlite3_finalize(stmt);
@@ -228,7 +230,7 @@ EngineResult LabEngine::runPlain(const QString &sql)
     }
 
     const bool write = !sqlite3_stmt_readonly(stmt);
-    if (sqlite3_exec(m_db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!control(write ? Control::BeginImmediate : Control::Begin)) {
         sqlite3_finalize(stmt);
         return lastFailure(result);
     }
@@ -237,7 +239,7 @@ EngineResult LabEngine::runPlain(const QString &sql)
     m_plainRights = false;
     if (!finished)
         return result;
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!control(Control::Commit))
         return lastFailure(result);
     return result;
 }
@@ -245,7 +247,7 @@ EngineResult LabEngine::runPlain(const QString &sql)
 EngineResult LabEngine::runScript(const Routine &routine, const BoundValues &values)
 {
     EngineResult result;
-    if (sqlite3_exec(m_db, routine.readOnly ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!control(routine.readOnly ? Control::Begin : Control::BeginImmediate))
         return lastFailure(result);
 
     for (qsizetype index = 0;; ++index) {
@@ -270,9 +272,20 @@ EngineResult LabEngine::runScript(const Routine &routine, const BoundValues &val
         if (!finishStatement(stmt, result, true))
             return result;
     }
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!control(Control::Commit))
         return lastFailure(result);
     return result;
+}
+
+bool LabEngine::control(Control which)
+{
+    static const char *const texts[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT"};
+    sqlite3_stmt *&stmt = m_control[int(which)];
+    if (!stmt && sqlite3_prepare_v3(m_db, texts[int(which)], -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    return done;
 }
 
 sqlite3_stmt *LabEngine::routineStatement(const Routine &routine, qsizetype index, EngineResult &result)

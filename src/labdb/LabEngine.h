@@ -92,6 +92,10 @@ private:
     // clears its values for the next call); false, and `result` the
     // failure, when it failed.
     bool finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep = false);
+    // Begins or commits a transaction with statements prepared once; false
+    // with the connection's error when it did not go through.
+    enum class Control { Begin, BeginImmediate, Commit };
+    bool control(Control which);
     EngineResult failure(EngineResult &result, int code, const QString &message);
     // failure() with the connection's last error.
     EngineResult lastFailure(EngineResult &result);
@@ -114,6 +118,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<const Routine *, PreparedBody> m_prepared;
+    sqlite3_stmt *m_control[3] = {};
     QString m_path;
     quint64 m_device = 0; // the opened file's identity
 
