@@ -1,6 +1,5 @@
 #include "Floor.h"
 
-#include "db/Values.h"
 #include "labdb/LabEngine.h"
 #include "labdb/Routines.h"
 #include "labdb/SqlFunctions.h"
@@ -45,18 +44,7 @@ bool Floor::run(const QString &sql, bool prepared)
     }
     if (parsed.kind != ParsedStatement::Kind::Plain)
         return false;
-    const FunctionExpander expand = [](const QString &key, const QList<Literal> &args,
-                                       ProviderMessages &errors) -> std::optional<QString> {
-        const Routine *routine = Routines::builtIn().find(key);
-        if (!routine || routine->kind != Routine::Kind::Function)
-            return std::nullopt;
-        QList<Argument> arguments;
-        for (const Literal &literal : args)
-            arguments.append({QString(), literal});
-        const std::optional<BoundValues> values = Routines::bind(*routine, arguments, errors);
-        return values ? std::optional(substituteParameters(routine->body, *values)) : std::nullopt;
-    };
-    const std::optional<QString> rewritten = rewritePlainSql(parsed.plain.sql, expand, errors);
+    const std::optional<QString> rewritten = rewritePlainSql(parsed.plain.sql, &Routines::expandFunction, errors);
     return rewritten && runText(rewritten->toUtf8(), {}, !rewritten->trimmed().startsWith(u"select", Qt::CaseInsensitive), prepared);
 }
 
@@ -92,16 +80,7 @@ bool Floor::runText(const QByteArray &utf8, const QList<std::pair<QString, QVari
             for (const auto &[key, value] : values) {
                 if (key.compare(name, Qt::CaseInsensitive) != 0)
                     continue;
-                if (sd::isNull(value))
-                    sqlite3_bind_null(stmt, i);
-                else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-                    sqlite3_bind_int64(stmt, i, value.toLongLong());
-                else if (value.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(stmt, i, value.toDouble());
-                else {
-                    const QByteArray text = value.toString().toUtf8();
-                    sqlite3_bind_text(stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                }
+                bindValue(stmt, i, value);
             }
         }
         ok = step(stmt);
@@ -128,22 +107,8 @@ bool Floor::step(sqlite3_stmt *stmt)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                row.append(qint64(sqlite3_column_int64(stmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                row.append(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT:
-                row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                             sqlite3_column_bytes(stmt, c)));
-                break;
-            default:
-                row.append(QVariant());
-            }
-        }
+        for (int c = 0; c < columns; ++c)
+            row.append(columnValue(stmt, c));
         rows.append(row);
     }
     return rc == SQLITE_DONE;

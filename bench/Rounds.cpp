@@ -37,7 +37,7 @@ QList<Times> sideBySide(int rounds, const QList<std::function<void()>> &work)
 void printHeader(const QStringList &columns)
 {
     QTextStream out(stdout);
-    out << qSetFieldWidth(34) << Qt::left << "work" << qSetFieldWidth(0);
+    out << qSetFieldWidth(40) << Qt::left << "work" << qSetFieldWidth(0);
     for (const QString &column : columns)
         out << qSetFieldWidth(22) << (column + " p50/p95") << qSetFieldWidth(0);
     for (qsizetype i = 1; i < columns.size(); ++i)
@@ -48,7 +48,7 @@ void printHeader(const QStringList &columns)
 void printRow(const QString &name, const QList<Times> &columns)
 {
     QTextStream out(stdout);
-    out << qSetFieldWidth(34) << Qt::left << name << qSetFieldWidth(0);
+    out << qSetFieldWidth(40) << Qt::left << name << qSetFieldWidth(0);
     for (const Times &t : columns)
         out << qSetFieldWidth(22)
             << QStringLiteral("%1 / %2 ms").arg(t.median(), 0, 'f', 3).arg(t.p95(), 0, 'f', 3)

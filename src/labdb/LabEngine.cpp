@@ -13,6 +13,8 @@ namespace {
 
 const QString State = QStringLiteral("42000");
 
+} // namespace
+
 QVariant columnValue(sqlite3_stmt *stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
@@ -47,6 +49,8 @@ bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
     }
 }
+
+namespace {
 
 // Skips blanks, comments and empty statements (lone semicolons) from `pos`
 // in a UTF-8 statement text; returns where the next statement begins.
@@ -193,20 +197,7 @@ EngineResult LabEngine::runProcedure(const ProcedureCall &call)
 EngineResult LabEngine::runPlain(const QString &sql)
 {
     EngineResult result;
-    const FunctionExpander expand = [](const QString &key, const QList<Literal> &args,
-                                       ProviderMessages &errors) -> std::optional<QString> {
-        const Routine *routine = Routines::builtIn().find(key);
-        if (!routine || routine->kind != Routine::Kind::Function)
-            return std::nullopt;
-        QList<Argument> arguments;
-        for (const Literal &literal : args)
-            arguments.append({QString(), literal});
-        const std::optional<BoundValues> values = Routines::bind(*routine, arguments, errors);
-        if (!values)
-            return std::nullopt;
-        return substituteParameters(routine->body, *values);
-    };
-    const std::optional<QString> rewritten = rewritePlainSql(sql, expand, result.messages);
+    const std::optional<QString> rewritten = rewritePlainSql(sql, &Routines::expandFunction, result.messages);
     if (!rewritten) {
         result.failed = true;
         return result;

@@ -18,6 +18,11 @@ struct sqlite3_stmt;
 
 namespace sd::labdb {
 
+// A column of the current row as a QVariant (null: invalid), and a value
+// bound to a statement's parameter.
+QVariant columnValue(sqlite3_stmt *stmt, int column);
+bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+
 // The answer to one statement: the result's columns and rows (hasResult is
 // false when the statement returned no rows set), the provider messages,
 // and whether the statement failed.
