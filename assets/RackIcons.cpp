@@ -11,11 +11,13 @@ namespace sd::assets {
 namespace {
 
 // Touch targets: 56 pixels and more are 10 mm even on a 15.6-inch full-HD
-// screen, and far more on the 1024 x 768 screens of older benches.
-const QSize saveSize(96, 64);
-const QSize prioritySize(84, 64);
+// screen, and far more on the 1024 x 768 screens of older benches. The exit,
+// the five priority icons and the save icon share the row under the rack,
+// which is about 490 pixels wide.
+const QSize saveSize(80, 64);
+const QSize prioritySize(60, 56);
 const QSize navigationSize(64, 56);
-const QSize exitSize(72, 64);
+const QSize exitSize(60, 56);
 // Three status icons side by side fit a 100-pixel slot with the margins the
 // rack layout leaves (7 + 3 x 28 + 2 x 2).
 const QSize statusSize(28, 24);

@@ -3,7 +3,7 @@
 #include "TouchDriver.h"
 #include "WindowRegistry.h"
 
-#include "shell/Form_Alert.h"
+#include "search/Form_Priority.h"
 #include "station/StationContext.h"
 
 #include <QDir>
@@ -28,6 +28,7 @@ public:
     bool run(QString *report);
 
 private:
+    void visitRackScreen();
     void shot(const QString &name)
     {
         TouchDriver::settle(300);
@@ -68,6 +69,46 @@ private:
     QString m_error;
 };
 
+// The rack screen's states, from the first rack of the queue (which has
+// gaps) with one of its slots opened.
+void Tour::visitRackScreen()
+{
+    shot(QStringLiteral("rack_gaps"));
+    touch(QStringLiteral("lbl_sample_2"));
+    shot(QStringLiteral("rack_open_slot"));
+
+    // Leaving a rack with an open slot asks first, on the status line.
+    m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
+        shot(QStringLiteral("question"));
+        touch(QStringLiteral("lbl_Cancel"));
+    });
+    touch(QStringLiteral("bttn_Nav_1"));
+
+    // The search window with a keyed work order, which is on the full rack.
+    m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] { touch(QStringLiteral("lbl_no")); });
+    m_driver.whenModal(QStringLiteral("Form_Search"), [this] {
+        for (const char *key : {"lbl_no_8", "lbl_no_1", "lbl_no_2"})
+            touch(QLatin1String(key));
+        shot(QStringLiteral("search"));
+        touch(QStringLiteral("lbl_Go"));
+    });
+    touch(QStringLiteral("bttn_Nav_2"));
+    shot(QStringLiteral("rack_full"));
+
+    // A rack another station holds: an alert, then the rack read-only.
+    m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] { touch(QStringLiteral("lbl_no")); });
+    m_driver.whenModal(QStringLiteral("Form_Search"), [this] {
+        for (const char *key : {"lbl_no_8", "lbl_no_4", "lbl_no_7", "lbl_Go"})
+            touch(QLatin1String(key));
+    });
+    m_driver.whenModal(QStringLiteral("Form_Alert"), [this] {
+        shot(QStringLiteral("rack_held_alert"));
+        touch(QStringLiteral("lbl_ok"));
+    });
+    touch(QStringLiteral("bttn_Nav_2"));
+    shot(QStringLiteral("rack_held"));
+}
+
 bool Tour::run(QString *report)
 {
     QDir().mkpath(m_folder);
@@ -92,22 +133,22 @@ bool Tour::run(QString *report)
     });
     touch(QStringLiteral("cmd_Login"));
 
-    // Logged in: the banner over the work area.
+    // Logged in: the banner over the rack screen.
     m_driver.whenModal(QStringLiteral("Form_KeyInput"), [this] {
         type(QStringLiteral("bench1"));
         touch(QStringLiteral("lbl_Key_52"));
     });
     touch(QStringLiteral("cmd_Login"));
-    shot(QStringLiteral("banner"));
+    // Without a database there is no rack screen to visit.
+    if (TouchDriver::find(QStringLiteral("Form_Rack")))
+        visitRackScreen();
 
-    // The question, asked on the status line.
-    const QString before = m_windows.Set_Status(QStringLiteral("SAVE EDITED RESULTS?"));
-    m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
-        shot(QStringLiteral("question"));
-        touch(QStringLiteral("lbl_Cancel"));
+    // The priority dialog, which no screen offers yet.
+    m_driver.whenModal(QStringLiteral("Form_Priority"), [this] {
+        shot(QStringLiteral("priority"));
+        touch(QStringLiteral("lbl_exit"));
     });
-    m_windows.alertYesNo().ask();
-    m_windows.Set_Status(before);
+    m_windows.priority().showModal();
 
     // The station's message box.
     m_driver.whenModal(QStringLiteral("MessageBox"), [this] {

@@ -7,10 +7,13 @@
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
 #include "shell/MessageDialog.h"
+#include "rack/Form_Rack.h"
+#include "screening/TestScreenStandIn.h"
+#include "search/Form_Priority.h"
+#include "search/Form_Search.h"
 #include "station/StationContext.h"
 
 #include <QApplication>
-#include <QLabel>
 
 namespace sd {
 
@@ -89,42 +92,84 @@ Form_Header &WindowRegistry::header()
     return *m_header;
 }
 
+Form_Rack &WindowRegistry::rack()
+{
+    if (!m_rack)
+        startRack(0, 0);
+    return *m_rack;
+}
+
+void WindowRegistry::startRack(qint16 width, qint16 height)
+{
+    m_rack = new Form_Rack(m_station, *this, &m_window);
+    m_rack->rack_width = width;
+    m_rack->rack_height = height;
+    // The start-up loads the first rack and may ask questions: the window
+    // is known to the registry before it runs.
+    m_rack->Form_Load();
+}
+
+TestScreen &WindowRegistry::testScreen()
+{
+    if (!m_testScreen)
+        m_testScreen = new TestScreenStandIn(m_station, *this, &m_window);
+    return *m_testScreen;
+}
+
+TestScreen *WindowRegistry::existingTestScreen()
+{
+    return m_testScreen.data();
+}
+
+Form_Search &WindowRegistry::search()
+{
+    if (!m_search)
+        m_search = new Form_Search(m_station, &m_window);
+    return *m_search;
+}
+
+void WindowRegistry::unloadSearch()
+{
+    closeWindow(m_search);
+}
+
+Form_Priority &WindowRegistry::priority()
+{
+    if (!m_priority)
+        m_priority = new Form_Priority(m_station, &m_window);
+    return *m_priority;
+}
+
 void WindowRegistry::startWorkWindows()
 {
-    // What the test screen's start-up sets before the banner is built.
+    // The test screen's start-up: the station type and test group, then the
+    // rack screen with the slot boxes it wants.
     m_station.employee.setStation(m_station.Station_Type);
     m_station.Current_Test_Group = QStringLiteral("SCREEN");
     Form_Header &banner = header();
-    if (!m_workArea) {
-        m_workArea = new QLabel(&m_window);
-        m_workArea->setObjectName(QStringLiteral("lbl_WorkArea"));
-        m_workArea->setAlignment(Qt::AlignCenter);
-        m_workArea->setWordWrap(true);
-        m_workArea->setAutoFillBackground(true);
-        QPalette p = m_workArea->palette();
-        p.setColor(QPalette::Window, ui::color(m_station.palette.clr_Window));
-        m_workArea->setPalette(p);
-        ui::Set_Font(m_workArea,
-                     QStringLiteral("The rack screen is not part of this version yet.\n"
-                                    "Touch your name or the login picture above to log out."),
-                     QStringLiteral("Arial"), 16, true, ui::color(m_station.palette.clr_Text));
-        m_workArea->setGeometry(0, banner.height(), m_window.width(), m_window.height() - banner.height());
-        // The banner's panel spans the screen, as the test screen sizes it.
-        banner.Resize_Panel(qint16(m_window.width() * ui::TwipsPerPixel - 240));
-    }
+    // The banner's panel spans the screen.
+    banner.Resize_Panel(qint16(m_window.width() * ui::TwipsPerPixel - 240));
+    testScreen();
+    if (!m_rack)
+        startRack(100, 85);
 }
 
 void WindowRegistry::startWork()
 {
     startWorkWindows();
-    m_workArea->show();
+    // The test screen lies over the right part of the rack screen, the
+    // banner over both.
+    m_rack->show();
+    m_testScreen->show();
+    m_testScreen->raise();
     header().show();
     header().raise();
 }
 
 void WindowRegistry::hibernateWork()
 {
-    for (QWidget *window : {static_cast<QWidget *>(m_header.data()), static_cast<QWidget *>(m_workArea.data())}) {
+    for (QWidget *window : {static_cast<QWidget *>(m_header.data()), static_cast<QWidget *>(m_rack.data()),
+                            static_cast<QWidget *>(m_testScreen.data())}) {
         if (window)
             window->hide();
     }
@@ -140,23 +185,18 @@ void WindowRegistry::reactivateWork()
 void WindowRegistry::Unload_Main_Forms()
 {
     closeWindow(m_header);
-    closeWindow(m_workArea);
-    // The rack screen's closing.
-    m_station.Reset_Work_Globals();
-}
-
-bool WindowRegistry::holdsRack() const
-{
-    const Rack &rack = m_station.Current_Rack;
-    return !rack.Rack_id().isEmpty() && rack.Curr_User().toString() == QString::number(m_station.employee.Emp_Num());
+    closeWindow(m_testScreen);
+    if (m_rack)
+        m_rack->Form_Unload();
+    closeWindow(m_rack);
 }
 
 bool WindowRegistry::Leave_Work()
 {
-    // A rack this station holds goes back to the queue before the windows
-    // close, so no other station finds it held by nobody at work.
-    if (holdsRack())
-        m_station.Current_Rack.Rack_Status_Update(QStringLiteral("PUT"));
+    // The question about unsaved results comes first; the rack goes back to
+    // the queue only when the station really leaves it.
+    if (m_rack && !m_rack->Leave_Rack())
+        return false;
     Unload_Main_Forms();
     return true;
 }
@@ -164,7 +204,8 @@ bool WindowRegistry::Leave_Work()
 void WindowRegistry::exitStation()
 {
     for (QWidget *dialog : {static_cast<QWidget *>(m_keyInput.data()), static_cast<QWidget *>(m_alert.data()),
-                            static_cast<QWidget *>(m_alertYesNo.data())}) {
+                            static_cast<QWidget *>(m_alertYesNo.data()), static_cast<QWidget *>(m_search.data()),
+                            static_cast<QWidget *>(m_priority.data())}) {
         if (dialog)
             dialog->close();
     }

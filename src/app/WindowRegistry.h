@@ -6,13 +6,12 @@
 #include <QObject>
 #include <QPointer>
 
-#include <QLabel>
-
 namespace sd {
 
 class ActivityFilter;
 class MessageDialog;
 class StationContext;
+class TestScreenStandIn;
 
 // Creates every window of the station on first reference, keeps it at most
 // once, and carries out what the windows ask of each other.
@@ -32,6 +31,12 @@ public:
     Form_AlertYesNo &alertYesNo() override;
     Form_Header &header() override;
     Form_Header *existingHeader() override { return m_header; }
+    Form_Rack &rack() override;
+    TestScreen &testScreen() override;
+    TestScreen *existingTestScreen() override;
+    Form_Search &search() override;
+    void unloadSearch() override;
+    Form_Priority &priority() override;
     MessageDialog &messageDialog();
 
     void startWork() override;
@@ -42,16 +47,14 @@ public:
     void exitStation() override;
     QString Set_Status(const QString &text) override;
 
-    // The stand-in for the rack and test screens: the area below the banner.
-    QLabel *workArea() const { return m_workArea; }
-
 signals:
     // The login window was closed by Exit: the program ends.
     void exitRequested();
 
 private:
     void startWorkWindows();
-    bool holdsRack() const;
+    // Creates the rack screen with slot boxes of that size and starts it.
+    void startRack(qint16 width, qint16 height);
 
     StationContext &m_station;
     QWidget &m_window;
@@ -62,7 +65,10 @@ private:
     QPointer<Form_AlertYesNo> m_alertYesNo;
     QPointer<MessageDialog> m_messageDialog;
     QPointer<Form_Header> m_header;
-    QPointer<QLabel> m_workArea;
+    QPointer<Form_Rack> m_rack;
+    QPointer<TestScreenStandIn> m_testScreen;
+    QPointer<Form_Search> m_search;
+    QPointer<Form_Priority> m_priority;
 };
 
 } // namespace sd

@@ -10,41 +10,20 @@
 
 namespace sd {
 
-namespace {
-
-// The dialog's painted background, which gives the window its size.
-QLabel *background(StationContext &station, QDialog *dialog, const QString &name, const QString &picture)
-{
-    auto *image = new QLabel(dialog);
-    image->setObjectName(name);
-    image->setPixmap(ui::stationPicture(station, picture));
-    ui::placeTwips(image, 0, 0, 7965, 3135);
-    dialog->setFixedSize(image->size());
-    return image;
-}
-
-ui::TouchArea *touchArea(QDialog *dialog, const QString &name, int left, int top, int width, int height)
-{
-    auto *area = new ui::TouchArea(name, dialog);
-    ui::placeTwips(area, left, top, width, height);
-    return area;
-}
-
-} // namespace
-
 Form_Alert::Form_Alert(StationContext &station, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_station(station)
 {
     setObjectName(QStringLiteral("Form_Alert"));
     setModal(true);
-    background(station, this, QStringLiteral("img_Alert"), QStringLiteral("dlg_alert.bmp"));
+    ui::dialogBackground(station, this, QStringLiteral("img_Alert"), QStringLiteral("dlg_alert.bmp"), 7965,
+                         3135);
     lbl_Message = new QLabel(this);
     lbl_Message->setObjectName(QStringLiteral("lbl_Message"));
     lbl_Message->setWordWrap(true);
     lbl_Message->setAlignment(Qt::AlignCenter);
     ui::placeTwips(lbl_Message, 690, 360, 6555, 1365);
-    auto *ok = touchArea(this, QStringLiteral("lbl_ok"), 2850, 1950, 2295, 975);
+    auto *ok = ui::touchAreaAt(this, QStringLiteral("lbl_ok"), 2850, 1950, 2295, 975);
     connect(ok, &ui::TouchArea::touched, this, &QDialog::accept);
 }
 
@@ -67,7 +46,8 @@ Form_AlertYesNo::Form_AlertYesNo(StationContext &station, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form_AlertYesNo"));
     setModal(true);
-    background(station, this, QStringLiteral("Image1"), QStringLiteral("dlg_question.bmp"));
+    ui::dialogBackground(station, this, QStringLiteral("Image1"), QStringLiteral("dlg_question.bmp"), 7965,
+                         3135);
     const struct
     {
         const char *name;
@@ -80,10 +60,10 @@ Form_AlertYesNo::Form_AlertYesNo(StationContext &station, QWidget *parent)
         {"lbl_Cancel", 5560, 2200, Cancel},
     };
     for (const auto &a : answers) {
-        auto *area = touchArea(this, QLatin1String(a.name), a.left, 2120, a.width, 870);
+        auto *area = ui::touchAreaAt(this, QLatin1String(a.name), a.left, 2120, a.width, 870);
         connect(area, &ui::TouchArea::touched, this, [this, value = a.value] { answer(value); });
     }
-    auto *close = touchArea(this, QStringLiteral("lbl_exit"), 7080, 120, 735, 615);
+    auto *close = ui::touchAreaAt(this, QStringLiteral("lbl_exit"), 7080, 120, 735, 615);
     connect(close, &ui::TouchArea::touched, this, [this] { answer(Cancel); });
 }
 

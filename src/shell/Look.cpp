@@ -4,6 +4,7 @@
 #include "station/StationContext.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
@@ -14,6 +15,7 @@ namespace sd::ui {
 
 namespace {
 const char *const TwipsProperty = "twips";
+const char *const PictureProperty = "Picture";
 }
 
 void placeTwips(QWidget *control, const QRect &twips)
@@ -80,6 +82,36 @@ QPixmap stationPicture(const StationContext &station, const QString &name)
 {
     const QString file = lookupImage(station.Images_Path + name);
     return file.isEmpty() ? QPixmap() : QPixmap(file);
+}
+
+void showPicture(QLabel *label, const StationContext &station, const QString &name)
+{
+    label->setPixmap(stationPicture(station, name));
+    label->setScaledContents(true);
+    label->setProperty(PictureProperty, name);
+}
+
+QString pictureOf(const QLabel *label)
+{
+    return label->property(PictureProperty).toString();
+}
+
+QLabel *dialogBackground(const StationContext &station, QDialog *dialog, const QString &name,
+                         const QString &picture, int widthTwips, int heightTwips)
+{
+    auto *image = new QLabel(dialog);
+    image->setObjectName(name);
+    showPicture(image, station, picture);
+    placeTwips(image, 0, 0, widthTwips, heightTwips);
+    dialog->setFixedSize(image->size());
+    return image;
+}
+
+void setBackground(QWidget *window, const QColor &color)
+{
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, color);
+    window->setPalette(palette);
 }
 
 } // namespace sd::ui

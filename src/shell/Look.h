@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+class QDialog;
+class QLabel;
 class QWidget;
 
 namespace sd {
@@ -48,6 +50,17 @@ void installFontSubstitutes();
 // A picture of the station's images folder, found whatever the case of its
 // name; a missing picture gives an empty pixmap.
 QPixmap stationPicture(const StationContext &station, const QString &name);
+// Shows a picture of the images folder on a label, stretched to the label,
+// and keeps its file name in the label's "Picture" property, so tests and
+// screenshots can tell the states apart.
+void showPicture(QLabel *label, const StationContext &station, const QString &name);
+QString pictureOf(const QLabel *label);
+// A dialog's painted background, at its origin and of its client size in
+// twips; the dialog takes that size.
+QLabel *dialogBackground(const StationContext &station, QDialog *dialog, const QString &name,
+                         const QString &picture, int widthTwips, int heightTwips);
+// Gives a window its background colour.
+void setBackground(QWidget *window, const QColor &color);
 
 } // namespace ui
 } // namespace sd

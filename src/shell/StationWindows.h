@@ -11,6 +11,10 @@ class Form_AlertYesNo;
 class Form_Header;
 class Form_KeyInput;
 class Form_Login;
+class Form_Priority;
+class Form_Rack;
+class Form_Search;
+class TestScreen;
 
 // The station's windows as the windows reach each other: every window is
 // created on first reference, exists at most once, and hiding never
@@ -31,6 +35,16 @@ public:
     virtual Form_Header &header() = 0;
     // The banner when it exists; nothing is created.
     virtual Form_Header *existingHeader() = 0;
+    // The rack screen, started (its first rack loaded) on first reference.
+    virtual Form_Rack &rack() = 0;
+    // The test screen, and the test screen when it exists.
+    virtual TestScreen &testScreen() = 0;
+    virtual TestScreen *existingTestScreen() = 0;
+    // The search window lives for one use: the rack screen unloads it once
+    // it has read the choice.
+    virtual Form_Search &search() = 0;
+    virtual void unloadSearch() = 0;
+    virtual Form_Priority &priority() = 0;
 
     // After a login: the work windows are created with their start-up where
     // they do not exist, and shown.
@@ -43,9 +57,10 @@ public:
     // Closes the banner, the test screen and the rack screen, those that
     // exist; the next login creates them again.
     virtual void Unload_Main_Forms() = 0;
-    // Every way out of the work (log-out, Exit): asks whether unsaved
-    // results are saved, gives back the rack the station holds and closes
-    // the work windows. False when the technician chose to stay.
+    // Every way out of the work (log-out, Exit, the rack screen's exits):
+    // asks whether unsaved results are saved, gives back the rack the
+    // station holds and closes the work windows. False when the technician
+    // chose to stay.
     virtual bool Leave_Work() = 0;
     // Ends the program.
     virtual void exitStation() = 0;

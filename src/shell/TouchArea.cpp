@@ -1,5 +1,7 @@
 #include "TouchArea.h"
 
+#include "Look.h"
+
 #include <QMouseEvent>
 
 namespace sd::ui {
@@ -26,6 +28,13 @@ void TouchArea::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (wasPressed && inside && event->button() == Qt::LeftButton)
         emit touched();
+}
+
+TouchArea *touchAreaAt(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *area = new TouchArea(name, parent);
+    placeTwips(area, left, top, width, height);
+    return area;
 }
 
 } // namespace sd::ui

@@ -29,4 +29,7 @@ private:
     bool m_pressed = false;
 };
 
+// A touch area at a design position in twips.
+TouchArea *touchAreaAt(QWidget *parent, const QString &name, int left, int top, int width, int height);
+
 } // namespace sd::ui

@@ -42,6 +42,18 @@ public:
     QDateTime Last_Activity;
     // The open slot of the rack screen (0-based), -1 when none is open.
     int Selected_Position = -1;
+    // The work order of the open slot from its first "0" on; the test screen
+    // names the sample's picture files with it. Empty when none is open.
+    QString Active_Sample_Key;
+    // True once no result of the rack on screen is left unsaved; false when
+    // the program starts, after a rack was loaded and after a slot opened.
+    bool Results_Saved = false;
+    // The rack queue's priority code, empty for all priorities; and whether
+    // the last look at the queue found racks.
+    QString Priority_Filter;
+    bool Racks_Found = false;
+    // Where the test screen stands, in the rack screen's pixels.
+    int Test_Panel_Left = 0;
 
     // What this station rates: "SPAT", "VISUAL" or "SCREENING".
     QString Station_Type = QStringLiteral("SPAT");

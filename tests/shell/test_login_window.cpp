@@ -22,18 +22,6 @@ class LoginWindow : public sd::test::StationTest
 {
 protected:
     Form_Login &loginWindow() { return windows->login(); }
-    QString caption(const QString &name) const
-    {
-        auto *label = control<QLabel>(name);
-        return label ? label->text() : QStringLiteral("<not shown>");
-    }
-    // What the rack database says about a rack's holder.
-    QString holderOf(int rackId)
-    {
-        RecordSet rs = station.db.Get_Recordset(
-            QStringLiteral("select curr_user from labrack.dbo.racks where rack_id = %1").arg(rackId), true);
-        return rs.eof() ? QStringLiteral("<no rack>") : rs.value(QStringLiteral("curr_user")).toString();
-    }
 };
 
 TEST_F(LoginWindow, StartsIdleCoveringTheScreenAndNeverHibernatesBeforeALogin)
@@ -59,7 +47,7 @@ TEST_F(LoginWindow, DemoPasswordOpensTheBannerAndForgetsThePassword)
     EXPECT_EQ(caption(QStringLiteral("lbl_Station")), u"SPAT STATION");
     EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"mara ostrova");
     EXPECT_EQ(station.Current_Test_Group, u"SCREEN");
-    EXPECT_TRUE(isShown(QStringLiteral("lbl_WorkArea")));
+    EXPECT_TRUE(isShown(QStringLiteral("Form_Rack")));
     // Neither the employee record nor the keyboard keeps the password.
     EXPECT_TRUE(station.employee.Password().isEmpty());
     EXPECT_TRUE(windows->keyInput().UserInput().isEmpty());
@@ -110,7 +98,7 @@ TEST_F(LoginWindow, HibernatesAfterThreeHundredIdleSecondsAndNotBefore)
     EXPECT_EQ(station.Hibernate_State, u"HIBERNATE");
     EXPECT_TRUE(loginWindow().isVisible());
     EXPECT_FALSE(isShown(QStringLiteral("Form_Header")));
-    EXPECT_FALSE(isShown(QStringLiteral("lbl_WorkArea")));
+    EXPECT_FALSE(isShown(QStringLiteral("Form_Rack")));
     // Hidden, not closed.
     EXPECT_NE(windows->existingHeader(), nullptr);
 }
@@ -119,7 +107,7 @@ TEST_F(LoginWindow, EveryTouchAtWorkMovesTheIdleClock)
 {
     login(QStringLiteral("bench1"));
     advance(200);
-    EXPECT_TRUE(touch(QStringLiteral("lbl_WorkArea")));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_rackDesc")));
     advance(200);
     loginWindow().Timer1_Timer();
     EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
@@ -191,25 +179,26 @@ TEST_F(LoginWindow, FailedFirstLoginThenHibernationCreatesTheWorkWindowsOnlyAtTh
 
 TEST_F(LoginWindow, LogOutGivesTheRackBackAndTheNextLoginStartsAfresh)
 {
+    // The rack screen takes the first rack of the queue at the login.
     login(QStringLiteral("bench1"));
-    Rack &rack = station.Current_Rack;
-    rack.Rack_Load(QStringLiteral("SCR-101"), QStringLiteral("SCREEN"));
-    ASSERT_TRUE(rack.Rack_Status_Update(QStringLiteral("GET")));
-    ASSERT_EQ(holderOf(4101), u"1001");
+    ASSERT_EQ(holderOf(4102), u"1001");
 
     EXPECT_TRUE(touch(QStringLiteral("img_Login")));
-    EXPECT_EQ(holderOf(4101), QString());
+    EXPECT_EQ(holderOf(4102), QString());
     EXPECT_TRUE(loginWindow().isVisible());
     EXPECT_EQ(station.Hibernate_State, u"IDLE");
     EXPECT_EQ(windows->existingHeader(), nullptr);
     EXPECT_TRUE(station.Current_Test_Group.isEmpty());
+    EXPECT_TRUE(station.Current_Rack.Rack_id().isEmpty());
 
     login(QStringLiteral("bench3"));
     EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"ines kallio");
     EXPECT_EQ(station.Current_Test_Group, u"SCREEN");
+    EXPECT_EQ(holderOf(4102), u"1003");
     // Touching the name logs out too.
     EXPECT_TRUE(touch(QStringLiteral("lbl_UserDesc")));
     EXPECT_TRUE(loginWindow().isVisible());
+    EXPECT_EQ(holderOf(4102), QString());
 }
 
 TEST_F(LoginWindow, ExitClosesTheWorkWindowsAndEndsTheProgram)

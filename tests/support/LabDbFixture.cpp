@@ -43,12 +43,17 @@ LabDbTest::LabDbTest()
     station.messageBox.setHandler([this](const QString &text) { messages.append(text); });
 }
 
-QStringList LabDbTest::column(const QString &sql)
+QStringList firstColumn(Database &db, const QString &sql)
 {
     QStringList values;
-    for (RecordSet rs = station.db.Get_Recordset(sql, true); !rs.eof(); rs.moveNext())
+    for (RecordSet rs = db.Get_Recordset(sql, true); !rs.eof(); rs.moveNext())
         values.append(rs.value(rs.fieldName(0)).toString());
     return values;
+}
+
+QStringList LabDbTest::column(const QString &sql)
+{
+    return firstColumn(station.db, sql);
 }
 
 } // namespace sd::test

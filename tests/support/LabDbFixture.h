@@ -25,6 +25,9 @@ private:
     QString m_path;
 };
 
+// The first column of every row of a statement's result, as text.
+QStringList firstColumn(Database &db, const QString &sql);
+
 // A test with its own station context on a fresh embedded lab database.
 // Every message box the station shows is recorded in `messages` and closed.
 class LabDbTest : public ::testing::Test

@@ -4,6 +4,7 @@
 #include "shell/Look.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 
 namespace sd::test {
@@ -30,6 +31,19 @@ void StationTest::TearDown()
 {
     EXPECT_TRUE(driver.allHandled()) << "a dialog the test waited for was never shown";
     EXPECT_EQ(driver.unexpected(), QStringList()) << "dialogs nobody expected";
+}
+
+QString StationTest::caption(const QString &name) const
+{
+    auto *label = control<QLabel>(name);
+    return label ? label->text() : QStringLiteral("<not shown>");
+}
+
+QString StationTest::holderOf(int rackId)
+{
+    const QStringList holder =
+        column(QStringLiteral("select curr_user from labrack.dbo.racks where rack_id = %1").arg(rackId));
+    return holder.isEmpty() ? QStringLiteral("<no rack>") : holder.first();
 }
 
 ::testing::AssertionResult StationTest::touch(const QString &name)

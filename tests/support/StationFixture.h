@@ -34,6 +34,14 @@ protected:
         return qobject_cast<T *>(TouchDriver::find(name));
     }
     bool isShown(const QString &name) const { return TouchDriver::find(name) != nullptr; }
+    // The caption of a shown label, or "<not shown>".
+    QString caption(const QString &name) const;
+    // Runs a statement on the station's database: the first column of
+    // every row, as text.
+    QStringList column(const QString &sql) { return firstColumn(station.db, sql); }
+    // The employee number holding a rack, as the rack database says; empty
+    // when the rack is free.
+    QString holderOf(int rackId);
 
     // A left-button click in the middle of a shown, enabled control.
     ::testing::AssertionResult touch(const QString &name);

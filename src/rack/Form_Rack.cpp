@@ -1,0 +1,456 @@
+// The rack screen's controls, layout, drawing of the slots and reset.
+
+#include "Form_Rack.h"
+
+#include "screening/TestScreen.h"
+#include "shell/Form_Header.h"
+#include "shell/Look.h"
+#include "shell/Shape.h"
+#include "shell/StationWindows.h"
+#include "shell/TouchArea.h"
+#include "station/StationContext.h"
+
+#include <QLabel>
+
+#include <cmath>
+
+namespace sd {
+
+namespace {
+
+const QString Done = QStringLiteral("DONE");
+const QString Ready = QStringLiteral("READY");
+
+// The design, in pixels: where the panel, the frame of the slots and the
+// row of icons under the rack stand before the layout computes the rest.
+constexpr int PanelLeft = 6;
+constexpr int PanelTop = 4;
+constexpr int HolderLeft = 11;
+constexpr int HolderTop = 46; // the layout moves the frame down by 20
+constexpr int IconRowTop = 626;
+constexpr int ExitLeft = 8;
+constexpr int AllPrioritiesLeft = 80;
+// The four priority places, recorded from img_retest, img_rush, img_urgent
+// and img_critical at start-up.
+constexpr int PriorityLefts[] = {144, 208, 272, 336};
+constexpr int SlotLabelHeight = 80; // the slot label as designed
+constexpr int InfoHeight = 15;
+constexpr int ResultHeight = 18;
+constexpr int BannerStationPoints = 22; // the banner's station caption
+
+int roundEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+QColor qcolor(const Rgb &rgb)
+{
+    return ui::color(rgb);
+}
+
+} // namespace
+
+Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, QWidget *parent)
+    : QWidget(parent)
+    , m_station(station)
+    , m_windows(windows)
+{
+    setObjectName(QStringLiteral("Form_Rack"));
+    setAutoFillBackground(true);
+    createControls();
+}
+
+TestScreen &Form_Rack::testScreen()
+{
+    return m_windows.testScreen();
+}
+
+ui::TouchArea *Form_Rack::createIcon(const QString &name, const QString &tag)
+{
+    auto *icon = new ui::TouchArea(name, this);
+    icon->setTag(tag);
+    return icon;
+}
+
+void Form_Rack::setPicture(QLabel *label, const QString &name)
+{
+    ui::showPicture(label, m_station, name);
+}
+
+void Form_Rack::setForeColor(QWidget *control, const Rgb &rgb)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::WindowText, qcolor(rgb));
+    control->setPalette(p);
+}
+
+void Form_Rack::createControls()
+{
+    shp_rackPanel = new ui::Shape(QStringLiteral("shp_rackPanel"), this);
+    shp_rackPanel->move(PanelLeft, PanelTop);
+    shp_holder = new ui::Shape(QStringLiteral("shp_holder_0"), this);
+    shp_holder->setProperty("Tag", QStringLiteral("RACK"));
+    shp_holder->move(HolderLeft, HolderTop);
+
+    img_ptr = new QLabel(this);
+    img_ptr->setObjectName(QStringLiteral("img_ptr"));
+    img_ptr->setGeometry(HolderLeft, 18, 28, 28);
+    setPicture(img_ptr, QStringLiteral("rack_ptr.gif"));
+    img_ptr->hide();
+    lbl_rackDesc = new QLabel(this);
+    lbl_rackDesc->setObjectName(QStringLiteral("lbl_rackDesc"));
+    lbl_rackDesc->setGeometry(HolderLeft + 34, 8, 230, 52);
+    lbl_rackDesc->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_RackDate = new QLabel(this);
+    lbl_RackDate->setObjectName(QStringLiteral("lbl_RackDate"));
+    lbl_RackDate->resize(170, 20);
+    lbl_RackDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbl_RackStatus = new QLabel(this);
+    lbl_RackStatus->setObjectName(QStringLiteral("lbl_RackStatus"));
+    lbl_RackStatus->resize(300, 20);
+
+    for (int k = 0; k < Slots; ++k)
+        createSlot(k);
+
+    const char *const navigation[] = {"PREV", "NEXT", "FIND"};
+    for (int i = 0; i < 3; ++i) {
+        const QString tag = QLatin1String(navigation[i]);
+        bttn_Nav[size_t(i)] = createIcon(QStringLiteral("bttn_Nav_%1").arg(i), tag);
+        setPicture(bttn_Nav[size_t(i)], QStringLiteral("bttn_nav_%1.jpg").arg(tag.toLower()));
+        bttn_Nav[size_t(i)]->resize(bttn_Nav[size_t(i)]->pixmap().size());
+        connect(bttn_Nav[size_t(i)], &ui::TouchArea::touched, this, [this, i] { bttn_Nav_Click(i); });
+    }
+
+    struct Priority
+    {
+        ui::TouchArea **icon;
+        const char *name;
+        const char *tag;
+        const char *toolTip;
+    };
+    const Priority priorities[] = {
+        {&img_retest, "img_retest", "RETEST", "Find racks containing retests"},
+        {&img_rush, "img_rush", "RUSH", "Find racks containing rush samples"},
+        {&img_urgent, "img_urgent", "URGENT", "Find racks containing urgent (samples older than 48hours) samples"},
+        {&img_critical, "img_critical", "CRITICAL",
+         "Find racks containing critical (samples that have a severe result) samples"},
+    };
+    for (size_t i = 0; i < std::size(priorities); ++i) {
+        const Priority &p = priorities[i];
+        ui::TouchArea *icon = createIcon(QLatin1String(p.name), QLatin1String(p.tag));
+        icon->setToolTip(QLatin1String(p.toolTip));
+        setPicture(icon, QStringLiteral("bttn_%1_off.gif").arg(icon->Tag()));
+        icon->setGeometry(QRect(QPoint(PriorityLefts[i], IconRowTop), icon->pixmap().size()));
+        const QString code = icon->Tag();
+        connect(icon, &ui::TouchArea::touched, this, [this, code] { Priority_Click(code); });
+        *p.icon = icon;
+    }
+    img_Priority = createIcon(QStringLiteral("img_Priority"), QStringLiteral("PRIORITY"));
+    img_Priority->setToolTip(QStringLiteral("Find all outstanding racks"));
+    setPicture(img_Priority, QStringLiteral("bttn_PRIORITY.gif"));
+    img_Priority->setGeometry(QRect(QPoint(AllPrioritiesLeft, IconRowTop), img_Priority->pixmap().size()));
+    connect(img_Priority, &ui::TouchArea::touched, this, &Form_Rack::img_Priority_Click);
+
+    img_save = createIcon(QStringLiteral("img_save"));
+    setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
+    img_save->resize(img_save->pixmap().size());
+    connect(img_save, &ui::TouchArea::touched, this, &Form_Rack::img_save_Click);
+    img_Exit = createIcon(QStringLiteral("img_Exit"));
+    setPicture(img_Exit, QStringLiteral("bttn_exit.jpg"));
+    img_Exit->resize(img_Exit->pixmap().size());
+    // The exit's label lies over the icon, a little taller: the larger
+    // target of the two.
+    lbl_exit = createIcon(QStringLiteral("lbl_exit"));
+    lbl_exit->resize(img_Exit->width(), img_Exit->height() + 16);
+    connect(img_Exit, &ui::TouchArea::touched, this, &Form_Rack::img_Exit_Click);
+    connect(lbl_exit, &ui::TouchArea::touched, this, &Form_Rack::img_Exit_Click);
+
+    shp_ActiveWO = new ui::Shape(QStringLiteral("shp_ActiveWO"), this);
+    shp_ActiveWO->setGeometry(0, 8, 160, 40);
+    lbl_ActiveWo = new QLabel(this);
+    lbl_ActiveWo->setObjectName(QStringLiteral("lbl_ActiveWo"));
+    lbl_ActiveWo->setGeometry(0, 8, 160, 40);
+}
+
+void Form_Rack::createSlot(int k)
+{
+    const auto index = size_t(k);
+    const QString n = QString::number(k);
+    shp_sample[index] = new ui::Shape(QStringLiteral("shp_sample_") + n, this);
+    lbl_sample[index] = createIcon(QStringLiteral("lbl_sample_") + n);
+    lbl_sample[index]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lbl_Info[index] = createIcon(QStringLiteral("lbl_Info_") + n);
+    lbl_Result[index] = createIcon(QStringLiteral("lbl_Result_") + n);
+    for (ui::TouchArea *line : {lbl_Info[index], lbl_Result[index]})
+        line->setAlignment(Qt::AlignCenter);
+    img_sample_status_screen[index] = createIcon(QStringLiteral("img_sample_status_screen_") + n);
+    img_sample_status_water[index] = createIcon(QStringLiteral("img_sample_status_water_") + n);
+    img_sample_status_picture[index] = createIcon(QStringLiteral("img_sample_status_picture_") + n);
+    // Every part of the slot opens it.
+    for (ui::TouchArea *area : {lbl_sample[index], lbl_Info[index], lbl_Result[index],
+                                img_sample_status_screen[index], img_sample_status_water[index],
+                                img_sample_status_picture[index]})
+        connect(area, &ui::TouchArea::touched, this, [this, k] { lbl_sample_Click(k); });
+    for (ui::TouchArea *picture : {img_sample_status_screen[index], img_sample_status_water[index],
+                                   img_sample_status_picture[index]}) {
+        setPicture(picture, QStringLiteral("cs_s_ready.jpg"));
+        picture->resize(picture->pixmap().size());
+    }
+    // Until a rack is drawn the slot shows empty.
+    lbl_sample[index]->hide();
+    shp_sample[index]->setBorderColor(qcolor({44, 61, 77}));
+    shp_sample[index]->setBackColor(qcolor({91, 101, 110}));
+}
+
+void Form_Rack::Form_Load()
+{
+    const Palette &p = m_station.palette;
+    Highlighted_Priority_Icon = img_Priority;
+    // Below the banner, across the screen.
+    QWidget *screen = parentWidget();
+    const int top = m_windows.header().height();
+    setGeometry(0, top, screen->width(), screen->height() - top);
+    if (rack_width == 0) {
+        rack_width = 115;
+        rack_height = 90;
+    }
+    ui::setBackground(this, qcolor(p.clr_Window));
+    m_station.Priority_Filter.clear();
+    m_station.Selected_Position = -1;
+
+    Resize_Rack();
+    Show_Rack();
+
+    shp_rackPanel->setBackColor(qcolor(p.clr_Panel));
+    shp_rackPanel->setBorderColor(qcolor(p.clr_Panel_Border));
+    for (QLabel *label : {lbl_rackDesc, lbl_RackDate, lbl_RackStatus})
+        label->clear();
+    const bool rackFrame = shp_holder->property("Tag").toString() == u"RACK";
+    shp_holder->setBorderColor(rackFrame ? qcolor({71, 80, 91}) : qcolor(p.clr_Panel_Border));
+    shp_holder->setBackColor(rackFrame ? qcolor(p.clr_Muted) : qcolor(p.clr_Holder_Back));
+    shp_ActiveWO->setBorderWidth(3);
+    shp_ActiveWO->setBorderColor(qcolor(p.clr_Panel_Border));
+    shp_ActiveWO->setBackColor(qcolor(p.clr_Panel));
+    shp_ActiveWO->hide();
+    lbl_ActiveWo->hide();
+    ui::Set_Font(lbl_ActiveWo, QString(), QStringLiteral("Eurostile"), 18, true, qcolor(p.clr_Accent));
+    img_save->hide();
+
+    // The texts get their fonts before the first rack fills them.
+    ui::Set_Font(lbl_RackStatus, QString(), QStringLiteral("Eurostile"), 12, false, qcolor(p.clr_Accent));
+    ui::Set_Font(lbl_rackDesc, QString(), QStringLiteral("Arial Black"), BannerStationPoints - 2, false,
+                 qcolor(p.clr_Accent));
+    ui::Set_Font(lbl_RackDate, QString(), QStringLiteral("Eurostile"), 11, true, qcolor({91, 101, 110}));
+
+    testScreen().Init();
+    testScreen().User_Login();
+    bttn_Nav_Click(1);
+
+    Priority_Slot_Left = {img_retest->x(), img_rush->x(), img_urgent->x(), img_critical->x()};
+    Refresh_Priority();
+}
+
+void Form_Rack::Resize_Rack()
+{
+    const int W = rack_width;
+    const int H = rack_height;
+    lbl_RackStatus->hide();
+
+    shp_holder->move(shp_holder->x(), shp_holder->y() + 20);
+    const int T0 = shp_holder->y();
+    const int L0 = shp_holder->x();
+    const int border = shp_holder->BorderWidth();
+    for (int r = 1; r <= 5; ++r) {
+        for (int c = 1; c <= 4; ++c) {
+            const auto k = size_t((r - 1) * 4 + (c - 1));
+            const int top = T0 + 15 * r + H * (r - 1);
+            const int left = L0 + 15 + (c - 1) * (W + 15);
+            shp_sample[k]->setGeometry(left, top, W, H);
+            lbl_sample[k]->setGeometry(left, top, W, H);
+            lbl_sample[k]->clear();
+            const int resultTop = top + SlotLabelHeight - border - ResultHeight;
+            lbl_Result[k]->setGeometry(left, resultTop, W, ResultHeight);
+            lbl_Result[k]->clear();
+            ui::Set_Font(lbl_Result[k], QString(), QStringLiteral("Arial"), 11, true,
+                         qcolor(m_station.palette.clr_Text));
+            lbl_Info[k]->setGeometry(left, roundEven(resultTop - 1.25 * InfoHeight), W, InfoHeight);
+            lbl_Info[k]->clear();
+            ui::Set_Font(lbl_Info[k], QString(), QStringLiteral("Arial"), 9, true,
+                         qcolor(m_station.palette.clr_Accent));
+            ui::TouchArea *screen = img_sample_status_screen[k];
+            ui::TouchArea *water = img_sample_status_water[k];
+            ui::TouchArea *picture = img_sample_status_picture[k];
+            const int pictureTop = top + H - screen->height() - 7;
+            screen->move(left + 7, pictureTop);
+            water->move(screen->x() + screen->width() + 2, pictureTop);
+            picture->move(water->x() + picture->width() + 2, pictureTop);
+            for (ui::TouchArea *status : {screen, water, picture})
+                status->hide();
+        }
+    }
+
+    shp_holder->resize(4 * W + 75, 5 * H + 90);
+    shp_rackPanel->resize(shp_holder->width() + 10, shp_holder->height() + 83);
+    const QRect panel = shp_rackPanel->geometry();
+    lbl_RackDate->move(panel.x() + panel.width() - lbl_RackDate->width() - 5,
+                       panel.y() + panel.height() - lbl_RackDate->height());
+    lbl_RackStatus->move(panel.x() + 5, lbl_RackDate->y());
+    const int b = roundEven(panel.x() + panel.width() + 15);
+
+    const QRect frame = shp_holder->geometry();
+    ui::TouchArea *find = bttn_Nav[2];
+    const int navTop = roundEven(panel.y() + (frame.y() - panel.y()) / 2.0 - find->height() / 2.0);
+    find->move(frame.x() + frame.width() - border - find->width(), navTop);
+    bttn_Nav[1]->move(find->x() - bttn_Nav[1]->width() - 5, navTop);
+    bttn_Nav[0]->move(bttn_Nav[1]->x() - bttn_Nav[0]->width() - 5, navTop);
+    // The description takes the room left of the navigation.
+    lbl_rackDesc->resize(bttn_Nav[0]->x() - 5 - lbl_rackDesc->x(), lbl_rackDesc->height());
+
+    m_station.Test_Panel_Left = b + 30;
+    img_save->move(roundEven(b - 1.2 * img_save->width()), panel.y() + panel.height() + 20);
+    // The exit keeps to the bottom of the screen.
+    img_Exit->move(ExitLeft, height() - img_Exit->height() - 6);
+    img_Exit->show();
+    lbl_exit->move(img_Exit->x(), roundEven(img_Exit->y() + img_Exit->height() / 2.0 - lbl_exit->height() / 2.0));
+    shp_ActiveWO->move(panel.x() + panel.width() - shp_ActiveWO->width(), shp_ActiveWO->y());
+    lbl_ActiveWo->move(shp_ActiveWO->x(), lbl_ActiveWo->y());
+}
+
+void Form_Rack::Show_Rack()
+{
+    const Rack &rack = m_station.Current_Rack;
+    const QString desc = rack.Rack_Desc();
+    lbl_rackDesc->setToolTip(desc);
+    lbl_rackDesc->setText(desc.trimmed().size() > 15 ? desc.trimmed().left(15) + QStringLiteral("...") : desc);
+    for (int i = 1; i <= rack.PosCount(); ++i)
+        Init_Rack_Position(rack.Pos(i)->Pos());
+}
+
+void Form_Rack::Init_Rack_Position(int Index)
+{
+    if (Index < 0 || Index >= Slots)
+        return;
+    const auto k = size_t(Index);
+    const Rack &rack = m_station.Current_Rack;
+    QString status, targetWeight, priority, workOrder;
+    int runNo = 0;
+    bool doPicture = false;
+    if (!rack.Rack_Desc().isEmpty()) {
+        if (const RackPositions *slot = rack.Pos(Index + 1)) {
+            status = slot->Status();
+            targetWeight = slot->TargetWeight();
+            priority = slot->Priority();
+            runNo = slot->Run_no();
+            workOrder = slot->Sample_Desc();
+            doPicture = slot->doPicture();
+        }
+    }
+
+    ui::TouchArea *label = lbl_sample[k];
+    ui::Set_Font(label, QString(), QStringLiteral("Arial"), roundEven(rack_width / 10.0), true,
+                 qcolor(m_station.palette.clr_Text));
+    label->setText(QStringLiteral("\r\n") + workOrder);
+    label->setVisible(!status.isEmpty());
+    label->setTag(status);
+    if (status.isEmpty()) {
+        lbl_Info[k]->clear();
+        lbl_Result[k]->clear();
+    }
+    const Rgb border = Position_Color(Index, true, status, priority, runNo);
+    shp_sample[k]->setBorderColor(qcolor(border));
+    shp_sample[k]->setBackColor(qcolor(Position_Color(Index, false, status, priority, runNo)));
+    // The target weight shows while the sample is to be tested; nothing of
+    // the rack drawn before stays in the slot.
+    if (status != Done) {
+        lbl_Info[k]->setText(targetWeight);
+        setForeColor(lbl_Info[k], m_station.palette.clr_Accent);
+        setForeColor(lbl_Result[k], m_station.palette.clr_Text);
+    } else {
+        lbl_Info[k]->clear();
+        for (QWidget *text : {static_cast<QWidget *>(label), static_cast<QWidget *>(lbl_Info[k]),
+                              static_cast<QWidget *>(lbl_Result[k])})
+            setForeColor(text, border);
+    }
+
+    ui::TouchArea *const pictures[] = {img_sample_status_screen[k], img_sample_status_water[k],
+                                       img_sample_status_picture[k]};
+    if (workOrder.isEmpty()) {
+        for (ui::TouchArea *picture : pictures)
+            picture->hide();
+        return;
+    }
+    const QString station = m_station.employee.Station();
+    if (station != u"SCREEN" && station != u"SCREENING")
+        return; // the test screen keeps them
+    const QString state = status == Done ? QStringLiteral("done") : QStringLiteral("ready");
+    const char *const prefixes[] = {"cs_s_", "cs_w_", "cs_p_"};
+    for (int i = 0; i < 3; ++i) {
+        pictures[i]->setTag(state);
+        setPicture(pictures[i], QLatin1String(prefixes[i]) + state + QStringLiteral(".jpg"));
+    }
+    pictures[0]->show();
+    pictures[1]->show();
+    pictures[2]->setVisible(doPicture);
+}
+
+Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, const QString &priority,
+                              int runNo) const
+{
+    const Rgb plain{44, 61, 77};
+    if (status == Ready) {
+        if (!border)
+            return plain;
+        if (priority == u"NORMAL" && runNo == 1)
+            return {65, 203, 81};
+        if (priority == u"RUSH")
+            return {250, 79, 176};
+        if (priority == u"CRITICAL")
+            return {255, 165, 0};
+        if (priority == u"URGENT")
+            return plain;
+        if (runNo > 1)
+            return {249, 254, 101};
+        return plain;
+    }
+    if (status == Done) {
+        if (!border)
+            return plain;
+        const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+        if (m_station.Selected_Position != -1 && slot && slot->Status() == slot->Init_Status())
+            return m_station.palette.clr_Panel;
+        return {187, 187, 187};
+    }
+    return border ? plain : m_station.palette.clr_Muted;
+}
+
+void Form_Rack::Reset_Interface()
+{
+    m_station.Current_Rack.Initialize_pos();
+    for (int k = 0; k < Slots; ++k)
+        Init_Rack_Position(k);
+    for (QWidget *control : {static_cast<QWidget *>(bttn_Nav[0]), static_cast<QWidget *>(bttn_Nav[1]),
+                             static_cast<QWidget *>(bttn_Nav[2]), static_cast<QWidget *>(img_Priority),
+                             static_cast<QWidget *>(img_retest), static_cast<QWidget *>(img_rush),
+                             static_cast<QWidget *>(img_urgent), static_cast<QWidget *>(img_critical),
+                             static_cast<QWidget *>(shp_ActiveWO), static_cast<QWidget *>(lbl_ActiveWo),
+                             static_cast<QWidget *>(img_ptr)})
+        control->hide();
+    for (QLabel *label : {lbl_ActiveWo, lbl_RackStatus, lbl_RackDate, lbl_rackDesc})
+        label->clear();
+    setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
+    Save_bttn_toggle(false);
+    if (TestScreen *test = m_windows.existingTestScreen())
+        test->Rack_Refresh(false);
+    m_station.Active_Sample_Key.clear();
+    m_station.Results_Saved = true;
+    m_hold = Hold::NoRack;
+    m_slotOpened = false;
+}
+
+void Form_Rack::Form_Unload()
+{
+    Reset_Interface();
+    m_station.Reset_Work_Globals();
+}
+
+} // namespace sd

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "station/Palette.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+namespace sd {
+
+class StationContext;
+class StationWindows;
+class TestScreen;
+
+namespace ui {
+class Shape;
+class TouchArea;
+} // namespace ui
+
+// The rack screen: the rack on screen as a grid of 5 x 4 slot boxes, the
+// queue navigation, the priority icons, the save and exit icons. Touching a
+// slot opens its sample on the test screen. The rack is taken for the
+// station when it is loaded and given back only when the station leaves it.
+class Form_Rack : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Slots = 20;
+
+    Form_Rack(StationContext &station, StationWindows &windows, QWidget *parent);
+
+    // Width and height of one slot box in pixels; 115 x 90 when the width is
+    // still 0 at start-up.
+    qint16 rack_width = 0;
+    qint16 rack_height = 0;
+
+    // Start-up: lays the screen out and loads the first rack of the queue.
+    void Form_Load();
+    // Closing: the screen is reset and the work values emptied.
+    void Form_Unload();
+
+    void Resize_Rack();
+    void Show_Rack();
+    void Init_Rack_Position(int Index);
+    void Reset_Interface();
+    // The border or back colour of a slot of that status, priority and run.
+    Rgb Position_Color(int Index, bool border, const QString &status, const QString &priority, int runNo) const;
+
+    // Navigation: 0 previous rack, 1 next rack, 2 the search window.
+    void bttn_Nav_Click(int Index);
+    void Refresh_Priority();
+    void Priority_Click(const QString &code);
+    void img_Priority_Click();
+    // Both exits ask about unsaved results and leave the station.
+    void img_Exit_Click();
+
+    void lbl_sample_Click(int Index);
+    void Open_Work_Order(const QString &workOrder);
+    void Rack_Pos_Activate(int Index);
+    void Rack_Pos_DeActivate(int Index);
+    void lbl_status_update();
+    // Asks whether unsaved results are to be saved; true when the caller is
+    // to stop (Cancel, or Yes and not every result could be saved).
+    bool Requires_saving();
+    void img_save_Click();
+    void Save_bttn_toggle(bool isOn);
+
+    // Before the station leaves the rack (log-out, Exit): the save question,
+    // then the rack goes back to the queue. False when the technician stays.
+    bool Leave_Rack();
+
+private:
+    // Whether this station holds the rack on screen.
+    enum class Hold { NoRack, Taken, Refused };
+
+    void createControls();
+    void createSlot(int k);
+    ui::TouchArea *createIcon(const QString &name, const QString &tag = QString());
+    void setPicture(QLabel *label, const QString &name);
+    void setForeColor(QWidget *control, const Rgb &rgb);
+    ui::TouchArea *Priority_Icon(const QString &code) const;
+    void loadRack(const QString &rackDesc);
+    void takeRack();
+    void giveBackRack();
+    void showHolder();
+    void setNavigation(int items, int current);
+    // The save icon's action; true when no result was left unsaved.
+    bool saveResults();
+
+    StationContext &m_station;
+    StationWindows &m_windows;
+    TestScreen &testScreen();
+
+    std::array<ui::Shape *, Slots> shp_sample{};
+    std::array<ui::TouchArea *, Slots> lbl_sample{};
+    std::array<ui::TouchArea *, Slots> lbl_Info{};
+    std::array<ui::TouchArea *, Slots> lbl_Result{};
+    std::array<ui::TouchArea *, Slots> img_sample_status_screen{};
+    std::array<ui::TouchArea *, Slots> img_sample_status_water{};
+    std::array<ui::TouchArea *, Slots> img_sample_status_picture{};
+    ui::Shape *shp_holder = nullptr;
+    ui::Shape *shp_rackPanel = nullptr;
+    ui::Shape *shp_ActiveWO = nullptr;
+    QLabel *lbl_rackDesc = nullptr;
+    QLabel *lbl_RackDate = nullptr;
+    QLabel *lbl_RackStatus = nullptr;
+    QLabel *lbl_ActiveWo = nullptr;
+    QLabel *img_ptr = nullptr;
+    std::array<ui::TouchArea *, 3> bttn_Nav{};
+    ui::TouchArea *img_retest = nullptr;
+    ui::TouchArea *img_rush = nullptr;
+    ui::TouchArea *img_urgent = nullptr;
+    ui::TouchArea *img_critical = nullptr;
+    ui::TouchArea *img_Priority = nullptr;
+    ui::TouchArea *img_save = nullptr;
+    ui::TouchArea *img_Exit = nullptr;
+    ui::TouchArea *lbl_exit = nullptr;
+
+    std::array<int, 4> Priority_Slot_Left{};
+    ui::TouchArea *Highlighted_Priority_Icon = nullptr;
+    QColor Selected_Back_Color;
+    Hold m_hold = Hold::NoRack;
+    // A slot was opened on the rack on screen since it was loaded.
+    bool m_slotOpened = false;
+};
+
+} // namespace sd

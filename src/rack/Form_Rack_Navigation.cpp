@@ -1,0 +1,210 @@
+// The rack screen's navigation through the queue, its priority icons and
+// its exits.
+
+#include "Form_Rack.h"
+
+#include "db/SqlText.h"
+#include "db/Values.h"
+#include "screening/TestScreen.h"
+#include "search/Form_Search.h"
+#include "shell/Form_Alert.h"
+#include "shell/Form_Login.h"
+#include "shell/Look.h"
+#include "shell/StationWindows.h"
+#include "shell/TouchArea.h"
+#include "station/StationContext.h"
+
+#include <QLabel>
+#include <QLocale>
+
+namespace sd {
+
+namespace {
+const QString LabCode = QStringLiteral("ZLVMIS");
+} // namespace
+
+void Form_Rack::bttn_Nav_Click(int Index)
+{
+    m_station.recordActivity();
+    m_windows.Set_Status(QStringLiteral("RETRIEVING RACK INFORMATION"));
+    // Unsaved results are asked about before anything else: on Cancel the
+    // station keeps working on its rack, still holding it.
+    if (!Requires_saving()) {
+        Form_Search &search = m_windows.search();
+        search.strAction = bttn_Nav[size_t(Index)]->Tag();
+        search.bSearch = search.strAction == u"FIND";
+        search.showModal();
+        if (!m_station.Current_Test_Group.isEmpty() && !search.strRackDesc.isEmpty()) {
+            // Only now is the rack left: it goes back to the queue.
+            giveBackRack();
+            loadRack(search.strRackDesc);
+            if (search.bSampleFound) {
+                bttn_Nav[0]->hide();
+                bttn_Nav[1]->hide();
+                search.bSampleFound = false;
+                if (m_hold == Hold::Taken)
+                    Open_Work_Order(search.strWo);
+            } else {
+                setNavigation(search.Items, search.ItemCurrent);
+            }
+        }
+        m_windows.unloadSearch();
+    }
+    m_windows.Set_Status(QString());
+}
+
+void Form_Rack::loadRack(const QString &rackDesc)
+{
+    Rack &rack = m_station.Current_Rack;
+    m_station.Results_Saved = false;
+    m_station.Active_Sample_Key.clear();
+    rack.Initialize_pos();
+    m_station.Selected_Position = -1;
+    m_slotOpened = false;
+    img_ptr->show();
+
+    rack.setRack_Desc(rackDesc);
+    rack.Rack_Load(rackDesc, m_station.Current_Test_Group);
+    Show_Rack();
+    lbl_RackDate->setText(QLocale().toString(rack.Rack_Date(), QLocale::ShortFormat));
+    lbl_RackStatus->setText(rack.Rack_Status());
+    // Nothing is open on the new rack yet.
+    setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
+    Save_bttn_toggle(false);
+    takeRack();
+    testScreen().Rack_OnClick();
+}
+
+void Form_Rack::takeRack()
+{
+    m_hold = Hold::NoRack;
+    lbl_RackStatus->hide();
+    if (m_station.Current_Rack.Rack_id().isEmpty())
+        return;
+    if (m_station.Current_Rack.Rack_Status_Update(QStringLiteral("GET"))) {
+        m_hold = Hold::Taken;
+        return;
+    }
+    // Another station holds the rack: it is shown, but not worked on, and
+    // the rack's status under it says who holds it.
+    m_hold = Hold::Refused;
+    const QString status = m_station.Current_Rack.Rack_Status();
+    lbl_RackStatus->setToolTip(status);
+    lbl_RackStatus->setText(
+        lbl_RackStatus->fontMetrics().elidedText(status, Qt::ElideRight, lbl_RackStatus->width()));
+    lbl_RackStatus->show();
+    showHolder();
+}
+
+void Form_Rack::giveBackRack()
+{
+    // A rack another station holds is never given back from here: the
+    // server would free that station's hold.
+    if (m_hold == Hold::Taken)
+        m_station.Current_Rack.Rack_Status_Update(QStringLiteral("PUT"));
+    m_hold = Hold::NoRack;
+}
+
+void Form_Rack::showHolder()
+{
+    const Rack &rack = m_station.Current_Rack;
+    Form_Alert &alert = m_windows.alert();
+    alert.Message = rack.Curr_User().toString().isEmpty() || rack.Rack_Status().isEmpty()
+                        ? QStringLiteral("Rack %1 could not be taken for this station; it is shown read-only.")
+                              .arg(trimBlanks(rack.Rack_Desc()))
+                        : rack.Rack_Status();
+    alert.showModal();
+}
+
+void Form_Rack::setNavigation(int items, int current)
+{
+    bool previous = false;
+    bool next = false;
+    if (items > 1 || items < 0) {
+        previous = current != 0;
+        next = current != items - 1;
+    }
+    bttn_Nav[0]->setVisible(previous);
+    bttn_Nav[1]->setVisible(next);
+    bttn_Nav[2]->setVisible(previous || next);
+}
+
+ui::TouchArea *Form_Rack::Priority_Icon(const QString &code) const
+{
+    const QString c = trimBlanks(code).toUpper();
+    if (c == u"RETEST")
+        return img_retest;
+    if (c == u"RUSH")
+        return img_rush;
+    if (c == u"URGENT")
+        return img_urgent;
+    if (c == u"CRITICAL")
+        return img_critical;
+    return nullptr;
+}
+
+void Form_Rack::Refresh_Priority()
+{
+    for (QWidget *icon : {static_cast<QWidget *>(img_Priority), static_cast<QWidget *>(img_retest),
+                          static_cast<QWidget *>(img_rush), static_cast<QWidget *>(img_urgent),
+                          static_cast<QWidget *>(img_critical)})
+        icon->hide();
+    if (m_station.Current_Test_Group.isEmpty())
+        return;
+    RecordSet rs = m_station.Current_Rack.Get_Rack_Priority(LabCode, m_station.Current_Test_Group);
+    img_Priority->show();
+    // Codes without an icon take no place; there are four places.
+    size_t place = 0;
+    for (; !rs.eof() && place < Priority_Slot_Left.size(); rs.moveNext()) {
+        const QString code = textOf(rs.value(QStringLiteral("PRIORITY")));
+        ui::TouchArea *icon = Priority_Icon(code);
+        if (!icon)
+            continue;
+        icon->move(Priority_Slot_Left[place++], icon->y());
+        setPicture(icon, QStringLiteral("bttn_%1_off.gif").arg(trimBlanks(code)));
+        icon->show();
+    }
+    rs.close();
+}
+
+void Form_Rack::Priority_Click(const QString &code)
+{
+    m_station.recordActivity();
+    RecordSet rs = m_station.Current_Rack.Get_Samples(m_station.Current_Test_Group, code);
+    m_station.Racks_Found = !rs.eof();
+    rs.close();
+    if (!m_station.Racks_Found) {
+        m_station.messageBox.show(QStringLiteral("No records found!"));
+        return;
+    }
+    ui::TouchArea *chosen = Priority_Icon(code);
+    // The icon chosen before goes off first, so choosing the same code
+    // twice leaves it on.
+    if (Highlighted_Priority_Icon != img_Priority && Highlighted_Priority_Icon != chosen)
+        setPicture(Highlighted_Priority_Icon,
+                   QStringLiteral("bttn_%1_off.gif").arg(trimBlanks(Highlighted_Priority_Icon->Tag())));
+    if (chosen) {
+        setPicture(chosen, QStringLiteral("bttn_%1_on.gif").arg(trimBlanks(code)));
+        Highlighted_Priority_Icon = chosen;
+    }
+    m_station.Priority_Filter = code;
+    bttn_Nav_Click(2);
+}
+
+void Form_Rack::img_Priority_Click()
+{
+    if (m_station.Current_Test_Group.isEmpty())
+        return;
+    m_station.Priority_Filter.clear();
+    Refresh_Priority();
+    bttn_Nav_Click(0);
+}
+
+void Form_Rack::img_Exit_Click()
+{
+    // The login window's exit asks, gives the rack back and closes the work
+    // windows through the station's one leaving routine.
+    m_windows.login().App_Exit();
+}
+
+} // namespace sd

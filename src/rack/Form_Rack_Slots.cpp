@@ -1,0 +1,173 @@
+// Opening a slot of the rack screen, its highlight and progress colour, the
+// save icon and the question about unsaved results.
+
+#include "Form_Rack.h"
+
+#include "screening/TestScreen.h"
+#include "shell/Form_Alert.h"
+#include "shell/Look.h"
+#include "shell/Shape.h"
+#include "shell/StationWindows.h"
+#include "shell/TouchArea.h"
+#include "station/StationContext.h"
+
+#include <QLabel>
+
+namespace sd {
+
+void Form_Rack::lbl_sample_Click(int Index)
+{
+    const auto k = size_t(Index);
+    if (lbl_sample[k]->Tag().isEmpty())
+        return;
+    // Only a rack this station holds is worked on; a rack another station
+    // holds says so again.
+    if (m_hold != Hold::Taken) {
+        if (m_hold == Hold::Refused)
+            showHolder();
+        return;
+    }
+    const bool visual = m_station.employee.Station() == u"VISUAL";
+    const QString before = m_windows.Set_Status(visual ? QStringLiteral("RETRIEVING SCREEN IMAGES")
+                                                       : QStringLiteral("RETRIEVING SAMPLE TESTING DETAILS"));
+    Rack &rack = m_station.Current_Rack;
+    if (rack.isRackLoggedOut(true)) {
+        lbl_RackStatus->setText(rack.Rack_Status());
+        testScreen().Quick_Hide();
+        const QString caption = lbl_sample[k]->text();
+        m_station.Active_Work_Order = caption.mid(2);
+        RackPositions *slot = rack.Pos(Index + 1);
+        if (testScreen().Process_Sample(qint16(Index), m_station.Active_Work_Order,
+                                        slot ? slot->Status() : QString())) {
+            lbl_ActiveWo->setText(m_station.Active_Work_Order);
+            if (slot)
+                slot->setisSaved(false);
+            m_station.Results_Saved = false;
+            const qsizetype zero = caption.indexOf(u'0');
+            m_station.Active_Sample_Key = zero < 0 ? QString() : caption.mid(zero);
+            m_station.Active_Work_Order = m_station.Active_Sample_Key;
+            Rack_Pos_DeActivate(m_station.Selected_Position);
+            m_station.Selected_Position = Index;
+            Rack_Pos_Activate(Index);
+            m_slotOpened = true;
+            Save_bttn_toggle(true);
+            testScreen().Quick_Show(qint16(Index));
+        } else {
+            m_station.Active_Sample_Key.clear();
+            m_station.Active_Work_Order.clear();
+            // The slot open before is no longer open: it loses its highlight.
+            Rack_Pos_DeActivate(m_station.Selected_Position);
+            m_station.Selected_Position = -1;
+        }
+    }
+    m_windows.Set_Status(before);
+}
+
+void Form_Rack::Open_Work_Order(const QString &workOrder)
+{
+    for (int k = 0; k < Slots; ++k) {
+        if (lbl_sample[size_t(k)]->text().mid(2, 8) == workOrder) {
+            lbl_sample_Click(k);
+            return;
+        }
+    }
+}
+
+void Form_Rack::Rack_Pos_Activate(int Index)
+{
+    if (Index < 0 || Index >= Slots)
+        return;
+    const auto k = size_t(Index);
+    const Palette &p = m_station.palette;
+    Selected_Back_Color = shp_sample[k]->BackColor();
+    shp_sample[k]->setBackColor(ui::color(p.clr_Text));
+    for (QWidget *text : {static_cast<QWidget *>(lbl_sample[k]), static_cast<QWidget *>(lbl_Info[k]),
+                          static_cast<QWidget *>(lbl_Result[k])})
+        setForeColor(text, p.clr_Frame);
+    setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
+}
+
+void Form_Rack::Rack_Pos_DeActivate(int Index)
+{
+    if (Index < 0 || Index >= Slots)
+        return;
+    const auto k = size_t(Index);
+    const Palette &p = m_station.palette;
+    shp_sample[k]->setBackColor(Selected_Back_Color);
+    setForeColor(lbl_sample[k], p.clr_Text);
+    setForeColor(lbl_Info[k], p.clr_Accent);
+    setForeColor(lbl_Result[k], p.clr_Text);
+}
+
+void Form_Rack::lbl_status_update()
+{
+    const int Index = m_station.Selected_Position;
+    if (Index < 0 || Index >= Slots)
+        return;
+    const auto k = size_t(Index);
+    const auto done = [](const ui::TouchArea *picture) { return picture->Tag() == u"done"; };
+    const bool s = done(img_sample_status_screen[k]);
+    const bool w = done(img_sample_status_water[k]);
+    const bool p = done(img_sample_status_picture[k]);
+    const QString station = m_station.employee.Station();
+    const bool complete = (s && w && p && station == u"SCREENING") || (p && s && station == u"VISUAL")
+                          || (w && station == u"SPAT");
+    const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+    const Rgb border = complete || !slot
+                           ? Position_Color(Index, true, QStringLiteral("DONE"), QString(), 1)
+                           : Position_Color(Index, true, slot->Status(), slot->Priority(), slot->Run_no());
+    shp_sample[k]->setBorderColor(ui::color(border));
+}
+
+bool Form_Rack::Requires_saving()
+{
+    // Asked only while a slot opened on this rack has results not saved.
+    if (!m_slotOpened || m_station.Results_Saved)
+        return false;
+    const QString before = m_windows.Set_Status(QStringLiteral("SAVE EDITED RESULTS?"));
+    const qint16 answer = m_windows.alertYesNo().ask();
+    m_windows.Set_Status(before);
+    if (answer == Form_AlertYesNo::Yes)
+        return !saveResults();
+    return answer != Form_AlertYesNo::No;
+}
+
+void Form_Rack::img_save_Click()
+{
+    if (!m_slotOpened)
+        return;
+    saveResults();
+}
+
+bool Form_Rack::saveResults()
+{
+    const QString before = m_windows.Set_Status(QStringLiteral("SAVING RESULTS"));
+    testScreen().Save_Results();
+    const qint16 unsaved = testScreen().Unsaved_Samples();
+    if (unsaved == 0 && testScreen().AllSaved())
+        setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
+    m_station.Results_Saved = unsaved == 0;
+    m_windows.Set_Status(before);
+    if (unsaved > 0) {
+        Form_Alert &alert = m_windows.alert();
+        alert.Message = unsaved == 1 ? QStringLiteral("1 sample could not be saved.")
+                                     : QStringLiteral("%1 samples could not be saved.").arg(unsaved);
+        alert.showModal();
+    }
+    return unsaved == 0;
+}
+
+void Form_Rack::Save_bttn_toggle(bool isOn)
+{
+    img_save->setVisible(isOn);
+}
+
+bool Form_Rack::Leave_Rack()
+{
+    if (Requires_saving())
+        return false;
+    giveBackRack();
+    return true;
+}
+
+} // namespace sd

@@ -1,0 +1,207 @@
+#include "Form_Search.h"
+
+#include "db/SqlText.h"
+#include "db/Values.h"
+#include "shell/Look.h"
+#include "shell/TouchArea.h"
+#include "station/StationContext.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace sd {
+
+namespace {
+
+constexpr int WorkOrderDigits = 8;
+
+// The keys painted on the window's picture: digits 0 to 9 by their index.
+struct Key
+{
+    int left;
+    int top;
+};
+const Key digitKeys[] = {
+    {6000, 4440}, {4920, 1320}, {6000, 1320}, {7080, 1320}, {4920, 2400},
+    {6000, 2400}, {7080, 2400}, {4920, 3360}, {6000, 3360}, {7080, 3360},
+};
+
+} // namespace
+
+Form_Search::Form_Search(StationContext &station, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_station(station)
+{
+    setObjectName(QStringLiteral("Form_Search"));
+    setModal(true);
+    createControls();
+}
+
+void Form_Search::createControls()
+{
+    const Palette &p = m_station.palette;
+    ui::setBackground(this, ui::color(p.clr_Text));
+    setAutoFillBackground(true);
+    ui::dialogBackground(m_station, this, QStringLiteral("Image1"), QStringLiteral("dlg_search.bmp"), 9435, 5625);
+
+    lst_os = new QListWidget(this);
+    lst_os->setObjectName(QStringLiteral("lst_os"));
+    lst_os->setSelectionMode(QAbstractItemView::SingleSelection);
+    lst_os->setFocusPolicy(Qt::NoFocus);
+    lst_os->setFrameShape(QFrame::NoFrame);
+    QPalette list = lst_os->palette();
+    list.setColor(QPalette::Base, ui::color(p.clr_List));
+    list.setColor(QPalette::Highlight, ui::color(p.clr_Accent));
+    list.setColor(QPalette::HighlightedText, ui::color(p.clr_List));
+    lst_os->setPalette(list);
+    ui::Set_Font(lst_os, QString(), QStringLiteral("Eurostile"), 22, true, ui::color(p.clr_Accent));
+    ui::placeTwips(lst_os, 360, 600, 4080, 3540);
+    connect(lst_os, &QListWidget::itemDoubleClicked, this, &Form_Search::lbl_getRack_Click);
+
+    // The display shows what the pad keyed; it is never typed into.
+    txt_wo = new QLineEdit(this);
+    txt_wo->setObjectName(QStringLiteral("txt_wo"));
+    txt_wo->setReadOnly(true);
+    txt_wo->setFocusPolicy(Qt::NoFocus);
+    txt_wo->setFrame(false);
+    txt_wo->setAlignment(Qt::AlignCenter);
+    ui::Set_Font(txt_wo, QString(), QStringLiteral("Eurostile"), 26, true, ui::color(p.clr_Input_Text));
+    ui::placeTwips(txt_wo, 4880, 240, 4325, 735);
+
+    const auto key = [this](const QString &name, int left, int top, int width, int height) {
+        return ui::touchAreaAt(this, name, left, top, width, height);
+    };
+    for (int digit = 0; digit < 10; ++digit) {
+        ui::TouchArea *area = key(QStringLiteral("lbl_no_%1").arg(digit), digitKeys[digit].left,
+                                  digitKeys[digit].top, 945, 855);
+        connect(area, &ui::TouchArea::touched, this, [this, digit] { lbl_no_Click(digit); });
+    }
+    connect(key(QStringLiteral("lbl_Go"), 8160, 1320, 945, 855), &ui::TouchArea::touched, this,
+            &Form_Search::lbl_Go_Click);
+    connect(key(QStringLiteral("lbl_Clear"), 8160, 2400, 945, 855), &ui::TouchArea::touched, this,
+            &Form_Search::lbl_Clear_Click);
+    connect(key(QStringLiteral("lbl_Refresh"), 200, 4560, 1575, 855), &ui::TouchArea::touched, this,
+            &Form_Search::lbl_Refresh_Click);
+    connect(key(QStringLiteral("lbl_getRack"), 1860, 4540, 1575, 855), &ui::TouchArea::touched, this,
+            &Form_Search::lbl_getRack_Click);
+    connect(key(QStringLiteral("lbl_exit"), 3500, 4500, 1180, 900), &ui::TouchArea::touched, this,
+            &Form_Search::lbl_exit_Click);
+}
+
+void Form_Search::showModal()
+{
+    if (strAction.isEmpty())
+        strAction = QStringLiteral("FIND");
+    strWo.clear();
+    strRackDesc.clear();
+    intRackIndex = -1;
+    Items = 0;
+    ItemCurrent = 0;
+    txt_wo->clear();
+
+    m_station.Racks_Found = Load_Rack_List(m_station.Current_Test_Group);
+    const bool neighbour = strAction == u"PREV" || strAction == u"NEXT";
+    if (m_station.Racks_Found && (neighbour || (strAction == u"FIND" && lst_os->count() == 1))) {
+        chooseAutomatically();
+        return;
+    }
+    exec();
+}
+
+bool Form_Search::Load_Rack_List(const QString &testGroup)
+{
+    lst_os->clear();
+    // Items counts the racks of this list, also after a refresh.
+    Items = 0;
+    RecordSet rs = m_station.Current_Rack.Get_Samples(trimBlanks(testGroup), m_station.Priority_Filter);
+    const bool filled = !rs.eof();
+    for (; !rs.eof(); rs.moveNext()) {
+        lst_os->addItem(trimBlanks(textOf(rs.value(QStringLiteral("RACK_DESC")))));
+        ++Items;
+    }
+    rs.close();
+    if (lst_os->count() == 1)
+        lst_os->setCurrentRow(0);
+    return filled;
+}
+
+void Form_Search::chooseAutomatically()
+{
+    if (lst_os->count() == 0)
+        return;
+    lst_os->setCurrentRow(0);
+    if (!m_station.Results_Saved && Find_Neighbour_Rack() != m_station.Current_Rack.Rack_Desc())
+        lst_os->setCurrentRow(intRackIndex);
+    lbl_getRack_Click();
+}
+
+QString Form_Search::Find_Neighbour_Rack()
+{
+    const QString current = m_station.Current_Rack.Rack_Desc();
+    for (int i = 0; i < lst_os->count(); ++i) {
+        if (lst_os->item(i)->text() != current)
+            continue;
+        int neighbour = -1;
+        if (strAction == u"PREV" && i > 0)
+            neighbour = i - 1;
+        else if (strAction == u"NEXT" && i < lst_os->count() - 1)
+            neighbour = i + 1;
+        if (neighbour < 0)
+            break;
+        intRackIndex = qint16(neighbour);
+        return lst_os->item(neighbour)->text();
+    }
+    return current;
+}
+
+void Form_Search::lbl_getRack_Click()
+{
+    const QList<QListWidgetItem *> highlighted = lst_os->selectedItems();
+    const int row = highlighted.isEmpty() ? -1 : lst_os->row(highlighted.first());
+    intRackIndex = qint16(row);
+    strRackDesc = row < 0 ? QString() : highlighted.first()->text();
+    ItemCurrent = qint16(row);
+    accept();
+}
+
+void Form_Search::lbl_no_Click(int digit)
+{
+    if (txt_wo->text().size() < WorkOrderDigits)
+        txt_wo->setText(txt_wo->text() + QString::number(digit));
+}
+
+void Form_Search::lbl_Clear_Click()
+{
+    txt_wo->clear();
+}
+
+void Form_Search::lbl_Go_Click()
+{
+    if (txt_wo->text().isEmpty())
+        return;
+    const QString number = (QStringLiteral("00000000") + txt_wo->text()).right(WorkOrderDigits);
+    txt_wo->setText(number);
+    Rack &rack = m_station.Current_Rack;
+    const QString found = rack.Sample_Found(number, m_station.Current_Test_Group);
+    // The sample on the rack on screen, or on none: the window stays.
+    if (found == rack.Rack_Desc())
+        return;
+    strWo = number;
+    bSampleFound = true;
+    strRackDesc = found;
+    accept();
+}
+
+void Form_Search::lbl_Refresh_Click()
+{
+    m_station.Racks_Found = Load_Rack_List(m_station.Current_Test_Group);
+}
+
+void Form_Search::lbl_exit_Click()
+{
+    strRackDesc.clear();
+    intRackIndex = -1;
+    reject();
+}
+
+} // namespace sd

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QListWidget;
+
+namespace sd {
+
+class StationContext;
+
+// The window through which the rack screen changes racks: the outstanding
+// racks of the station's test group (of the queue's priority), a digit pad
+// on which a sample's lab number is keyed to find its rack, and the
+// automatic choice of the previous or next rack, made without showing the
+// window. It only names a rack; the rack screen loads it.
+class Form_Search : public QDialog
+{
+    Q_OBJECT
+
+public:
+    Form_Search(StationContext &station, QWidget *parent);
+
+    // Set by the rack screen before showing.
+    QString strAction; // "FIND", "PREV" or "NEXT"; "FIND" when empty
+    bool bSearch = false;
+    // Read by the rack screen afterwards.
+    qint16 intRackIndex = -1;
+    QString strRackDesc; // empty when no rack was chosen
+    QString strWo;       // the lab number Go found on another rack
+    bool bSampleFound = false;
+    qint16 Items = 0;       // racks in the list
+    qint16 ItemCurrent = 0; // place of the chosen rack in the list
+
+    // Loads the list for strAction. A neighbour, or the one rack a search
+    // finds, is chosen at once and the window never shows; otherwise it is
+    // shown modally until a rack is taken, a sample found or Exit touched.
+    void showModal();
+
+    void lbl_no_Click(int digit);
+    void lbl_Go_Click();
+    void lbl_Clear_Click();
+    void lbl_Refresh_Click();
+    void lbl_getRack_Click();
+    void lbl_exit_Click();
+
+private:
+    void createControls();
+    bool Load_Rack_List(const QString &testGroup);
+    QString Find_Neighbour_Rack();
+    void chooseAutomatically();
+
+    StationContext &m_station;
+    QListWidget *lst_os = nullptr;
+    QLineEdit *txt_wo = nullptr;
+};
+
+} // namespace sd
