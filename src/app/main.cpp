@@ -3,6 +3,7 @@
 #include "app/ScreenshotTour.h"
 #include "app/StationWindow.h"
 #include "app/WindowRegistry.h"
+#include "db/ConnectionPool.h"
 #include "db/Settings.h"
 #include "labdb/LabEngine.h"
 #include "platform/InstallPaths.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEvent>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -20,6 +22,19 @@
 #include <memory>
 
 namespace {
+
+// Ends the program once the watched window has been painted: the
+// benchmark's measure of a cold start.
+class QuitWhenPainted final : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        return false;
+    }
+};
 
 QString demoDatabasePath()
 {
@@ -63,7 +78,10 @@ int main(int argc, char *argv[])
         QStringLiteral("DIR"));
     const QCommandLineOption printSettings(QStringLiteral("print-settings"),
                                            QStringLiteral("Print the settings in effect (passwords masked) and exit."));
-    parser.addOptions({demo, config, windowed, screenshots, printSettings});
+    QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
+                                     QStringLiteral("Exit once the login window has been painted (benchmark)."));
+    exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, config, windowed, screenshots, printSettings, exitWhenShown});
     parser.process(app);
 
     sd::StationContext station;
@@ -77,6 +95,7 @@ int main(int argc, char *argv[])
             out << setting.key << " = " << setting.value << "    # " << setting.origin << "\n";
         return 0;
     }
+    sd::setConnectionPooling(settings.pooling());
     if (parser.isSet(demo)) {
         const QString path = demoDatabasePath();
         QString error;
@@ -97,6 +116,9 @@ int main(int argc, char *argv[])
     sd::WindowRegistry windows(station, window);
     QObject::connect(&windows, &sd::WindowRegistry::exitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    QuitWhenPainted quitWhenPainted;
+    if (parser.isSet(exitWhenShown))
+        windows.login().installEventFilter(&quitWhenPainted);
     window.showStation();
     windows.login().show();
     if (parser.isSet(screenshots)) {

@@ -1,8 +1,11 @@
 #include "OdbcConnection.h"
 
+#include "ConnectionPool.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
+#include <utility>
 #include <vector>
 
 namespace sd {
@@ -185,6 +188,43 @@ private:
     bool m_done = false;
 };
 
+// An open connection kept for reuse; disconnected when dropped.
+struct IdleConnection
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    ~IdleConnection()
+    {
+        if (!dbc)
+            return;
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+};
+
+IdlePool<IdleConnection> &idleConnections()
+{
+    static IdlePool<IdleConnection> pool;
+    return pool;
+}
+
+// The environment pooled connections share; it lives as long as the process.
+SQLHENV sharedEnvironment()
+{
+    static const SQLHENV env = [] {
+        SQLHENV handle = SQL_NULL_HENV;
+        if (succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle)))
+            SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return handle;
+    }();
+    return env;
+}
+
+bool isDead(SQLHDBC dbc)
+{
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return succeeded(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
 } // namespace
 
 OdbcConnection::OdbcConnection() = default;
@@ -196,14 +236,36 @@ OdbcConnection::~OdbcConnection()
 
 void OdbcConnection::release()
 {
+    if (m_pooled && m_connected && !m_failed && putBack()) {
+        m_dbc = nullptr;
+        m_connected = false;
+    }
     if (m_connected)
         SQLDisconnect(m_dbc);
     m_connected = false;
     if (m_dbc)
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-    if (m_env)
+    if (m_env && !m_pooled)
         SQLFreeHandle(SQL_HANDLE_ENV, m_env);
     m_dbc = m_env = nullptr;
+    m_pooled = m_failed = false;
+}
+
+bool OdbcConnection::putBack()
+{
+    // Committed and in autocommit, as a fresh connection would be.
+    SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+    if (!succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr)) || isDead(m_dbc))
+        return false;
+    if (autocommit != SQL_AUTOCOMMIT_ON
+        && (!succeeded(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT))
+            || !succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0))))
+        return false;
+    auto idle = std::make_unique<IdleConnection>();
+    idle->dbc = m_dbc;
+    idleConnections().put(m_key, std::move(idle));
+    return true;
 }
 
 bool OdbcConnection::open(const QString &connectionString, const Timeouts &timeouts)
@@ -211,10 +273,28 @@ bool OdbcConnection::open(const QString &connectionString, const Timeouts &timeo
     release();
     m_errors.clear();
     m_commandTimeout = timeouts.commandSeconds;
+    m_key = connectionString;
+    m_pooled = connectionPooling() && sharedEnvironment() != SQL_NULL_HENV;
+    if (m_pooled) {
+        m_env = sharedEnvironment();
+        while (const std::unique_ptr<IdleConnection> idle = idleConnections().take(m_key)) {
+            if (isDead(idle->dbc))
+                continue;
+            m_dbc = std::exchange(idle->dbc, nullptr);
+            m_connected = true;
+            return true;
+        }
+    }
+    return connect(connectionString, timeouts);
+}
 
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
-        return false;
-    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+bool OdbcConnection::connect(const QString &connectionString, const Timeouts &timeouts)
+{
+    if (!m_pooled) {
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
+            return false;
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc))) {
         appendDiagnostics(SQL_HANDLE_ENV, m_env, m_errors);
         return false;
@@ -255,6 +335,7 @@ ExecOutcome OdbcConnection::execute(const QString &sql, std::unique_ptr<Cursor> 
     appendDiagnostics(SQL_HANDLE_STMT, stmt, m_errors);
     if (!succeeded(rc) && rc != SQL_NO_DATA) {
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        m_failed = true;
         return ExecOutcome::Failed;
     }
 

@@ -7,7 +7,10 @@ namespace sd {
 // A connection through unixODBC's driver manager. The connection string is
 // passed to SQLDriverConnect unchanged; the provider message list is the
 // statement's (or connection's) diagnostic records, SQL_SUCCESS_WITH_INFO
-// records included.
+// records included. While pooling is on, connections share one environment
+// and a connection let go is kept open for the next one with the same
+// connection string, unless a statement on it failed or it is not left in
+// autocommit with its work committed.
 class OdbcConnection final : public Connection
 {
 public:
@@ -22,10 +25,16 @@ public:
 
 private:
     void release();
+    bool connect(const QString &connectionString, const Timeouts &timeouts);
+    // Hands a pooled connection back when it may serve another statement.
+    bool putBack();
 
     void *m_env = nullptr; // SQLHENV
     void *m_dbc = nullptr; // SQLHDBC
     bool m_connected = false;
+    bool m_pooled = false; // the environment is the shared one
+    bool m_failed = false; // a statement failed: the connection is not kept
+    QString m_key;
     int m_commandTimeout = -1;
     ProviderMessages m_errors;
 };

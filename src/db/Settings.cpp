@@ -15,6 +15,7 @@ namespace {
 const QString ConnectionKey = QStringLiteral("database/connection");
 const QString BrowserKey = QStringLiteral("documents/browser");
 const QString DocumentsHostKey = QStringLiteral("documents/host");
+const QString PoolingKey = QStringLiteral("database/pooling");
 }
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
@@ -69,6 +70,7 @@ QList<Settings::InEffect> Settings::inEffect() const
         {ConnectionKey, maskPasswords(connectionString()), originOf(ConnectionKey)},
         {BrowserKey, browserCommand(), originOf(BrowserKey)},
         {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey)},
+        {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
     };
 }
 
@@ -104,6 +106,13 @@ QString Settings::browserCommand() const
 QString Settings::documentsHost() const
 {
     return value(DocumentsHostKey, QStringLiteral("lab-docs"));
+}
+
+bool Settings::pooling() const
+{
+    const QString text = value(PoolingKey, QStringLiteral("true")).trimmed().toLower();
+    return !(text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("off")
+             || text == QLatin1String("0"));
 }
 
 void Settings::setConnectionString(const QString &value)

@@ -31,6 +31,9 @@ public:
     // last argument) and the document server's host.
     QString browserCommand() const;
     QString documentsHost() const;
+    // Whether connections are kept open for the next statement (true unless
+    // set to false, no, off or 0; turned off to diagnose connections).
+    bool pooling() const;
 
     QString fileName() const;
     QString defaultsFileName() const;

@@ -2,8 +2,11 @@
 
 #include "LabEngine.h"
 
+#include "db/ConnectionPool.h"
 #include "db/ConnectionString.h"
 #include "db/OdbcConnection.h"
+
+#include <QFileInfo>
 
 namespace sd::labdb {
 
@@ -32,12 +35,23 @@ private:
     qsizetype m_current = -1;
 };
 
+IdlePool<LabEngine> &openedFiles()
+{
+    static IdlePool<LabEngine> pool;
+    return pool;
+}
+
 } // namespace
 
 const QString EmbeddedConnection::DriverName = QStringLiteral("sampledesk-labdb");
 
 EmbeddedConnection::EmbeddedConnection() = default;
-EmbeddedConnection::~EmbeddedConnection() = default;
+EmbeddedConnection::~EmbeddedConnection()
+{
+    // A file replaced meanwhile is noticed when the engine is taken again.
+    if (m_engine && connectionPooling() && m_engine->committed())
+        openedFiles().put(m_file, std::move(m_engine));
+}
 
 bool EmbeddedConnection::handles(const QString &connectionString)
 {
@@ -48,13 +62,24 @@ bool EmbeddedConnection::handles(const QString &connectionString)
 bool EmbeddedConnection::open(const QString &connectionString, const Timeouts &timeouts)
 {
     m_errors.clear();
-    m_engine = std::make_unique<LabEngine>();
+    const QString path = connectionAttribute(connectionString, QStringLiteral("Database"));
+    m_file = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    // An opened file left by an earlier connection serves when it is still
+    // the file at that path; one deleted or replaced meanwhile is dropped.
+    m_engine.reset();
+    while (connectionPooling() && !m_file.isEmpty() && (m_engine = openedFiles().take(m_file)))
+        if (m_engine->committed() && m_engine->sameFile())
+            break;
+    if (!m_engine) {
+        m_engine = std::make_unique<LabEngine>();
+        if (!m_engine->open(path, m_errors)) {
+            m_engine.reset();
+            return false;
+        }
+    }
     // The file opens at once; only the query time-out applies.
     m_engine->setQueryTimeout(timeouts.commandSeconds);
-    if (m_engine->open(connectionAttribute(connectionString, QStringLiteral("Database")), m_errors))
-        return true;
-    m_engine.reset();
-    return false;
+    return true;
 }
 
 QString EmbeddedConnection::openFailureReason() const

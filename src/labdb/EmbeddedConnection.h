@@ -10,6 +10,8 @@ class LabEngine;
 
 // A connection to the embedded lab database, in-process. Its connection
 // string names the driver {sampledesk-labdb} and the file as Database=.
+// While pooling is on, the opened file is kept when the connection is let
+// go and serves the next connection to the same file in this process.
 class EmbeddedConnection final : public Connection
 {
 public:
@@ -29,6 +31,7 @@ public:
 
 private:
     std::unique_ptr<LabEngine> m_engine;
+    QString m_file; // the pool's key: the file's absolute path
     ProviderMessages m_errors;
 };
 

@@ -13,6 +13,8 @@ namespace {
 
 const QString State = QStringLiteral("42000");
 
+} // namespace
+
 QVariant columnValue(sqlite3_stmt *stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
@@ -47,6 +49,8 @@ bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
     }
 }
+
+namespace {
 
 // Skips blanks, comments and empty statements (lone semicolons) from `pos`
 // in a UTF-8 statement text; returns where the next statement begins.
@@ -92,6 +96,11 @@ LabEngine::LabEngine() = default;
 
 LabEngine::~LabEngine()
 {
+    for (sqlite3_stmt *stmt : m_control)
+        sqlite3_finalize(stmt);
+    for (const PreparedBody &body : std::as_const(m_prepared))
+        for (sqlite3_stmt *stmt : body.statements)
+            sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
 }
 
@@ -179,7 +188,7 @@ EngineResult LabEngine::runProcedure(const ProcedureCall &call)
         result.failed = true;
         return result;
     }
-    return runScript(routine->body, *values, !routine->readOnly);
+    return runScript(*routine, *values);
 }
 
 // A plain text runs with a station's rights: exactly one statement, which
@@ -188,20 +197,7 @@ EngineResult LabEngine::runProcedure(const ProcedureCall &call)
 EngineResult LabEngine::runPlain(const QString &sql)
 {
     EngineResult result;
-    const FunctionExpander expand = [](const QString &key, const QList<Literal> &args,
-                                       ProviderMessages &errors) -> std::optional<QString> {
-        const Routine *routine = Routines::builtIn().find(key);
-        if (!routine || routine->kind != Routine::Kind::Function)
-            return std::nullopt;
-        QList<Argument> arguments;
-        for (const Literal &literal : args)
-            arguments.append({QString(), literal});
-        const std::optional<BoundValues> values = Routines::bind(*routine, arguments, errors);
-        if (!values)
-            return std::nullopt;
-        return substituteParameters(routine->body, *values);
-    };
-    const std::optional<QString> rewritten = rewritePlainSql(sql, expand, result.messages);
+    const std::optional<QString> rewritten = rewritePlainSql(sql, &Routines::expandFunction, result.messages);
     if (!rewritten) {
         result.failed = true;
         return result;
@@ -225,7 +221,7 @@ EngineResult LabEngine::runPlain(const QString &sql)
     }
 
     const bool write = !sqlite3_stmt_readonly(stmt);
-    if (sqlite3_exec(m_db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!control(write ? Control::BeginImmediate : Control::Begin)) {
         sqlite3_finalize(stmt);
         return lastFailure(result);
     }
@@ -234,33 +230,23 @@ EngineResult LabEngine::runPlain(const QString &sql)
     m_plainRights = false;
     if (!finished)
         return result;
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!control(Control::Commit))
         return lastFailure(result);
     return result;
 }
 
-EngineResult LabEngine::runScript(const QString &sql, const BoundValues &values, bool write)
+EngineResult LabEngine::runScript(const Routine &routine, const BoundValues &values)
 {
     EngineResult result;
-    if (sqlite3_exec(m_db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!control(routine.readOnly ? Control::Begin : Control::BeginImmediate))
         return lastFailure(result);
 
-    const QByteArray utf8 = sql.toUtf8();
-    const char *tail = utf8.constData();
-    const char *end = tail + utf8.size();
-    while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const char *start = tail;
-        if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &tail) != SQLITE_OK)
-            return lastFailure(result);
+    for (qsizetype index = 0;; ++index) {
+        sqlite3_stmt *stmt = routineStatement(routine, index, result);
         if (!stmt) {
-            // Blanks or a comment after the last statement. A text SQLite
-            // reads no further (a NUL character) must not keep the loop here.
-            if (tail == start) {
-                setRaisedError(102, syntaxErrorNear(QString()).description);
-                return failure(result, SQLITE_ERROR, m_raisedText);
-            }
-            continue;
+            if (result.failed)
+                return result;
+            break;
         }
         for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
             const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(stmt, i)).mid(1);
@@ -268,22 +254,75 @@ EngineResult LabEngine::runScript(const QString &sql, const BoundValues &values,
                 return entry.first.compare(name, Qt::CaseInsensitive) == 0;
             });
             if (it == values.cend()) {
-                sqlite3_finalize(stmt);
+                sqlite3_clear_bindings(stmt);
                 setRaisedError(137, QStringLiteral("Must declare the scalar variable \"@%1\".").arg(name));
                 return failure(result, SQLITE_ERROR, m_raisedText);
             }
             bindValue(stmt, i, it->second);
         }
-        if (!finishStatement(stmt, result))
+        if (!finishStatement(stmt, result, true))
             return result;
     }
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!control(Control::Commit))
         return lastFailure(result);
     return result;
 }
 
-bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result)
+bool LabEngine::control(Control which)
 {
+    static const char *const texts[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT"};
+    sqlite3_stmt *&stmt = m_control[int(which)];
+    if (!stmt && sqlite3_prepare_v3(m_db, texts[int(which)], -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    return done;
+}
+
+sqlite3_stmt *LabEngine::routineStatement(const Routine &routine, qsizetype index, EngineResult &result)
+{
+    PreparedBody &body = m_prepared[&routine];
+    if (body.utf8.isEmpty())
+        body.utf8 = routine.body.toUtf8();
+    while (index >= body.statements.size()) {
+        if (body.next < 0)
+            return nullptr;
+        const char *start = body.utf8.constData() + body.next;
+        const char *end = body.utf8.constData() + body.utf8.size();
+        if (start >= end) {
+            body.next = -1;
+            return nullptr;
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v3(m_db, start, int(end - start), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
+            lastFailure(result);
+            return nullptr;
+        }
+        if (!stmt && tail == start) {
+            // A text SQLite reads no further (a NUL character) must not
+            // keep the loop here.
+            setRaisedError(102, syntaxErrorNear(QString()).description);
+            failure(result, SQLITE_ERROR, m_raisedText);
+            return nullptr;
+        }
+        body.next = tail - body.utf8.constData();
+        if (stmt) // null for blanks or a comment after the last statement
+            body.statements.append(stmt);
+    }
+    return body.statements[index];
+}
+
+bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep)
+{
+    const auto done = [stmt, keep] {
+        if (keep) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    };
     const int columns = sqlite3_column_count(stmt);
     QList<QVariantList> rows;
     int rc;
@@ -297,7 +336,7 @@ bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result)
     if (rc != SQLITE_DONE) {
         const int code = sqlite3_extended_errcode(m_db);
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
+        done();
         failure(result, code, message);
         return false;
     }
@@ -308,7 +347,7 @@ bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result)
             result.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
         result.rows = std::move(rows);
     }
-    sqlite3_finalize(stmt);
+    done();
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "db/ProviderMessage.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,11 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace sd::labdb {
+
+// A column of the current row as a QVariant (null: invalid), and a value
+// bound to a statement's parameter.
+QVariant columnValue(sqlite3_stmt *stmt, int column);
+bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 
 // The answer to one statement: the result's columns and rows (hasResult is
 // false when the statement returned no rows set), the provider messages,
@@ -64,6 +70,12 @@ public:
 
     EngineResult execute(const QString &sql);
 
+    // Whether no transaction is left open, and whether the file opened is
+    // still the one at its path (not deleted or replaced since): the engine
+    // may then serve the next connection to the same file.
+    bool committed() const;
+    bool sameFile() const;
+
     // Used by the SQL functions the engine registers.
     void setRaisedError(qint32 number, const QString &text);
 
@@ -75,11 +87,20 @@ private:
     // Runs `sql` statement by statement inside one transaction, binding
     // `values` by parameter name; keeps the rows of the last statement with
     // columns.
-    EngineResult runScript(const QString &sql, const BoundValues &values, bool write);
-    // Steps one prepared statement to its end and finalizes it, keeping its
-    // rows in `result` when it has columns; false, and `result` the
+    EngineResult runScript(const Routine &routine, const BoundValues &values);
+    // The `index`th statement of a routine's body, prepared on first use
+    // and kept; null after the last one, with `result` the failure when it
+    // could not be prepared.
+    sqlite3_stmt *routineStatement(const Routine &routine, qsizetype index, EngineResult &result);
+    // Steps one prepared statement to its end, keeping its rows in `result`
+    // when it has columns, then finalizes it (or, when `keep`, resets it and
+    // clears its values for the next call); false, and `result` the
     // failure, when it failed.
-    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result);
+    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep = false);
+    // Begins or commits a transaction with statements prepared once; false
+    // with the connection's error when it did not go through.
+    enum class Control { Begin, BeginImmediate, Commit };
+    bool control(Control which);
     EngineResult failure(EngineResult &result, int code, const QString &message);
     // failure() with the connection's last error.
     EngineResult lastFailure(EngineResult &result);
@@ -91,7 +112,22 @@ private:
                          const char *inner);
     static int progress(void *engine);
 
+    // A routine's body as prepared so far: its text, its statements, and
+    // where the next statement begins (-1 when all are prepared).
+    struct PreparedBody
+    {
+        QByteArray utf8;
+        QList<sqlite3_stmt *> statements;
+        qsizetype next = 0;
+    };
+
     sqlite3 *m_db = nullptr;
+    QHash<const Routine *, PreparedBody> m_prepared;
+    sqlite3_stmt *m_control[3] = {};
+    QString m_path;
+    quint64 m_device = 0; // the opened file's identity
+
+    quint64 m_inode = 0;
     qint32 m_raisedNumber = 0;
     QString m_raisedText;
     bool m_plainRights = false;              // a plain text is being prepared or run

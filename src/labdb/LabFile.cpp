@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace sd::labdb {
 
@@ -123,6 +124,19 @@ void markChecked(const QString &path)
     checkedFiles.insert(QFileInfo(path).canonicalFilePath());
 }
 
+// The identity of the file at `path` (device and inode), false when there
+// is none. While a connection holds the file open its inode cannot be
+// given to another file, so a different identity means another file.
+bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    *device = quint64(info.st_dev);
+    *inode = quint64(info.st_ino);
+    return true;
+}
+
 // Removes a database file with the journal files SQLite may keep beside it.
 void removeDatabaseFiles(const QString &path)
 {
@@ -178,6 +192,17 @@ bool LabEngine::open(const QString &path, ProviderMessages &errors)
     return false;
 }
 
+bool LabEngine::committed() const
+{
+    return m_db && sqlite3_get_autocommit(m_db);
+}
+
+bool LabEngine::sameFile() const
+{
+    quint64 device = 0, inode = 0;
+    return fileIdentity(m_path, &device, &inode) && device == m_device && inode == m_inode;
+}
+
 bool LabEngine::openFile(const QString &path, QString *problem)
 {
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -189,6 +214,12 @@ bool LabEngine::openFile(const QString &path, QString *problem)
     sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     if (sqlite3_exec(m_db, "select version from labdb_meta", nullptr, nullptr, nullptr) != SQLITE_OK) {
         *problem = fileProblem(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+        return false;
+    }
+    // Taken with the file open, so it is the identity of the file opened.
+    m_path = path;
+    if (!fileIdentity(path, &m_device, &m_inode)) {
+        *problem = QStringLiteral("The file does not exist.");
         return false;
     }
     // A damaged page elsewhere in the file would otherwise show only when a

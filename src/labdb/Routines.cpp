@@ -152,6 +152,21 @@ QList<const Routine *> Routines::all() const
     return list;
 }
 
+std::optional<QString> Routines::expandFunction(const QString &key, const QList<Literal> &args,
+                                               ProviderMessages &errors)
+{
+    const Routine *routine = builtIn().find(key);
+    if (!routine || routine->kind != Routine::Kind::Function)
+        return std::nullopt;
+    QList<Argument> arguments;
+    for (const Literal &literal : args)
+        arguments.append({QString(), literal});
+    const std::optional<BoundValues> values = bind(*routine, arguments, errors);
+    if (!values)
+        return std::nullopt;
+    return substituteParameters(routine->body, *values);
+}
+
 std::optional<BoundValues> Routines::bind(const Routine &routine, const QList<Argument> &arguments,
                                           ProviderMessages &errors)
 {

@@ -59,6 +59,13 @@ public:
     static std::optional<BoundValues> bind(const Routine &routine, const QList<Argument> &arguments,
                                            ProviderMessages &errors);
 
+    // The text that stands for a call of a built-in table-valued function
+    // in a plain text: its body with the arguments in place; nullopt when
+    // `key` names no function or the arguments do not fit (then `errors`
+    // says why).
+    static std::optional<QString> expandFunction(const QString &key, const QList<Literal> &args,
+                                                 ProviderMessages &errors);
+
 private:
     QHash<QString, Routine> m_routines;
 };

@@ -63,18 +63,56 @@ std::optional<QDateTime> columnDateTime(const QVariant &value)
         const QDate date = value.toDate();
         return date.isValid() ? std::optional(date.startOfDay()) : std::nullopt;
     }
-    const QString text = trimBlanks(value.toString());
-    static const QString formats[] = {
-        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-        QStringLiteral("yyyy-MM-dd HH:mm"),        QStringLiteral("yyyy-MM-dd"),
+    return parseDateTime(trimBlanks(value.toString()));
+}
+
+// Read position by position: a row per sample carries several dates, and
+// trying format strings one after another costs more than the statement.
+std::optional<QDateTime> parseDateTime(QStringView text)
+{
+    const auto number = [text](qsizetype from, qsizetype digits) {
+        int n = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
     };
-    for (const QString &format : formats) {
-        const QDateTime dateTime = QDateTime::fromString(text, format);
-        if (dateTime.isValid())
-            return dateTime;
+    const qsizetype size = text.size();
+    // yyyy-MM-dd, then " HH:mm", " HH:mm:ss", " HH:mm:ss.zzz" or the last
+    // two with a T in place of the blank.
+    if (size < 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    if (!date.isValid() || number(0, 4) < 0)
+        return std::nullopt;
+    if (size == 10)
+        return date.startOfDay();
+    const bool blank = text[10] == u' ';
+    if (!(blank || text[10] == u'T') || (size != 16 && size != 19 && size != 23) || (size == 16 && !blank)
+        || text[13] != u':')
+        return std::nullopt;
+    int seconds = 0, milliseconds = 0;
+    if (size >= 19) {
+        if (text[16] != u':')
+            return std::nullopt;
+        seconds = number(17, 2);
     }
-    return std::nullopt;
+    if (size == 23) {
+        if (text[19] != u'.')
+            return std::nullopt;
+        milliseconds = number(20, 3);
+    }
+    const int hours = number(11, 2), minutes = number(14, 2);
+    if (hours < 0 || minutes < 0 || seconds < 0 || milliseconds < 0)
+        return std::nullopt;
+    const QTime time(hours, minutes, seconds, milliseconds);
+    if (!time.isValid())
+        return std::nullopt;
+    const QDateTime dateTime(date, time);
+    return dateTime.isValid() ? std::optional(dateTime) : std::nullopt;
 }
 
 bool isNumericText(const QString &text)

@@ -22,6 +22,9 @@ std::optional<qint16> columnInt16(const QVariant &value);
 // "2024-03-01 08:15:00.000" in local time); nullopt when it is null or
 // cannot be read.
 std::optional<QDateTime> columnDateTime(const QVariant &value);
+// A text in one of the forms yyyy-MM-dd, yyyy-MM-dd HH:mm, and
+// yyyy-MM-dd[ T]HH:mm:ss[.zzz], in local time; nullopt for anything else.
+std::optional<QDateTime> parseDateTime(QStringView text);
 
 // Whether a text is a decimal number (blanks around it allowed), such as
 // "812", "-1" or "2.5".

@@ -1,6 +1,7 @@
 // The ODBC back end through the real unixODBC driver manager and the SQLite
 // ODBC driver.
 
+#include "db/ConnectionPool.h"
 #include "db/Database.h"
 #include "db/OdbcConnection.h"
 
@@ -86,4 +87,24 @@ TEST_F(OdbcTest, UnreachableDataSourceIsOneClearMessage)
     OdbcConnection connection;
     EXPECT_FALSE(connection.open(QStringLiteral("DSN=NO_SUCH_LAB_DSN"), {5, 5}));
     EXPECT_FALSE(connection.errors().isEmpty()) << "the driver manager's records are kept";
+}
+
+// A temporary table lives as long as its connection: it shows whether the
+// next statement got the same connection back.
+TEST_F(OdbcTest, ALetGoConnectionServesTheNextStatementUnlessItFailedOrPoolingIsOff)
+{
+    const QString temporary = QStringLiteral("create temp table mark (x integer)");
+    const QString probe = QStringLiteral("select count(*) as n from temp.mark");
+
+    ASSERT_TRUE(db.Execute_SQL(temporary));
+    EXPECT_TRUE(db.Get_Recordset(probe).isOpen()) << "the connection was not kept";
+
+    // The kept connection runs a failing statement and is not kept again.
+    EXPECT_FALSE(db.Execute_SQL(QStringLiteral("select * from no_such_table"), false));
+    EXPECT_FALSE(db.Get_Recordset(probe, false).isOpen()) << "a failed connection was kept";
+
+    setConnectionPooling(false);
+    const bool kept = db.Execute_SQL(temporary) && db.Get_Recordset(probe, false).isOpen();
+    setConnectionPooling(true);
+    EXPECT_FALSE(kept) << "pooling off still kept the connection";
 }

@@ -93,5 +93,22 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
                                         "QuotedID=No@sampledesk.conf"),
                          QStringLiteral("documents/browser=xdg-open@sampledesk.conf"),
                          QStringLiteral("documents/host=docs.lab.example@station.conf"),
+                         QStringLiteral("database/pooling=true@built in"),
                      }));
+}
+
+TEST(Settings, PoolingIsOnUnlessTurnedOff)
+{
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station.conf");
+    const struct
+    {
+        const char *file;
+        bool pooling;
+    } cases[] = {{"", true}, {"[database]\npooling=true\n", true}, {"[database]\npooling=false\n", false},
+                 {"[database]\npooling=Off\n", false}, {"[database]\npooling=0\n", false}};
+    for (const auto &c : cases) {
+        writeFile(station, c.file);
+        EXPECT_EQ(Settings(station, {}).pooling(), c.pooling) << c.file;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "LabEngineProbe.h"
 
+#include "db/ConnectionPool.h"
 #include "db/ConnectionString.h"
 #include "db/Settings.h"
 #include "labdb/EmbeddedConnection.h"
@@ -15,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <barrier>
+#include <cstdio>
 #include <thread>
 
 namespace sd::test {
@@ -92,6 +94,43 @@ TEST(LabDbFile, TheStartUpCheckFindsADamagedFile)
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The laboratory database cannot be reached."))) << qPrintable(shown[0]);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("The file is damaged"))) << qPrintable(shown[0]);
     EXPECT_FALSE(shown[0].contains(file.path())) << "the message names the file, not the connection string";
+}
+
+// A station keeps the file open between statements; a file replaced or
+// deleted underneath must be noticed by the next statement, not answered
+// from the file that was there before.
+TEST(LabDbFile, AFileReplacedOrDeletedUnderneathIsNoticed)
+{
+    const LabDbFile file;
+    StationContext station;
+    QStringList shown;
+    station.messageBox.setHandler([&](const QString &text) { shown.append(text); });
+    station.db.setConnection_String(file.connectionString());
+    const QString probe = QStringLiteral("select component_code from lab.dbo.samples where lab_id = 812");
+    const auto component = [&] {
+        RecordSet rs = station.db.Get_Recordset(probe, true);
+        return rs.isOpen() && !rs.eof() ? rs.value(QStringLiteral("component_code")).toString() : QString();
+    };
+    const QString before = component();
+    ASSERT_FALSE(before.isEmpty());
+
+    // The replacement is closed before it moves, so its journal is in it.
+    const LabDbFile replacement;
+    StationContext other;
+    other.db.setConnection_String(replacement.connectionString());
+    setConnectionPooling(false);
+    const bool updated = other.db.Execute_SQL(
+        QStringLiteral("update lab.dbo.samples set component_code = 'REPLACED' where lab_id = 812"));
+    setConnectionPooling(true);
+    ASSERT_TRUE(updated);
+    ASSERT_EQ(::rename(QFile::encodeName(replacement.path()).constData(), QFile::encodeName(file.path()).constData()),
+              0);
+    EXPECT_EQ(component(), QStringLiteral("REPLACED"));
+
+    ASSERT_TRUE(QFile::remove(file.path()));
+    EXPECT_EQ(component(), QString());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("The file does not exist."))) << qPrintable(shown[0]);
 }
 
 TEST(LabDbFile, OpeningSaysWhatIsWrong)

@@ -132,6 +132,38 @@ TEST(ColumnValues, SixteenBitValuesAreNeverWrapped)
 
 // ---- statements ---------------------------------------------------------------
 
+TEST(ColumnValues, DatesAreReadInTheFormsTheDatabaseSends)
+{
+    const QDate day(2024, 3, 1);
+    const struct
+    {
+        const char *text;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        {"2024-03-01 08:15:07.123", QDateTime(day, QTime(8, 15, 7, 123))},
+        {"2024-03-01 08:15:07", QDateTime(day, QTime(8, 15, 7))},
+        {"2024-03-01T08:15:07.123", QDateTime(day, QTime(8, 15, 7, 123))},
+        {"2024-03-01T08:15:07", QDateTime(day, QTime(8, 15, 7))},
+        {"2024-03-01 08:15", QDateTime(day, QTime(8, 15))},
+        {"2024-03-01", day.startOfDay()},
+        {" 2024-03-01 ", day.startOfDay()},
+        {"2024-02-30", std::nullopt},
+        {"2024-03-01 24:00:00", std::nullopt},
+        {"2024-03-01 08:60", std::nullopt},
+        {"2024-03-01T08:15", std::nullopt},
+        {"2024-03-01 08:15:07.12", std::nullopt},
+        {"2024-03-01 08:15:07x123", std::nullopt},
+        {"2024/03/01", std::nullopt},
+        {"2024-3-1", std::nullopt},
+        {"2024-03-01 8:15:07", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(columnDateTime(QVariant(QString::fromLatin1(c.text))), c.expected) << c.text;
+    EXPECT_EQ(columnDateTime(QVariant()), std::nullopt);
+}
+
 TEST_F(RackTest, RackStatementQuotesTheDescriptionAndAddsTheWeighingPairAtScaleStations)
 {
     EXPECT_EQ(rack.rackStatement(QStringLiteral(" R 01 "), QStringLiteral(" SCREEN ")),

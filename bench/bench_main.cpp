@@ -1,0 +1,269 @@
+// sampledesk-bench: what a statement, a rack load and a rack save cost the
+// station against the database's own floor, ODBC with and without pooling,
+// and the program's cold start. Run by scripts/bench; figures go to the
+// README, never into tests.
+
+#include "Floor.h"
+#include "Rounds.h"
+
+#include "db/ConnectionPool.h"
+#include "db/OdbcConnection.h"
+#include "db/Settings.h"
+#include "labdb/EmbeddedConnection.h"
+#include "labdb/LabEngine.h"
+#include "labdb/Routines.h"
+#include "labdb/Statement.h"
+#include "rack/Rack.h"
+#include "screening/Screen.h"
+#include "station/StationContext.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+using namespace sd;
+
+namespace {
+
+QTextStream out(stdout);
+
+// Passes every statement on to the real back end and keeps its text.
+class RecordingConnection final : public Connection
+{
+public:
+    RecordingConnection(std::unique_ptr<Connection> inner, QStringList *sent)
+        : m_inner(std::move(inner))
+        , m_sent(sent)
+    {
+    }
+    bool open(const QString &cs, const Timeouts &t) override { return m_inner->open(cs, t); }
+    ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) override
+    {
+        m_sent->append(sql);
+        return m_inner->execute(sql, rows);
+    }
+    const ProviderMessages &errors() const override { return m_inner->errors(); }
+
+private:
+    std::unique_ptr<Connection> m_inner;
+    QStringList *m_sent;
+};
+
+// Reads every row and column by name, as a reader of the result would.
+void readAll(RecordSet rs)
+{
+    QStringList names;
+    for (int c = 0; c < rs.fieldCount(); ++c)
+        names.append(rs.fieldName(c));
+    for (; !rs.eof(); rs.moveNext())
+        for (const QString &name : std::as_const(names))
+            (void)rs.value(name);
+}
+
+struct Run
+{
+    double wallMs;
+    long peakKb;
+};
+
+// Starts the program, waits for it, and returns its time and peak memory.
+Run runProgram(const QStringList &arguments)
+{
+    QList<QByteArray> storage;
+    std::vector<char *> argv;
+    for (const QString &a : arguments)
+        storage.append(QFile::encodeName(a));
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return {-1, -1};
+    int status = 0;
+    struct rusage usage = {};
+    wait4(pid, &status, 0, &usage);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {-1, -1};
+    return {ms, usage.ru_maxrss};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lab.db"));
+    QString error;
+    if (!labdb::LabEngine::create(path, &error)) {
+        out << "cannot create the lab database: " << error << Qt::endl;
+        return 1;
+    }
+
+    QStringList sent;
+    StationContext station([&sent](const QString &cs) -> std::unique_ptr<Connection> {
+        return std::make_unique<RecordingConnection>(makeConnection(cs), &sent);
+    });
+    QStringList shown;
+    station.messageBox.setHandler([&](const QString &text) { shown.append(text); });
+    station.db.setConnection_String(embeddedConnectionString(path));
+    station.employee.setEmp_Num(1001);
+    station.employee.setStation(QStringLiteral("SPAT"));
+    Rack &rack = station.Current_Rack;
+
+    // The demo rack with the most samples.
+    QString rackDesc;
+    int most = -1;
+    for (int n = 101; n <= 110; ++n) {
+        const QString desc = QStringLiteral("SCR-%1").arg(n);
+        rack.Rack_Load(desc, QStringLiteral("SCREEN"));
+        int occupied = 0;
+        for (int k = 1; k <= rack.PosCount(); ++k)
+            occupied += rack.Pos(k)->Lab_Id() != u"0";
+        if (occupied > most)
+            most = occupied, rackDesc = desc;
+    }
+    const auto screens = [&] {
+        QList<Screen *> list;
+        for (int k = 1; k <= rack.PosCount(); ++k)
+            if (rack.Pos(k)->Lab_Id() != u"0")
+                if (auto *screen = dynamic_cast<Screen *>(rack.Pos(k)->Rec()))
+                    list.append(screen);
+        return list;
+    };
+
+    // Each piece of model work records what it sent; F and G replay it.
+    QStringList replay;
+    const auto model = [&](const std::function<void()> &work) {
+        return [&, work] {
+            sent.clear();
+            work();
+            replay = sent;
+        };
+    };
+    bench::Floor floor(path);
+    bool floorFailed = false;
+    const auto replayOn = [&](bool prepared) {
+        return [&, prepared] {
+            for (const QString &sql : std::as_const(replay))
+                floorFailed |= !floor.run(sql, prepared);
+        };
+    };
+    const auto unpooled = [&](const std::function<void()> &work) {
+        return [work] {
+            setConnectionPooling(false);
+            work();
+            setConnectionPooling(true);
+        };
+    };
+
+    const auto load = [&] {
+        rack.setRack_Desc(rackDesc);
+        rack.Rack_Load(rackDesc, QStringLiteral("SCREEN"));
+        rack.Rack_Status_Update(QStringLiteral("GET"));
+        for (Screen *screen : screens())
+            screen->Get_Current_Results();
+    };
+    bool normal = false;
+    const auto save = [&] {
+        normal = !normal;
+        for (Screen *screen : screens()) {
+            screen->SetValues(QStringLiteral("VISUAL"), normal);
+            screen->Save_Screen(1001, QStringLiteral("SPAT"));
+        }
+    };
+    load();
+    const QString tgrpQuery = screens().first()->currentResultsStatement();
+    const QString outstanding = sent.first();
+    const auto statement = [&](const QString &sql) { return [&, sql] { readAll(station.db.Get_Recordset(sql)); }; };
+
+    out << "sampledesk-bench: " << rounds << " rounds, rack " << rackDesc << " with " << most
+        << " samples; medians / p95 in ms; model = through the station's model and sd::Database, "
+           "F = same SQL on one open handle compiled each time, G = prepared once, unpooled = pooling off"
+        << Qt::endl;
+    bench::printHeader({QStringLiteral("model"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("unpooled")});
+    const int rackRounds = qMax(10, rounds / 5);
+    const struct
+    {
+        QString name;
+        std::function<void()> work;
+        int rounds;
+    } pieces[] = {
+        {QStringLiteral("tgrp_query"), statement(tgrpQuery), rounds},
+        {QStringLiteral("outstanding_rackTests"), statement(outstanding), rounds},
+        {QStringLiteral("rack load (rack, GET, tgrp_query each)"), load, rackRounds},
+        {QStringLiteral("rack save (tgrp_Screen_upd each)"), save, rackRounds},
+    };
+    for (const auto &piece : pieces)
+        bench::printRow(piece.name, bench::sideBySide(piece.rounds, {model(piece.work), replayOn(false), replayOn(true),
+                                                                     unpooled(piece.work)}));
+    if (floorFailed || !shown.isEmpty())
+        out << "warning: a statement failed: " << shown.value(0) << Qt::endl;
+
+    // ODBC through the SQLite ODBC driver: the select of tgrp_query.
+    {
+        const labdb::ParsedStatement parsed = labdb::parseStatement(tgrpQuery);
+        const labdb::Routine *routine = labdb::Routines::builtIn().find(labdb::objectKey(parsed.call.name));
+        ProviderMessages errors;
+        const QString body = labdb::substituteParameters(
+            routine->body, *labdb::Routines::bind(*routine, parsed.call.arguments, errors));
+        const QString select = body.mid(body.indexOf(QStringLiteral("select t.lab_id")));
+        QStringList odbcShown;
+        Database odbc([](const QString &) { return std::make_unique<OdbcConnection>(); },
+                      [&](const QString &text) { odbcShown.append(text); });
+        odbc.setConnection_String(QStringLiteral("Driver=SQLite3;Database=%1;").arg(path));
+        const auto query = [&] { readAll(odbc.Get_Recordset(select)); };
+        out << Qt::endl;
+        bench::printHeader({QStringLiteral("fresh"), QStringLiteral("pooled")});
+        bench::printRow(QStringLiteral("ODBC SQLite3: tgrp_query's select"),
+                        bench::sideBySide(rounds, {unpooled(query), query}));
+        if (!odbcShown.isEmpty())
+            out << "warning: ODBC: " << odbcShown.first() << Qt::endl;
+    }
+
+    // Cold start: sampledesk --demo until the login window is painted.
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sampledesk");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        const QStringList start{program, QStringLiteral("--demo"), QStringLiteral("--exit-when-shown")};
+        runProgram(start); // creates the demo database
+        bench::Times wall;
+        long peak = 0;
+        for (int i = 0; i < 10; ++i) {
+            const Run run = runProgram(start);
+            if (run.wallMs < 0) {
+                out << "warning: sampledesk --demo did not start" << Qt::endl;
+                break;
+            }
+            wall.ms.append(run.wallMs);
+            peak = qMax(peak, run.peakKb);
+        }
+        const Run tour = runProgram({program, QStringLiteral("--demo"), QStringLiteral("--screenshots"),
+                                     dir.filePath(QStringLiteral("shots"))});
+        out << Qt::endl
+            << QStringLiteral("cold start to the login window painted: %1 / %2 ms (p50 / p95 of %3), peak %4 MB")
+                   .arg(wall.median(), 0, 'f', 1)
+                   .arg(wall.p95(), 0, 'f', 1)
+                   .arg(wall.ms.size())
+                   .arg(double(peak) / 1024, 0, 'f', 1)
+            << Qt::endl
+            << QStringLiteral("peak memory of the screenshot tour (every window, a rack open): %1 MB")
+                   .arg(double(tour.peakKb) / 1024, 0, 'f', 1)
+            << Qt::endl;
+    }
+    return 0;
+}
