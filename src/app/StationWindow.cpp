@@ -1,5 +1,7 @@
 #include "StationWindow.h"
 
+#include "shell/Look.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -12,9 +14,7 @@ StationWindow::StationWindow(bool windowed, QWidget *parent)
     setObjectName(QStringLiteral("StationWindow"));
     setWindowTitle(QStringLiteral("sampledesk"));
     setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
+    ui::setBackground(this, Qt::black);
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (windowed || !screen)
         resize(1024, 768);

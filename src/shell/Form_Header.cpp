@@ -3,12 +3,12 @@
 #include "Documents.h"
 #include "Form_Login.h"
 #include "Look.h"
+#include "Shape.h"
 #include "StationWindows.h"
 #include "TouchArea.h"
 
 #include "station/StationContext.h"
 
-#include <QFrame>
 #include <QLabel>
 
 #include <cmath>
@@ -47,8 +47,7 @@ Form_Header::Form_Header(StationContext &station, StationWindows &windows, QWidg
 
 void Form_Header::createControls()
 {
-    shp_mainPanel = new QFrame(this);
-    shp_mainPanel->setObjectName(QStringLiteral("shp_mainPanel"));
+    shp_mainPanel = new ui::Shape(QStringLiteral("shp_mainPanel"), this);
     ui::placeTwips(shp_mainPanel, 120, 240, 11235, 855);
 
     img_Login = new ui::TouchArea(QStringLiteral("img_Login"), this);
@@ -81,11 +80,9 @@ void Form_Header::startUp()
     const Palette &p = m_station.palette;
     QWidget *screen = parentWidget();
     ui::placeTwips(this, 0, 0, screen ? screen->width() * ui::TwipsPerPixel : 11475, HeaderHeight);
-    shp_mainPanel->setStyleSheet(QStringLiteral("QFrame#shp_mainPanel { background: %1; border: 1px solid %2; }")
-                                     .arg(ui::color(p.clr_Panel).name(), ui::color(p.clr_Panel_Border).name()));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ui::color(p.clr_Window));
-    setPalette(background);
+    shp_mainPanel->setBackColor(ui::color(p.clr_Panel));
+    shp_mainPanel->setBorderColor(ui::color(p.clr_Panel_Border));
+    ui::setBackground(this, ui::color(p.clr_Window));
 
     showUser();
     ui::Set_Font(lbl_Station, QString(), QStringLiteral("Arial"), 22, true, ui::color(p.clr_Accent));

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QFrame;
 class QLabel;
 
 namespace sd {
@@ -11,6 +10,7 @@ class StationContext;
 class StationWindows;
 
 namespace ui {
+class Shape;
 class TouchArea;
 }
 
@@ -48,7 +48,7 @@ private:
 
     StationContext &m_station;
     StationWindows &m_windows;
-    QFrame *shp_mainPanel = nullptr;
+    ui::Shape *shp_mainPanel = nullptr;
     QLabel *lbl_Station = nullptr;
     QLabel *lbl_UserDesc = nullptr;
     QLabel *lbl_Status = nullptr;

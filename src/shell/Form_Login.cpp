@@ -67,9 +67,7 @@ void Form_Login::startUp()
     if (screen)
         setGeometry(QRect(QPoint(0, 0), screen->size()));
     setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
+    ui::setBackground(this, Qt::black);
 
     img_Login_->move(width() / 2 - img_Login_->width() / 2, height() / 2 - img_Login_->height() / 2);
     const int top = img_Login_->y() * ui::TwipsPerPixel;
