@@ -78,10 +78,14 @@ int main(int argc, char *argv[])
         QStringLiteral("DIR"));
     const QCommandLineOption printSettings(QStringLiteral("print-settings"),
                                            QStringLiteral("Print the settings in effect (passwords masked) and exit."));
+    const QCommandLineOption stationType(
+        QStringLiteral("station"),
+        QStringLiteral("What the station rates: SPAT, VISUAL or SCREENING (overrides the setting station/type)."),
+        QStringLiteral("TYPE"));
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the login window has been painted (benchmark)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, config, windowed, screenshots, printSettings, exitWhenShown});
+    parser.addOptions({demo, config, windowed, stationType, screenshots, printSettings, exitWhenShown});
     parser.process(app);
 
     sd::StationContext station;
@@ -95,6 +99,14 @@ int main(int argc, char *argv[])
             out << setting.key << " = " << setting.value << "    # " << setting.origin << "\n";
         return 0;
     }
+    const QString type = parser.isSet(stationType) ? parser.value(stationType).trimmed().toUpper() : settings.stationType();
+    if (!sd::Settings::isStationType(type)) {
+        err << "sampledesk: unknown station type \"" << type
+            << "\": the station type (setting station/type or --station) is SPAT, VISUAL or SCREENING."
+            << Qt::endl;
+        return 2;
+    }
+    station.Station_Type = type;
     sd::setConnectionPooling(settings.pooling());
     if (parser.isSet(demo)) {
         const QString path = demoDatabasePath();

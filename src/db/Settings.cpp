@@ -16,6 +16,7 @@ const QString ConnectionKey = QStringLiteral("database/connection");
 const QString BrowserKey = QStringLiteral("documents/browser");
 const QString DocumentsHostKey = QStringLiteral("documents/host");
 const QString PoolingKey = QStringLiteral("database/pooling");
+const QString StationTypeKey = QStringLiteral("station/type");
 }
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
@@ -71,6 +72,7 @@ QList<Settings::InEffect> Settings::inEffect() const
         {BrowserKey, browserCommand(), originOf(BrowserKey)},
         {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey)},
         {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
+        {StationTypeKey, stationType(), originOf(StationTypeKey)},
     };
 }
 
@@ -113,6 +115,16 @@ bool Settings::pooling() const
     const QString text = value(PoolingKey, QStringLiteral("true")).trimmed().toLower();
     return !(text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("off")
              || text == QLatin1String("0"));
+}
+
+QString Settings::stationType() const
+{
+    return value(StationTypeKey, QStringLiteral("SPAT")).trimmed().toUpper();
+}
+
+bool Settings::isStationType(const QString &type)
+{
+    return type == u"SPAT" || type == u"VISUAL" || type == u"SCREENING";
 }
 
 void Settings::setConnectionString(const QString &value)

@@ -34,6 +34,11 @@ public:
     // Whether connections are kept open for the next statement (true unless
     // set to false, no, off or 0; turned off to diagnose connections).
     bool pooling() const;
+    // What the station rates: "SPAT" (the water fields, the default),
+    // "VISUAL" (the visual fields and the bottle pictures) or "SCREENING"
+    // (both), in upper case; check it with isStationType.
+    QString stationType() const;
+    static bool isStationType(const QString &type);
 
     QString fileName() const;
     QString defaultsFileName() const;

@@ -94,7 +94,30 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
                          QStringLiteral("documents/browser=xdg-open@sampledesk.conf"),
                          QStringLiteral("documents/host=docs.lab.example@station.conf"),
                          QStringLiteral("database/pooling=true@built in"),
+                         QStringLiteral("station/type=SPAT@built in"),
                      }));
+}
+
+TEST(Settings, StationTypeIsOneOfThreeWhateverItsCase)
+{
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station.conf");
+    const struct
+    {
+        const char *file;
+        const char *type;
+        bool known;
+    } cases[] = {{"", "SPAT", true},
+                 {"[station]\ntype=VISUAL\n", "VISUAL", true},
+                 {"[station]\ntype= screening \n", "SCREENING", true},
+                 {"[station]\ntype=WATER\n", "WATER", false},
+                 {"[station]\ntype=\n", "", false}};
+    for (const auto &c : cases) {
+        writeFile(station, c.file);
+        const Settings settings(station, QString());
+        EXPECT_EQ(settings.stationType(), QLatin1String(c.type)) << c.file;
+        EXPECT_EQ(Settings::isStationType(settings.stationType()), c.known) << c.file;
+    }
 }
 
 TEST(Settings, PoolingIsOnUnlessTurnedOff)
