@@ -47,7 +47,8 @@ std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, b
         m_connectionString = fallbackConnectionString();
 
     std::unique_ptr<Connection> connection = m_factory ? m_factory(m_connectionString) : nullptr;
-    if (connection && connection->open(m_connectionString, timeouts))
+    m_lastOpenFailed = !(connection && connection->open(m_connectionString, timeouts));
+    if (!m_lastOpenFailed)
         return connection;
     // The client's own words may quote the connection string, so only the
     // station's message is shown, with a reason only where the back end

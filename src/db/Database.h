@@ -34,6 +34,10 @@ public:
     // back end's reason when it gives one; it never names the connection
     // string.
     static QString unreachableMessage(const QString &reason = {});
+    // Whether the last statement found the database unreachable: a caller
+    // working through many statements stops there instead of repeating the
+    // message for each.
+    bool lastOpenFailed() const { return m_lastOpenFailed; }
     // What the technician sees when a statement could not be carried out;
     // `what` names the work ("the login"), never the statement.
     static QString failureMessage(const QString &what);
@@ -63,6 +67,7 @@ private:
     ShowMessage m_showMessage;
     QString m_connectionString;
     int m_connectSeconds = ConnectTimeoutSeconds;
+    bool m_lastOpenFailed = false;
 };
 
 } // namespace sd

@@ -115,7 +115,14 @@ void Screen::takeReferenceCopies()
     m_dfltSilt = m_silt;
     m_dfltPrecipitate = m_precipitate;
     m_dfltWhiteMetal = m_whiteMetal;
-    m_dfltStatusImage = 0;
+    takeStatusCopies();
+}
+
+void Screen::takeStatusCopies()
+{
+    m_dfltStatusImage = m_statusImage;
+    m_dfltStatusSpat = m_statusSpat;
+    m_dfltStatusVisual = m_statusVisual;
 }
 
 QString Screen::Rating_Strings(const QString &sType) const
@@ -127,12 +134,6 @@ QString Screen::Rating_Strings(const QString &sType) const
     if (sType == u"H2O FREE" || sType == u"WATER" || sType == u"H2O EMUL")
         return WaterScale;
     return AmountScale;
-}
-
-bool Screen::isFieldBlank(const QString &sField) const
-{
-    const QString *field = fieldOf(sField);
-    return field && field->isEmpty();
 }
 
 qint16 Screen::Field_Value_Get(const QString &sField) const
@@ -161,11 +162,22 @@ void Screen::Field_Value_Set(const QString &sField, qint16 iValue)
 QString Screen::Get_Rating_String(const QString &sField) const
 {
     const QStringList codes = Rating_Strings(sField).split(Tilde);
-    if (isFieldBlank(sField))
+    const QString *field = fieldOf(sField);
+    if (!field || field->isEmpty())
         return {};
+    // A code that is not on the scale (an old one) shows as it is stored.
+    if (!isOnScale(sField))
+        return *field;
     // A key that Rating_Strings maps to the amount scale while its field
     // has a shorter scale still finds its index there.
     return codes.value(Field_Value_Get(sField));
+}
+
+bool Screen::isOnScale(const QString &sField) const
+{
+    QString scale;
+    const QString *field = fieldOf(sField, &scale);
+    return field && scale.split(Tilde).contains(*field);
 }
 
 bool Screen::isChanged() const
@@ -173,7 +185,7 @@ bool Screen::isChanged() const
     return m_whiteMetal != m_dfltWhiteMetal || m_babbitt != m_dfltBabbitt || m_precipitate != m_dfltPrecipitate
            || m_silt != m_dfltSilt || m_debris != m_dfltDebris || m_dirt != m_dfltDirt
            || m_appearance != m_dfltAppearance || m_odor != m_dfltOdor || m_h2oFree != m_dfltH2oFree
-           || m_h2oEmul != m_dfltH2oEmul;
+           || m_h2oEmul != m_dfltH2oEmul || m_statusImage != m_dfltStatusImage;
 }
 
 void Screen::SetValues(const QString &sType, bool toNormal)
@@ -224,15 +236,26 @@ QString Screen::currentResultsStatement() const
 void Screen::Get_Current_Results()
 {
     m_wasViewed = true;
+    m_loadFailed = false;
     if (!isPlainInteger(trimBlanks(Lab_Id())))
         return;
 
     RecordSet rs = m_db.Get_Recordset(currentResultsStatement(), true);
+    if (rs.failed()) {
+        // The stored results are unknown: the record is not saved over them,
+        // and the next showing loads it again.
+        m_loadFailed = true;
+        m_wasViewed = false;
+        rs.close();
+        m_db.reportFailure(rs.failure(), QStringLiteral("the loading of the sample's results"));
+        return;
+    }
     if (!rs.eof()) {
+        // Codes are stored padded to their column's width.
         const auto readText = [&rs](const char16_t *column, QString &property) {
             const QVariant value = rs.value(QString::fromUtf16(column));
             if (value.isValid())
-                property = value.toString();
+                property = trimBlanks(value.toString());
         };
         // A status the 16-bit field cannot hold is left as it was, like a
         // null one.
@@ -253,6 +276,7 @@ void Screen::Get_Current_Results()
         readStatus(u"STATUS_IMAGE", m_statusImage);
         readStatus(u"STATUS_VISUAL", m_statusVisual);
         readStatus(u"STATUS_SPAT", m_statusSpat);
+        takeStatusCopies();
     }
     rs.close();
 }
@@ -292,7 +316,7 @@ QString Screen::saveStatement(qint16 vEmpNum) const
 Outcome Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
 {
     const QString station = (Station.isEmpty() || isNumericText(Station)) ? QStringLiteral("SCREENING") : Station;
-    if (!isChanged())
+    if (m_loadFailed || !isChanged())
         return Outcome::no();
 
     if (Lab_Id() == u"0") {

@@ -103,8 +103,15 @@ public:
     // changes nothing.
     void Field_Value_Set(const QString &sField, qint16 iValue) override;
 
-    // Whether any rating differs from its reference copy.
+    // Whether the field's code is one of its scale's codes.
+    bool isOnScale(const QString &sField) const;
+
+    // Whether any rating, or the picture status, differs from its reference
+    // copy (the stored values, as loaded or last saved).
     bool isChanged() const;
+    // The last load of the stored results failed: the record is not saved
+    // until a load succeeds.
+    bool loadFailed() const { return m_loadFailed; }
     // "VISUAL": the eight visual ratings; any other type: the water pair.
     // Sets them to their normal codes (toNormal) or clears them.
     void SetValues(const QString &sType, bool toNormal);
@@ -112,7 +119,9 @@ public:
     // when not; any other key throws std::invalid_argument.
     QString Get_Field_Status(const QString &sType) const;
 
-    // Loads the sample's stored SCREEN results and marks the record viewed.
+    // Loads the sample's stored SCREEN results (codes trimmed) and marks the
+    // record viewed; the statuses loaded become the reference copies. A load
+    // that fails leaves the record unviewed and marked as failed.
     void Get_Current_Results();
     // Saves a changed record; yes when the database answered with a row,
     // whose status and priority the record then takes over. A statement
@@ -125,13 +134,13 @@ public:
     QString saveStatement(qint16 vEmpNum) const;
 
 private:
-    bool isFieldBlank(const QString &sField) const;
     // The rating field named by a key (upper-cased) and its scale text;
     // nullptr for a key not in the key table.
     QString *fieldOf(const QString &sField, QString *scale = nullptr);
     const QString *fieldOf(const QString &sField, QString *scale = nullptr) const;
     QString *fieldAt(int index);
     void takeReferenceCopies();
+    void takeStatusCopies();
 
     Database &m_db;
 
@@ -159,6 +168,7 @@ private:
     bool m_edited = false;
     QString m_testAction;
     bool m_wasViewed = false;
+    bool m_loadFailed = false;
     qint16 m_statusVisual = 0;
     qint16 m_statusSpat = 0;
     qint16 m_statusImage = 0;

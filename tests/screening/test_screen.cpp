@@ -128,9 +128,11 @@ TEST_F(ScreenTest, FieldValueRulesOnTheSpecifiedExamples)
     // the water scale is read there.
     EXPECT_EQ(screen.Get_Rating_String(QStringLiteral("H2O_FREE")), QStringLiteral("HEAVY"));
 
+    // A code off the scale reads as index 0 but shows as it is stored.
     screen.setWhite_Metal(QStringLiteral("SHINY"));
     EXPECT_EQ(screen.Field_Value_Get(QStringLiteral("WHITE METAL")), 0);
-    EXPECT_EQ(screen.Get_Rating_String(QStringLiteral("WHITE METAL")), QStringLiteral("NONE"));
+    EXPECT_FALSE(screen.isOnScale(QStringLiteral("WHITE METAL")));
+    EXPECT_EQ(screen.Get_Rating_String(QStringLiteral("WHITE METAL")), QStringLiteral("SHINY"));
     screen.setWhite_Metal(QStringLiteral("light")); // codes compare case-sensitively
     EXPECT_EQ(screen.Field_Value_Get(QStringLiteral("WHITE METAL")), 0);
 
@@ -148,8 +150,7 @@ TEST_F(ScreenTest, UnknownKeysChangeNothingAndReadAsUnrated)
     screen.Field_Value_Set(QStringLiteral("COLOUR"), 99);
     EXPECT_EQ(ratings(screen), before);
     EXPECT_EQ(screen.Field_Value_Get(QStringLiteral("COLOUR")), 0);
-    // Not blank (not in the table), so its display is the scale's first code.
-    EXPECT_EQ(screen.Get_Rating_String(QStringLiteral("COLOUR")), QStringLiteral("NONE"));
+    EXPECT_EQ(screen.Get_Rating_String(QStringLiteral("COLOUR")), QString());
 }
 
 TEST_F(ScreenTest, IndexOutsideTheScaleIsAnErrorAndChangesNothing)
@@ -283,14 +284,43 @@ TEST_F(ScreenTest, FailedOrEmptyLoadKeepsTheRecord)
     fake.answers.push_back(FakeAnswer::rowsOf({"ODOR", "STATUS_IMAGE"}, {}));
     // A status the 16-bit field cannot hold is left as it was.
     fake.answers.push_back(FakeAnswer::rowsOf({"ODOR", "STATUS_IMAGE"}, {{QVariant(), qint64(70000)}}));
-    for (int i = 0; i < 3; ++i) {
+    // A failed load leaves the record unviewed and not to be saved; an
+    // answer without a usable row is a load.
+    for (const bool failed : {true, false, false}) {
         screen.setwasViewed(false);
         screen.Get_Current_Results();
-        EXPECT_TRUE(screen.wasViewed());
+        EXPECT_EQ(screen.wasViewed(), !failed);
+        EXPECT_EQ(screen.loadFailed(), failed);
         EXPECT_EQ(screen.Odor(), QStringLiteral("AMMON"));
         EXPECT_EQ(screen.status_Image(), -1);
     }
     EXPECT_EQ(fake.sent.size(), 3);
+}
+
+TEST_F(ScreenTest, ARecordWhoseLoadFailedIsNotSavedOverTheStoredResults)
+{
+    screen.setLab_Id(QStringLiteral("812"));
+    fake.answers.push_back(FakeAnswer::failure({{208, QStringLiteral("Invalid object name"), QString()}}));
+    screen.Get_Current_Results();
+    screen.SetValues(QStringLiteral("SPAT"), true);
+    EXPECT_FALSE(screen.Save_Screen(1, QStringLiteral("SPAT")));
+    EXPECT_EQ(fake.sent.size(), 1);
+}
+
+TEST_F(ScreenTest, LoadedCodesAreTrimmedAndAPictureStatusChangeIsAChange)
+{
+    screen.setLab_Id(QStringLiteral("812"));
+    fake.answers.push_back(FakeAnswer::rowsOf({"SILT", "STATUS_IMAGE"}, {{QVariant(), qint64(-1)}}));
+    fake.answers.push_back(FakeAnswer::rowsOf({"SILT", "STATUS_IMAGE"}, {{QStringLiteral("LIGHT  "), qint64(-1)}}));
+    screen.Get_Current_Results();
+    EXPECT_FALSE(screen.isChanged());
+    // A bottle picture taken, no rating touched: still to be saved.
+    screen.setstatus_Image(0);
+    EXPECT_TRUE(screen.isChanged());
+
+    screen.Get_Current_Results();
+    EXPECT_EQ(screen.Silt(), QStringLiteral("LIGHT"));
+    EXPECT_TRUE(screen.isOnScale(QStringLiteral("SILT")));
 }
 
 // ---- save -------------------------------------------------------------------
@@ -391,7 +421,7 @@ TEST_F(ScreenTest, SuccessfulSaveTakesTheReferenceCopiesSoASecondSaveSendsNothin
     EXPECT_FALSE(screen.Edited());
     EXPECT_FALSE(screen.wasViewed());
     EXPECT_EQ(screen.dflt_H2O_Free(), QStringLiteral("NEG"));
-    EXPECT_EQ(screen.dflt_status_Image(), 0);
+    EXPECT_EQ(screen.dflt_status_Image(), -1); // the picture status as saved
     EXPECT_EQ(screen.Status(), QString()); // a null answer reads as empty text
 
     screen.setwasViewed(true);
