@@ -77,6 +77,14 @@ void Tour::visitRackScreen()
     touch(QStringLiteral("lbl_sample_2"));
     shot(QStringLiteral("rack_open_slot"));
 
+    // A field of the station's own kind opened on its reference pictures,
+    // then rated.
+    const bool water = m_station.employee.Station() == u"SPAT";
+    touch(water ? QStringLiteral("img_opt_8") : QStringLiteral("img_opt_7"));
+    shot(QStringLiteral("test_field"));
+    touch(QStringLiteral("lbl_pic_2"));
+    shot(QStringLiteral("test_rated"));
+
     // Leaving a rack with an open slot asks first, on the status line.
     m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
         shot(QStringLiteral("question"));

@@ -8,7 +8,7 @@
 #include "shell/Look.h"
 #include "shell/MessageDialog.h"
 #include "rack/Form_Rack.h"
-#include "screening/TestScreenStandIn.h"
+#include "screening/Form_Test.h"
 #include "search/Form_Priority.h"
 #include "search/Form_Search.h"
 #include "station/StationContext.h"
@@ -112,7 +112,7 @@ void WindowRegistry::startRack(qint16 width, qint16 height)
 TestScreen &WindowRegistry::testScreen()
 {
     if (!m_testScreen)
-        m_testScreen = new TestScreenStandIn(m_station, *this, &m_window);
+        m_testScreen = new Form_Test(m_station, *this, &m_window);
     return *m_testScreen;
 }
 

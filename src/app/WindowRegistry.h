@@ -11,7 +11,7 @@ namespace sd {
 class ActivityFilter;
 class MessageDialog;
 class StationContext;
-class TestScreenStandIn;
+class Form_Test;
 
 // Creates every window of the station on first reference, keeps it at most
 // once, and carries out what the windows ask of each other.
@@ -67,7 +67,7 @@ private:
     QPointer<MessageDialog> m_messageDialog;
     QPointer<Form_Header> m_header;
     QPointer<Form_Rack> m_rack;
-    QPointer<TestScreenStandIn> m_testScreen;
+    QPointer<Form_Test> m_testScreen;
     QPointer<Form_Search> m_search;
     QPointer<Form_Priority> m_priority;
 };

@@ -322,8 +322,32 @@ void Form_Rack::Show_Rack()
     const QString desc = rack.Rack_Desc();
     lbl_rackDesc->setToolTip(desc);
     lbl_rackDesc->setText(desc.trimmed().size() > 15 ? desc.trimmed().left(15) + QStringLiteral("...") : desc);
-    for (int i = 1; i <= rack.PosCount(); ++i)
-        Init_Rack_Position(rack.Pos(i)->Pos());
+    for (int i = 1; i <= rack.PosCount(); ++i) {
+        const RackPositions *slot = rack.Pos(i);
+        Init_Rack_Position(slot->Pos());
+        // Whatever the station, a newly shown rack's icons start from its
+        // slots' statuses: none is left over from the rack shown before.
+        if (!slot->Sample_Desc().isEmpty())
+            setStatusIcons(slot->Pos(), slot->Status() == Done ? QStringLiteral("done") : QStringLiteral("ready"));
+    }
+}
+
+std::array<ui::TouchArea *, 3> Form_Rack::statusIcons(int Index) const
+{
+    const auto k = size_t(qBound(0, Index, Slots - 1));
+    return {img_sample_status_screen[k], img_sample_status_water[k], img_sample_status_picture[k]};
+}
+
+void Form_Rack::setStatusIcons(int Index, const QString &state)
+{
+    if (Index < 0 || Index >= Slots)
+        return;
+    const char *const prefixes[] = {"cs_s_", "cs_w_", "cs_p_"};
+    const std::array<ui::TouchArea *, 3> icons = statusIcons(Index);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        icons[i]->setTag(state);
+        setPicture(icons[i], QLatin1String(prefixes[i]) + state + QStringLiteral(".jpg"));
+    }
 }
 
 void Form_Rack::Init_Rack_Position(int Index)
@@ -382,12 +406,7 @@ void Form_Rack::Init_Rack_Position(int Index)
     const QString station = m_station.employee.Station();
     if (station != u"SCREEN" && station != u"SCREENING")
         return; // the test screen keeps them
-    const QString state = status == Done ? QStringLiteral("done") : QStringLiteral("ready");
-    const char *const prefixes[] = {"cs_s_", "cs_w_", "cs_p_"};
-    for (int i = 0; i < 3; ++i) {
-        pictures[i]->setTag(state);
-        setPicture(pictures[i], QLatin1String(prefixes[i]) + state + QStringLiteral(".jpg"));
-    }
+    setStatusIcons(Index, status == Done ? QStringLiteral("done") : QStringLiteral("ready"));
     pictures[0]->show();
     pictures[1]->show();
     pictures[2]->setVisible(doPicture);

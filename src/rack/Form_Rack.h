@@ -63,6 +63,9 @@ public:
     void Rack_Pos_Activate(int Index);
     void Rack_Pos_DeActivate(int Index);
     void lbl_status_update();
+    // The status icons of a slot: visual ratings, water ratings, bottle
+    // pictures. The test screen sets their tags and pictures.
+    std::array<ui::TouchArea *, 3> statusIcons(int Index) const;
     // Asks whether unsaved results are to be saved; true when the caller is
     // to stop (Cancel, or Yes and not every result could be saved).
     bool Requires_saving();
@@ -91,6 +94,7 @@ private:
     void giveBackRack();
     void showHolder();
     void setNavigation(int items, int current);
+    void setStatusIcons(int Index, const QString &state);
     // The save icon's action; true when no result was left unsaved.
     bool saveResults();
 

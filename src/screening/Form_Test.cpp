@@ -1,0 +1,333 @@
+// The test screen's controls and its work on the open sample: showing it,
+// the category status icons, the normal-ratings buttons and saving the rack.
+
+#include "Form_Test.h"
+
+#include "Screen.h"
+
+#include "db/SqlText.h"
+#include "rack/Form_Rack.h"
+#include "shell/Look.h"
+#include "shell/Shape.h"
+#include "shell/StationWindows.h"
+#include "shell/TouchArea.h"
+#include "station/StationContext.h"
+
+#include <QLabel>
+
+namespace sd {
+
+namespace {
+
+ui::TouchArea *touchArea(const QString &name, QWidget *parent)
+{
+    return new ui::TouchArea(name, parent);
+}
+
+QLabel *picture(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+Form_Test::Form_Test(StationContext &station, StationWindows &windows, QWidget *parent)
+    : QWidget(parent)
+    , m_station(station)
+    , m_windows(windows)
+{
+    setObjectName(QStringLiteral("Form_Test"));
+    setAutoFillBackground(true);
+    createControls();
+}
+
+void Form_Test::createControls()
+{
+    // The panels' pictures lie under their controls: created first.
+    img_scrn_opt = picture(QStringLiteral("img_scrn_opt"), this);
+    img_water_opt = picture(QStringLiteral("img_water_opt"), this);
+    img_5 = picture(QStringLiteral("img_5"), this);
+    setPicture(img_scrn_opt, QStringLiteral("panel_visual.jpg"));
+    setPicture(img_water_opt, QStringLiteral("panel_water.jpg"));
+    setPicture(img_5, QStringLiteral("panel_camera.jpg"));
+
+    for (int i = 0; i < Fields; ++i) {
+        const auto k = size_t(i);
+        img_opt[k] = touchArea(QStringLiteral("img_opt_%1").arg(i), this);
+        img_opt[k]->setTag(fieldKey(i));
+        lbl_Scrn_Value[k] = touchArea(QStringLiteral("lbl_Scrn_Value_%1").arg(i), this);
+        lbl_Scrn_Value[k]->setAlignment(Qt::AlignCenter);
+        connect(img_opt[k], &ui::TouchArea::touched, this, [this, i] { img_opt_Click(i); });
+        connect(lbl_Scrn_Value[k], &ui::TouchArea::touched, this, [this, i] { img_opt_Click(i); });
+    }
+    img_Visual = touchArea(QStringLiteral("img_Visual"), this);
+    img_Spat = touchArea(QStringLiteral("img_Spat"), this);
+    connect(img_Visual, &ui::TouchArea::touched, this, &Form_Test::img_Visual_Click);
+    connect(img_Spat, &ui::TouchArea::touched, this, &Form_Test::img_Spat_Click);
+
+    img_Status_Screen = picture(QStringLiteral("img_Status_Screen"), this);
+    img_Status_Water = picture(QStringLiteral("img_Status_Water"), this);
+    img_status_picture = picture(QStringLiteral("img_status_picture"), this);
+    lbl_Status_Screen = touchArea(QStringLiteral("lbl_Status_Screen"), this);
+    lbl_Status_Water = touchArea(QStringLiteral("lbl_Status_Water"), this);
+    lbl_Status_Picture = touchArea(QStringLiteral("lbl_Status_Picture"), this);
+    connect(lbl_Status_Screen, &ui::TouchArea::touched, this, [this] { Toggle_Status(QStringLiteral("VISUAL")); });
+    connect(lbl_Status_Water, &ui::TouchArea::touched, this, [this] { Toggle_Status(QStringLiteral("SPAT")); });
+
+    // The camera panel: the live view's place, the swap-view and
+    // take-picture buttons with their touch labels.
+    VideoPortal1 = new QWidget(this);
+    VideoPortal1->setObjectName(QStringLiteral("VideoPortal1"));
+    img_view = picture(QStringLiteral("img_view"), this);
+    img_take_pic = picture(QStringLiteral("img_take_pic"), this);
+    lbl_SwapView = touchArea(QStringLiteral("lbl_SwapView"), this);
+    lbl_Capture = touchArea(QStringLiteral("lbl_Capture"), this);
+    lbl_SwapView->setText(QStringLiteral("swap view"));
+    lbl_Capture->setText(QStringLiteral("take picture"));
+    img_bottom = picture(QStringLiteral("img_bottom"), this);
+    img_color = picture(QStringLiteral("img_color"), this);
+    img_bottom->hide();
+    img_color->hide();
+
+    frame_cat_pics = new QWidget(this);
+    frame_cat_pics->setObjectName(QStringLiteral("frame_cat_pics"));
+    frame_cat_pics->setAutoFillBackground(true);
+    for (int j = 0; j < PictureSlots; ++j) {
+        const auto k = size_t(j);
+        shp_pic[k] = new ui::Shape(QStringLiteral("shp_pic_%1").arg(j), frame_cat_pics);
+        shp_pic[k]->setBorderWidth(0);
+        img_sub_opt[k] = picture(QStringLiteral("img_sub_opt_%1").arg(j), frame_cat_pics);
+        lbl_pic[k] = touchArea(QStringLiteral("lbl_pic_%1").arg(j), frame_cat_pics);
+        connect(lbl_pic[k], &ui::TouchArea::touched, this, [this, j] { lbl_pic_Click(j); });
+    }
+    frame_cat_pics->hide();
+}
+
+void Form_Test::setPicture(QLabel *label, const QString &name)
+{
+    ui::showPicture(label, m_station, name);
+}
+
+void Form_Test::Init()
+{
+    ui::setBackground(this, ui::color(m_station.palette.clr_Window));
+    // The buttons under them carry the pictures.
+    lbl_SwapView->clear();
+    lbl_Capture->clear();
+    Selected_Field = 0;
+    Previous_Field = 0;
+    Selected_Field_Key.clear();
+    Resize_Interface();
+    Set_Colors();
+    Connect_Cameras();
+    Set_Button_State(QStringLiteral("idle"));
+    // The captions get their font before the first sample fills them.
+    Rack_Refresh(true);
+}
+
+void Form_Test::Set_Colors()
+{
+    ui::setBackground(this, ui::color(m_station.palette.clr_Window));
+    ui::setBackground(frame_cat_pics, ui::color(m_station.palette.clr_Frame));
+}
+
+bool Form_Test::Rack_Refresh(bool bIsStartUp)
+{
+    for (ui::TouchArea *caption : lbl_Scrn_Value) {
+        caption->clear();
+        ui::Set_Font(caption, QString(), QStringLiteral("Eurostile"), 10, true,
+                     ui::color(m_station.palette.clr_Accent));
+    }
+    if (bIsStartUp)
+        placeReferenceSlots();
+    return true;
+}
+
+void Form_Test::Rack_OnClick()
+{
+    frame_cat_pics->hide();
+    Set_Button_State(QStringLiteral("idle"));
+    img_bottom->hide();
+    img_color->hide();
+}
+
+void Form_Test::Quick_Hide()
+{
+    frame_cat_pics->hide();
+    img_color->hide();
+    img_bottom->hide();
+}
+
+bool Form_Test::Process_Sample(qint16, const QString &, const QString &sStatus)
+{
+    return !sStatus.isEmpty();
+}
+
+Screen *Form_Test::recordAt(int Index) const
+{
+    const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+    return slot ? dynamic_cast<Screen *>(slot->Rec()) : nullptr;
+}
+
+Screen *Form_Test::openRecord() const
+{
+    if (m_station.Selected_Position == -1)
+        return nullptr;
+    Screen *record = recordAt(m_station.Selected_Position);
+    return record && !record->loadFailed() ? record : nullptr;
+}
+
+void Form_Test::Quick_Show(qint16 Index)
+{
+    Set_Button_State(QStringLiteral("off"));
+    Screen *record = recordAt(Index);
+    if (!record)
+        return;
+    const std::array<ui::TouchArea *, 3> rackIcons = m_windows.rack().statusIcons(Index);
+    // A sample is loaded when first shown and after each save, but never
+    // over ratings not saved yet.
+    if (!record->wasViewed() && !record->isChanged()) {
+        record->Get_Current_Results();
+        if (record->status_Image() >= 0 || rackIcons[2]->isHidden())
+            Toggle_Status(QStringLiteral("IMAGE"));
+        if (record->status_Visual() >= 0)
+            Toggle_Status(QStringLiteral("VISUAL"));
+        if (record->status_Spat() >= 0)
+            Toggle_Status(QStringLiteral("SPAT"));
+    }
+    for (int i = 0; i < Fields; ++i)
+        lbl_Scrn_Value[size_t(i)]->setText(record->Get_Rating_String(img_opt[size_t(i)]->Tag()));
+
+    const std::array<QLabel *, 3> icons{img_Status_Screen, img_Status_Water, img_status_picture};
+    for (size_t i = 0; i < icons.size(); ++i)
+        setPicture(icons[i], ui::pictureOf(rackIcons[i]));
+    img_status_picture->setVisible(!rackIcons[2]->isHidden());
+    Show_Sample_Pictures();
+}
+
+void Form_Test::Toggle_Status(const QString &type)
+{
+    if (m_station.Selected_Position == -1)
+        return;
+    QChar letter;
+    QLabel *icon = nullptr;
+    ui::TouchArea *label = nullptr;
+    int which = 0;
+    if (type == u"IMAGE") {
+        letter = u'p', icon = img_status_picture, label = lbl_Status_Picture, which = 2;
+    } else if (type == u"VISUAL") {
+        letter = u's', icon = img_Status_Screen, label = lbl_Status_Screen, which = 0;
+    } else if (type == u"SPAT") {
+        letter = u'w', icon = img_Status_Water, label = lbl_Status_Water, which = 1;
+    } else {
+        return;
+    }
+    label->setTag(label->Tag() == u"ready" ? QStringLiteral("done") : QStringLiteral("ready"));
+    const QString file = QStringLiteral("cs_") + letter + u'_' + label->Tag().remove(u' ') + QStringLiteral(".jpg");
+    setPicture(icon, file);
+    // Tag and picture of the rack's icon come from the one state.
+    ui::TouchArea *rackIcon = m_windows.rack().statusIcons(m_station.Selected_Position)[size_t(which)];
+    rackIcon->setTag(label->Tag());
+    setPicture(rackIcon, file);
+    m_windows.rack().lbl_status_update();
+}
+
+void Form_Test::img_Visual_Click()
+{
+    Screen *record = openRecord();
+    if (!record)
+        return;
+    record->SetValues(QStringLiteral("VISUAL"), true);
+    Quick_Show(qint16(m_station.Selected_Position));
+    Toggle_Status(QStringLiteral("VISUAL"));
+}
+
+void Form_Test::img_Spat_Click()
+{
+    Screen *record = openRecord();
+    if (!record)
+        return;
+    record->SetValues(QStringLiteral("SPAT"), true);
+    Quick_Show(qint16(m_station.Selected_Position));
+    Toggle_Status(QStringLiteral("SPAT"));
+}
+
+void Form_Test::On_AfterSave()
+{
+    const RackPositions *slot = m_station.Current_Rack.Pos(m_station.Selected_Position + 1);
+    if (m_station.Selected_Position != -1 && slot && (slot->Status() == u"DONE" || slot->Status() == u"PENDING"))
+        Set_Button_State(QStringLiteral("idle"));
+}
+
+bool Form_Test::AllSaved()
+{
+    const Rack &rack = m_station.Current_Rack;
+    for (int i = 1; i <= rack.PosCount(); ++i) {
+        const TestRecord *record = rack.Pos(i)->Rec();
+        if (!record)
+            return false;
+        const QString status = record->Status();
+        if (status != u"DONE" && status != u"PENDING" && !record->isEmpty())
+            return false;
+    }
+    return true;
+}
+
+qint16 Form_Test::Save_Results()
+{
+    Quick_Hide();
+    Rack &rack = m_station.Current_Rack;
+    qint16 failures = 0;
+    bool unreachable = false;
+    for (int i = 1; i <= rack.PosCount(); ++i) {
+        RackPositions *slot = rack.Pos(i);
+        Screen *record = dynamic_cast<Screen *>(slot->Rec());
+        // Only a sample with something to save can fail; one whose stored
+        // results were never read is not saved and counts as failed. Once
+        // the database cannot be reached, the rest waits for the next save.
+        const bool attempted = record && slot->Lab_Id() != u"0" && (record->isChanged() || record->loadFailed());
+        const bool saved = record && !unreachable
+                           && record->Save_Screen(qint16(m_station.employee.Emp_Num()), m_station.employee.Station());
+        if (attempted && !saved && m_station.db.lastOpenFailed())
+            unreachable = true;
+        if (attempted && !saved)
+            ++failures;
+        if (saved) {
+            slot->setStatus(record->Status());
+            slot->setPriority(record->Priority());
+        }
+        m_windows.rack().Init_Rack_Position(i - 1);
+        if (i - 1 == m_station.Selected_Position && slot->Status() == u"DONE")
+            m_station.Selected_Position = -1;
+    }
+    if (failures == 0 && Unsaved_Samples() == 0)
+        Set_Button_State(QStringLiteral("idle"));
+    return failures;
+}
+
+qint16 Form_Test::Unsaved_Samples()
+{
+    const Rack &rack = m_station.Current_Rack;
+    qint16 unsaved = 0;
+    for (int i = 1; i <= rack.PosCount(); ++i) {
+        const Screen *record = recordAt(i - 1);
+        if (record && record->Lab_Id() != u"0" && record->isChanged())
+            ++unsaved;
+    }
+    return unsaved;
+}
+
+void Form_Test::Connect_Cameras()
+{
+    // The live view's place stays empty until a camera is connected.
+}
+
+void Form_Test::Show_Sample_Pictures()
+{
+    img_bottom->clear();
+    img_color->clear();
+}
+
+} // namespace sd

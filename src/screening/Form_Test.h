@@ -1,0 +1,132 @@
+#pragma once
+
+#include "TestScreen.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+namespace sd {
+
+class Screen;
+class StationContext;
+class StationWindows;
+
+namespace ui {
+class Shape;
+class TouchArea;
+} // namespace ui
+
+// The test screen, right of the rack: the open sample's ten ratings as
+// field buttons with the chosen code under each, the two normal-ratings
+// buttons, the three category status icons, the camera panel at visual
+// stations, and the reference picture panel in which a field is rated by
+// touching the picture that matches the bottle.
+class Form_Test : public QWidget, public TestScreen
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Fields = 10;
+    static constexpr int PictureSlots = 7;
+
+    Form_Test(StationContext &station, StationWindows &windows, QWidget *parent);
+
+    // TestScreen
+    void Init() override;
+    void User_Login() override {}
+    bool Rack_Refresh(bool bIsStartUp) override;
+    void Rack_OnClick() override;
+    void Quick_Hide() override;
+    bool Process_Sample(qint16 Index, const QString &sSampleID, const QString &sStatus) override;
+    void Quick_Show(qint16 Index) override;
+    qint16 Save_Results() override;
+    bool AllSaved() override;
+    qint16 Unsaved_Samples() override;
+
+    // Nothing calls these; they stay for the windows' common interface.
+    void After_Login() {}
+    void Hibernate() {}
+    void ReActivate() {}
+    void User_Logout() {}
+    void On_AfterSave();
+
+    // Lays the screen out for the display and the station type.
+    void Resize_Interface();
+    // "on", "off" or "idle" for every field button, the camera and
+    // category buttons and the status icons.
+    void Set_Button_State(const QString &state);
+
+    // Touch handlers, public so the tour and tests can name them.
+    void img_opt_Click(int Index);
+    void lbl_pic_Click(int Index);
+    void img_Visual_Click();
+    void img_Spat_Click();
+    void Toggle_Status(const QString &type);
+
+    // The field key a field button rates.
+    static QString fieldKey(int Index);
+    // The reference pictures of a field key, in scale order.
+    static QStringList pictureList(const QString &key);
+
+    // The layout's scale: 1 where the design fits the screen, less on a
+    // small one.
+    double designScale() const { return m_scale; }
+
+private:
+    void createControls();
+    void Set_Colors();
+    void Show_Field_Pictures(int index);
+    void Load_Reference_Pictures(const QString &key);
+    void Mark_Picture(int index, bool on);
+    void Connect_Cameras();
+    void Show_Sample_Pictures();
+    void placeReferenceSlots();
+    // The open sample's record, or nullptr when none is open; a record whose
+    // stored results could not be loaded is not rated.
+    Screen *openRecord() const;
+    Screen *recordAt(int Index) const;
+    void setPicture(QLabel *label, const QString &name);
+    // Positions of the design, in pixels at the layout's scale.
+    int px(double designPixels) const;
+    int tw(double designTwips) const;
+
+    StationContext &m_station;
+    StationWindows &m_windows;
+    double m_scale = 1.0;
+
+    std::array<ui::TouchArea *, Fields> img_opt{};
+    std::array<ui::TouchArea *, Fields> lbl_Scrn_Value{};
+    ui::TouchArea *img_Visual = nullptr;
+    ui::TouchArea *img_Spat = nullptr;
+    QLabel *img_Status_Screen = nullptr;
+    QLabel *img_Status_Water = nullptr;
+    QLabel *img_status_picture = nullptr;
+    ui::TouchArea *lbl_Status_Screen = nullptr;
+    ui::TouchArea *lbl_Status_Water = nullptr;
+    ui::TouchArea *lbl_Status_Picture = nullptr;
+    QLabel *img_scrn_opt = nullptr;
+    QLabel *img_water_opt = nullptr;
+    QLabel *img_5 = nullptr;
+    QWidget *VideoPortal1 = nullptr;
+    QLabel *img_take_pic = nullptr;
+    QLabel *img_view = nullptr;
+    ui::TouchArea *lbl_Capture = nullptr;
+    ui::TouchArea *lbl_SwapView = nullptr;
+    QLabel *img_bottom = nullptr;
+    QLabel *img_color = nullptr;
+    QWidget *frame_cat_pics = nullptr;
+    std::array<QLabel *, PictureSlots> img_sub_opt{};
+    std::array<ui::TouchArea *, PictureSlots> lbl_pic{};
+    std::array<ui::Shape *, PictureSlots> shp_pic{};
+
+    // The field button last touched, the one shown "on", and the key whose
+    // pictures are open.
+    int Selected_Field = 0;
+    int Previous_Field = 0;
+    QString Selected_Field_Key;
+};
+
+} // namespace sd

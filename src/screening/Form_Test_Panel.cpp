@@ -1,0 +1,192 @@
+// The field buttons and the reference picture panel: touching a field opens
+// the pictures of its rating scale, touching a picture rates the field.
+
+#include "Form_Test.h"
+
+#include "Screen.h"
+
+#include "shell/Look.h"
+#include "shell/Shape.h"
+#include "shell/TouchArea.h"
+#include "station/StationContext.h"
+
+#include <QLabel>
+
+namespace sd {
+
+namespace {
+
+const char *const FieldKeys[Form_Test::Fields] = {
+    "WHITE METAL", "BABBITT", "PRECIPITATE", "SILT", "DEBRIS", "DIRT", "APPEARANCE", "ODOR", "H2O FREE", "H2O EMUL",
+};
+
+QStringList amountPictures(const QString &deposit)
+{
+    QStringList names{QStringLiteral("BTM_NORMAL.jpg")};
+    for (const char *grade : {"VLITE", "LIGHT", "LTMOD", "MODER", "MDHVY", "HEAVY"})
+        names << QStringLiteral("BTM_%1_%2.jpg").arg(deposit, QLatin1String(grade));
+    return names;
+}
+
+} // namespace
+
+QString Form_Test::fieldKey(int Index)
+{
+    return Index >= 0 && Index < Fields ? QLatin1String(FieldKeys[Index]) : QString();
+}
+
+QStringList Form_Test::pictureList(const QString &key)
+{
+    const QString k = key.toUpper();
+    if (k == u"WHITE METAL")
+        return amountPictures(QStringLiteral("WHITE_METAL"));
+    if (k == u"BABBITT")
+        return amountPictures(QStringLiteral("BABBITT"));
+    if (k == u"PRECIPITATE")
+        return amountPictures(QStringLiteral("PRECIP"));
+    if (k == u"SILT")
+        return amountPictures(QStringLiteral("SILT"));
+    if (k == u"DEBRIS" || k == u"DIRT") {
+        return {QStringLiteral("none_0.jpg"), QStringLiteral("mat_1.jpg"), QStringLiteral("mat_2.jpg"),
+                QStringLiteral("mat_3.jpg"),  QStringLiteral("mat_4.jpg"), QStringLiteral("mat_5.jpg"),
+                QStringLiteral("mat_6.jpg")};
+    }
+    if (k == u"ODOR") {
+        return {QStringLiteral("BTM_NORMAL.JPG"),     QStringLiteral("BTM_ODOR_AMMON.JPG"),
+                QStringLiteral("BTM_ODOR_BURNT.JPG"), QStringLiteral("BTM_ODOR_FREON.JPG"),
+                QStringLiteral("BTM_ODOR_SOLVT.JPG"), QStringLiteral("BTM_ODOR_OTHER.JPG")};
+    }
+    if (k == u"APPEARANCE") {
+        return {QStringLiteral("BTM_NORMAL.JPG"), QStringLiteral("BTM_APPEAR_LAYRD.JPG"),
+                QStringLiteral("BTM_APPEAR_MILKY.JPG"), QStringLiteral("BTM_APPEAR_HAZY.JPG"),
+                QStringLiteral("BTM_APPEAR_GLYCOL.JPG")};
+    }
+    if (k == u"H2O EMUL" || k == u"H2O FREE") {
+        return {QStringLiteral("BTM_NORMAL.JPG"),  QStringLiteral("BTM_WATER_.1.JPG"),
+                QStringLiteral("BTM_WATER_.5.JPG"), QStringLiteral("BTM_WATER_1.JPG"),
+                QStringLiteral("BTM_WATER_2.JPG"),  QStringLiteral("BTM_WATER_5.JPG"),
+                QStringLiteral("BTM_WATER_10.JPG")};
+    }
+    return {};
+}
+
+void Form_Test::Set_Button_State(const QString &state)
+{
+    if (state != u"on" && state != u"idle" && state != u"off")
+        return;
+    for (int i = 0; i < Fields; ++i) {
+        setPicture(img_opt[size_t(i)], QStringLiteral("bttn_ScrnField_%1_%2.jpg").arg(i).arg(state));
+        lbl_Scrn_Value[size_t(i)]->clear();
+    }
+    const QString type = m_station.employee.Station();
+    const bool visual = type == u"VISUAL" || type == u"SCREENING";
+    const bool water = type == u"SPAT" || type == u"SCREENING";
+    if (visual) {
+        setPicture(img_take_pic, QStringLiteral("bttn_cam_pic_") + state + QStringLiteral(".jpg"));
+        setPicture(img_view, QStringLiteral("bttn_cam_view_") + state + QStringLiteral(".jpg"));
+    }
+    const QString category = state == u"off" ? QStringLiteral("on") : QStringLiteral("idle");
+    if (visual)
+        setPicture(img_Visual, QStringLiteral("bttn_Visual_") + category + QStringLiteral(".jpg"));
+    if (water)
+        setPicture(img_Spat, QStringLiteral("bttn_Spat_") + category + QStringLiteral(".jpg"));
+
+    const QString status = state == u"idle" ? QStringLiteral("done") : QStringLiteral("ready");
+    const std::pair<ui::TouchArea *, QLabel *> categories[] = {
+        {lbl_Status_Screen, img_Status_Screen}, {lbl_Status_Water, img_Status_Water},
+        {lbl_Status_Picture, img_status_picture}};
+    const char *const prefixes[] = {"cs_s_", "cs_w_", "cs_p_"};
+    for (size_t i = 0; i < std::size(categories); ++i) {
+        categories[i].first->setTag(status);
+        setPicture(categories[i].second, QLatin1String(prefixes[i]) + status + QStringLiteral(".jpg"));
+    }
+}
+
+void Form_Test::img_opt_Click(int Index)
+{
+    if (m_station.Selected_Position == -1) {
+        Previous_Field = 0;
+        return;
+    }
+    Screen *record = openRecord();
+    if (!record || Index < 0 || Index >= Fields)
+        return;
+    Selected_Field = Index;
+    setPicture(img_opt[size_t(Previous_Field)], QStringLiteral("bttn_ScrnField_%1_off.jpg").arg(Previous_Field));
+    Show_Field_Pictures(Selected_Field);
+    setPicture(img_opt[size_t(Selected_Field)], QStringLiteral("bttn_ScrnField_%1_on.jpg").arg(Selected_Field));
+    Previous_Field = Selected_Field;
+    lbl_Scrn_Value[size_t(Selected_Field)]->setText(record->Get_Rating_String(img_opt[size_t(Selected_Field)]->Tag()));
+}
+
+void Form_Test::Show_Field_Pictures(int index)
+{
+    frame_cat_pics->hide();
+    if (!openRecord())
+        return;
+    Selected_Field_Key = img_opt[size_t(index)]->Tag();
+    Load_Reference_Pictures(Selected_Field_Key);
+    // The current rating is marked once more (Load_Reference_Pictures has
+    // stored it).
+    Screen *record = openRecord();
+    const QString key = img_opt[size_t(Selected_Field)]->Tag();
+    if (record->isOnScale(key))
+        Mark_Picture(record->Field_Value_Get(key), true);
+}
+
+void Form_Test::Load_Reference_Pictures(const QString &key)
+{
+    frame_cat_pics->hide();
+    const QStringList pictures = pictureList(key);
+    for (int j = 0; j < PictureSlots; ++j) {
+        const auto k = size_t(j);
+        img_sub_opt[k]->hide();
+        lbl_pic[k]->hide();
+        shp_pic[k]->hide();
+    }
+    for (int j = 0; j < pictures.size() && j < PictureSlots; ++j) {
+        const auto k = size_t(j);
+        lbl_pic[k]->show();
+        shp_pic[k]->show();
+        setPicture(img_sub_opt[k], pictures.at(j));
+        img_sub_opt[k]->show();
+    }
+    // The field's current code is marked and stored again; an unrated field
+    // takes its scale's first code. A code that is not on the scale is kept
+    // as it is, with no picture marked, until a picture is touched.
+    Screen *record = openRecord();
+    if (record && (record->isOnScale(Selected_Field_Key) || record->Get_Rating_String(Selected_Field_Key).isEmpty()))
+        lbl_pic_Click(record->Field_Value_Get(Selected_Field_Key));
+    else
+        for (int j = 0; j < PictureSlots; ++j)
+            Mark_Picture(j, false);
+    frame_cat_pics->show();
+    frame_cat_pics->raise();
+}
+
+void Form_Test::lbl_pic_Click(int Index)
+{
+    Screen *record = openRecord();
+    if (!record)
+        return;
+    record->setEdited(true);
+    const QString key = img_opt[size_t(Selected_Field)]->Tag();
+    for (int i = 0; i < PictureSlots; ++i) {
+        if (i == Index) {
+            Mark_Picture(i, true);
+            record->Field_Value_Set(key, qint16(Index));
+            lbl_Scrn_Value[size_t(Selected_Field)]->setText(record->Get_Rating_String(key));
+        } else {
+            Mark_Picture(i, false);
+        }
+    }
+}
+
+void Form_Test::Mark_Picture(int index, bool on)
+{
+    if (index < 0 || index >= PictureSlots)
+        return;
+    shp_pic[size_t(index)]->setBackColor(on ? ui::color(m_station.palette.clr_Accent) : QColor(192, 192, 192));
+}
+
+} // namespace sd
