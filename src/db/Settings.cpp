@@ -16,6 +16,10 @@ const QString ConnectionKey = QStringLiteral("database/connection");
 const QString BrowserKey = QStringLiteral("documents/browser");
 const QString DocumentsHostKey = QStringLiteral("documents/host");
 const QString PoolingKey = QStringLiteral("database/pooling");
+const QString CameraBackendKey = QStringLiteral("camera/backend");
+const QString BottomCameraKey = QStringLiteral("camera/bottom");
+const QString ColorCameraKey = QStringLiteral("camera/color");
+const QString PicturesShareKey = QStringLiteral("pictures/share");
 }
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
@@ -71,7 +75,22 @@ QList<Settings::InEffect> Settings::inEffect() const
         {BrowserKey, browserCommand(), originOf(BrowserKey)},
         {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey)},
         {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
+        {CameraBackendKey, cameraBackend(), originOf(CameraBackendKey)},
+        {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey)},
+        {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
+        {PicturesShareKey, picturesShare(), originOf(PicturesShareKey)},
     };
+}
+
+QStringList Settings::problems() const
+{
+    QStringList found;
+    const QString backend = cameraBackend();
+    if (backend != QtCameraBackend && backend != SimulatedCameraBackend)
+        found.append(QStringLiteral("The setting %1 is \"%2\" (%3): it must be %4 or %5.")
+                         .arg(CameraBackendKey, value(CameraBackendKey), originOf(CameraBackendKey), QtCameraBackend,
+                              SimulatedCameraBackend));
+    return found;
 }
 
 QString Settings::maskPasswords(const QString &connectionString)
@@ -113,6 +132,27 @@ bool Settings::pooling() const
     const QString text = value(PoolingKey, QStringLiteral("true")).trimmed().toLower();
     return !(text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("off")
              || text == QLatin1String("0"));
+}
+
+QString Settings::cameraBackend() const
+{
+    const QString backend = value(CameraBackendKey).trimmed().toLower();
+    return backend.isEmpty() ? QtCameraBackend : backend;
+}
+
+QString Settings::bottomCameraDevice() const
+{
+    return value(BottomCameraKey).trimmed();
+}
+
+QString Settings::colorCameraDevice() const
+{
+    return value(ColorCameraKey).trimmed();
+}
+
+QString Settings::picturesShare() const
+{
+    return value(PicturesShareKey).trimmed();
 }
 
 void Settings::setConnectionString(const QString &value)
