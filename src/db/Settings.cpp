@@ -17,6 +17,10 @@ const QString BrowserKey = QStringLiteral("documents/browser");
 const QString DocumentsHostKey = QStringLiteral("documents/host");
 const QString PoolingKey = QStringLiteral("database/pooling");
 const QString StationTypeKey = QStringLiteral("station/type");
+const QString CameraBackendKey = QStringLiteral("camera/backend");
+const QString BottomCameraKey = QStringLiteral("camera/bottom");
+const QString ColorCameraKey = QStringLiteral("camera/color");
+const QString PicturesShareKey = QStringLiteral("pictures/share");
 }
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
@@ -73,7 +77,22 @@ QList<Settings::InEffect> Settings::inEffect() const
         {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey)},
         {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
         {StationTypeKey, stationType(), originOf(StationTypeKey)},
+        {CameraBackendKey, cameraBackend(), originOf(CameraBackendKey)},
+        {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey)},
+        {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
+        {PicturesShareKey, picturesShare(), originOf(PicturesShareKey)},
     };
+}
+
+QStringList Settings::problems() const
+{
+    QStringList found;
+    const QString backend = cameraBackend();
+    if (backend != QtCameraBackend && backend != SimulatedCameraBackend)
+        found.append(QStringLiteral("The setting %1 is \"%2\" (%3): it must be %4 or %5.")
+                         .arg(CameraBackendKey, value(CameraBackendKey), originOf(CameraBackendKey), QtCameraBackend,
+                              SimulatedCameraBackend));
+    return found;
 }
 
 QString Settings::maskPasswords(const QString &connectionString)
@@ -125,6 +144,25 @@ QString Settings::stationType() const
 bool Settings::isStationType(const QString &type)
 {
     return type == u"SPAT" || type == u"VISUAL" || type == u"SCREENING";
+QString Settings::cameraBackend() const
+{
+    const QString backend = value(CameraBackendKey).trimmed().toLower();
+    return backend.isEmpty() ? QtCameraBackend : backend;
+}
+
+QString Settings::bottomCameraDevice() const
+{
+    return value(BottomCameraKey).trimmed();
+}
+
+QString Settings::colorCameraDevice() const
+{
+    return value(ColorCameraKey).trimmed();
+}
+
+QString Settings::picturesShare() const
+{
+    return value(PicturesShareKey).trimmed();
 }
 
 void Settings::setConnectionString(const QString &value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -39,6 +40,25 @@ public:
     // (both), in upper case; check it with isStationType.
     QString stationType() const;
     static bool isStationType(const QString &type);
+
+    // Which cameras the station uses: "qt" (real cameras through Qt
+    // Multimedia, the default) or "simulated" (drawn pictures, for stations
+    // without cameras). Read trimmed and in lower case; blank is "qt".
+    static inline const QString QtCameraBackend = QStringLiteral("qt");
+    static inline const QString SimulatedCameraBackend = QStringLiteral("simulated");
+    QString cameraBackend() const;
+    // The devices of the bottom and of the colour camera (a device id or
+    // description); empty: the first two cameras found, in that order.
+    QString bottomCameraDevice() const;
+    QString colorCameraDevice() const;
+    // The folder of the bottle pictures (the image share); empty when the
+    // station has none configured.
+    QString picturesShare() const;
+
+    // One message per setting whose value the station cannot use (the key,
+    // the value, where it comes from and what is accepted); the program
+    // refuses to start while there is one. Empty when all are usable.
+    QStringList problems() const;
 
     QString fileName() const;
     QString defaultsFileName() const;

@@ -95,6 +95,10 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
                          QStringLiteral("documents/host=docs.lab.example@station.conf"),
                          QStringLiteral("database/pooling=true@built in"),
                          QStringLiteral("station/type=SPAT@built in"),
+                         QStringLiteral("camera/backend=qt@built in"),
+                         QStringLiteral("camera/bottom=@built in"),
+                         QStringLiteral("camera/color=@built in"),
+                         QStringLiteral("pictures/share=@built in"),
                      }));
 }
 
@@ -133,5 +137,47 @@ TEST(Settings, PoolingIsOnUnlessTurnedOff)
     for (const auto &c : cases) {
         writeFile(station, c.file);
         EXPECT_EQ(Settings(station, {}).pooling(), c.pooling) << c.file;
+    }
+}
+
+TEST(Settings, CamerasAndPictureShareAndTheBackEndsThatAreRefused)
+{
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station.conf");
+    const struct
+    {
+        const char *file;
+        const char *backend;
+        const char *bottom;
+        const char *color;
+        const char *share;
+        const char *problem; // "" when the station may start
+    } cases[] = {
+        {"", "qt", "", "", "", ""},
+        {"[camera]\nbackend=simulated\n", "simulated", "", "", "", ""},
+        {"[camera]\nbackend=\" Simulated \"\n", "simulated", "", "", "", ""},
+        {"[camera]\nbackend=\n", "qt", "", "", "", ""},
+        {"[camera]\nbackend=QT\nbottom=/dev/v4l/by-id/usb-cam-a\ncolor=\" usb-cam-b \"\n"
+         "[pictures]\nshare=/mnt/img_samples/ZLVMIS\n",
+         "qt", "/dev/v4l/by-id/usb-cam-a", "usb-cam-b", "/mnt/img_samples/ZLVMIS", ""},
+        {"[camera]\nbackend=v4l2\n", "v4l2", "", "", "", "The setting camera/backend is \"v4l2\" ("},
+        {"[camera]\nbackend=simulate\n", "simulate", "", "", "", "it must be qt or simulated."},
+    };
+    for (const auto &c : cases) {
+        writeFile(station, c.file);
+        const Settings settings(station, {});
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(settings.cameraBackend(), QLatin1String(c.backend));
+        EXPECT_EQ(settings.bottomCameraDevice(), QLatin1String(c.bottom));
+        EXPECT_EQ(settings.colorCameraDevice(), QLatin1String(c.color));
+        EXPECT_EQ(settings.picturesShare(), QLatin1String(c.share));
+        const QStringList problems = settings.problems();
+        if (*c.problem == 0) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(problems.size(), 1);
+            EXPECT_TRUE(problems.first().contains(QLatin1String(c.problem))) << problems.first().toStdString();
+            EXPECT_TRUE(problems.first().contains(station)) << "names the file the value comes from";
+        }
     }
 }
