@@ -144,6 +144,8 @@ QString Settings::stationType() const
 bool Settings::isStationType(const QString &type)
 {
     return type == u"SPAT" || type == u"VISUAL" || type == u"SCREENING";
+}
+
 QString Settings::cameraBackend() const
 {
     const QString backend = value(CameraBackendKey).trimmed().toLower();

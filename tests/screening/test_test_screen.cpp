@@ -275,8 +275,9 @@ TEST_P(TestScreenLayout, PanelsFollowTheStationTypeAndStayOnTheScreen)
         EXPECT_TRUE(screen.contains(onScreen)) << control->objectName().toStdString();
     }
     for (ui::TouchArea *area : test->findChildren<ui::TouchArea *>()) {
-        if (area->isVisibleTo(test) && !area->objectName().startsWith(u"lbl_Scrn_Value"))
+        if (area->isVisibleTo(test) && !area->objectName().startsWith(u"lbl_Scrn_Value")) {
             EXPECT_GE(std::min(area->width(), area->height()), 40) << area->objectName().toStdString();
+        }
     }
 }
 
