@@ -3,6 +3,9 @@
 #include "app/ScreenshotTour.h"
 #include "app/StationWindow.h"
 #include "app/WindowRegistry.h"
+#include "camera/CameraFactory.h"
+#include "camera/SamplePictures.h"
+#include "camera/SimulatedCamera.h"
 #include "db/ConnectionPool.h"
 #include "db/Settings.h"
 #include "labdb/LabEngine.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QStandardPaths>
@@ -107,6 +111,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     station.Station_Type = type;
+    const QStringList problems = settings.problems();
+    if (!problems.isEmpty()) {
+        err << "sampledesk: " << problems.join(QStringLiteral("\nsampledesk: ")) << Qt::endl;
+        return 2;
+    }
     sd::setConnectionPooling(settings.pooling());
     if (parser.isSet(demo)) {
         const QString path = demoDatabasePath();
@@ -119,6 +128,20 @@ int main(int argc, char *argv[])
     } else {
         station.db.setConnection_String(settings.connectionString());
     }
+    // The cameras and the share of a visual station: simulated ones and a
+    // folder of the user's own for the demo.
+    std::unique_ptr<sd::Camera> camera;
+    QString share = settings.picturesShare();
+    if (parser.isSet(demo)) {
+        camera = std::make_unique<sd::SimulatedCamera>();
+        share = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/pictures");
+        QDir().mkpath(share);
+    } else {
+        camera = sd::makeCamera(settings);
+    }
+    sd::SamplePictures samplePictures(share);
+    station.camera = camera.get();
+    station.samplePictures = &samplePictures;
     station.Images_Path = sd::stationImagesFolder();
     station.Browser_Command = settings.browserCommand();
     station.Documents_Host = settings.documentsHost();

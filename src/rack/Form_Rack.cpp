@@ -217,6 +217,7 @@ void Form_Rack::Form_Load()
     ui::setBackground(this, qcolor(p.clr_Window));
     m_station.Priority_Filter.clear();
     m_station.Selected_Position = -1;
+    m_station.Camera_View = 0;
 
     Resize_Rack();
     Show_Rack();

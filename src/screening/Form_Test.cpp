@@ -5,6 +5,7 @@
 
 #include "Screen.h"
 
+#include "camera/PictureCapture.h"
 #include "db/SqlText.h"
 #include "rack/Form_Rack.h"
 #include "shell/Look.h"
@@ -32,6 +33,8 @@ QLabel *picture(const QString &name, QWidget *parent)
 }
 
 } // namespace
+
+Form_Test::~Form_Test() = default;
 
 Form_Test::Form_Test(StationContext &station, StationWindows &windows, QWidget *parent)
     : QWidget(parent)
@@ -86,6 +89,8 @@ void Form_Test::createControls()
     lbl_Capture = touchArea(QStringLiteral("lbl_Capture"), this);
     lbl_SwapView->setText(QStringLiteral("swap view"));
     lbl_Capture->setText(QStringLiteral("take picture"));
+    connect(lbl_SwapView, &ui::TouchArea::touched, this, &Form_Test::lbl_SwapView_Click);
+    connect(lbl_Capture, &ui::TouchArea::touched, this, &Form_Test::lbl_Capture_Click);
     img_bottom = picture(QStringLiteral("img_bottom"), this);
     img_color = picture(QStringLiteral("img_color"), this);
     img_bottom->hide();
@@ -317,17 +322,6 @@ qint16 Form_Test::Unsaved_Samples()
             ++unsaved;
     }
     return unsaved;
-}
-
-void Form_Test::Connect_Cameras()
-{
-    // The live view's place stays empty until a camera is connected.
-}
-
-void Form_Test::Show_Sample_Pictures()
-{
-    img_bottom->clear();
-    img_color->clear();
 }
 
 } // namespace sd

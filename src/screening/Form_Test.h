@@ -5,11 +5,13 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QLabel;
 
 namespace sd {
 
+class PictureCapture;
 class Screen;
 class StationContext;
 class StationWindows;
@@ -33,6 +35,7 @@ public:
     static constexpr int PictureSlots = 7;
 
     Form_Test(StationContext &station, StationWindows &windows, QWidget *parent);
+    ~Form_Test() override;
 
     // TestScreen
     void Init() override;
@@ -65,6 +68,12 @@ public:
     void img_Visual_Click();
     void img_Spat_Click();
     void Toggle_Status(const QString &type);
+    void lbl_SwapView_Click();
+    void lbl_Capture_Click();
+
+    // The share's file of a picture kind ("BOTTOM", "COLOR") of a sample;
+    // empty for another kind or when no share is set.
+    QString Sample_Picture_Name(const QString &kind, const QString &key) const;
 
     // The field key a field button rates.
     static QString fieldKey(int Index);
@@ -84,6 +93,11 @@ private:
     void Connect_Cameras();
     void Show_Sample_Pictures();
     void placeReferenceSlots();
+    void placeSamplePictures();
+    // The end of a capture: the picture status done, or the reason shown.
+    void picturesTaken(int Index, bool ok, const QString &why);
+    // The open slot's work order, as the sample's pictures are named.
+    QString openSampleKey() const;
     // The open sample's record, or nullptr when none is open; a record whose
     // stored results could not be loaded is not rated.
     Screen *openRecord() const;
@@ -121,6 +135,10 @@ private:
     std::array<QLabel *, PictureSlots> img_sub_opt{};
     std::array<ui::TouchArea *, PictureSlots> lbl_pic{};
     std::array<ui::Shape *, PictureSlots> shp_pic{};
+
+    std::unique_ptr<PictureCapture> m_capture;
+    // Both cameras connected at start-up: only then can pictures be taken.
+    bool m_camerasReady = false;
 
     // The field button last touched, the one shown "on", and the key whose
     // pictures are open.

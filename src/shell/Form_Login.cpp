@@ -191,8 +191,9 @@ void Form_Login::Timer1_Timer()
 {
     if (m_station.Hibernate_State != Active)
         return;
-    // A question waiting for an answer is never hidden behind the login.
-    if (QApplication::activeModalWidget())
+    // A question waiting for an answer, or a capture running, is never
+    // hidden behind the login.
+    if (QApplication::activeModalWidget() || m_station.Busy)
         return;
     if (m_station.Last_Activity.secsTo(m_station.now()) < StationContext::IdleSeconds)
         return;

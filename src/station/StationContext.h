@@ -14,6 +14,9 @@
 
 namespace sd {
 
+class Camera;
+class SamplePictures;
+
 // The station's process-wide values, owned by main() and handed to whoever
 // needs them. Tests make their own, usually with a fresh embedded lab
 // database, and move its clock instead of waiting.
@@ -57,6 +60,16 @@ public:
 
     // What this station rates: "SPAT", "VISUAL" or "SCREENING".
     QString Station_Type = QStringLiteral("SPAT");
+    // The cameras of a visual station and the share its bottle pictures are
+    // stored on; owned by main() (or the test), null where there are none.
+    Camera *camera = nullptr;
+    SamplePictures *samplePictures = nullptr;
+    // The live camera "swap view" chose: 0 bottom, 1 colour.
+    int Camera_View = 0;
+    // Something the technician waits for runs (a capture): the station
+    // takes no input and does not hibernate meanwhile.
+    bool Busy = false;
+
     // The folder of the station's pictures, with a trailing slash.
     QString Images_Path;
     // How work instructions are opened: the browser's command line (the

@@ -1,0 +1,175 @@
+// The camera panel of a visual station: the live view, "swap view", "take
+// picture", and the sample's stored pictures shown beside the ratings.
+
+#include "Form_Test.h"
+
+#include "Screen.h"
+
+#include "camera/Camera.h"
+#include "camera/PictureCapture.h"
+#include "camera/SamplePictures.h"
+#include "db/SqlText.h"
+#include "rack/Form_Rack.h"
+#include "shell/Form_Alert.h"
+#include "shell/Look.h"
+#include "shell/StationWindows.h"
+#include "shell/TouchArea.h"
+#include "station/StationContext.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace sd {
+
+namespace {
+
+bool takesPictures(const QString &station)
+{
+    return station == u"VISUAL" || station == u"SCREENING";
+}
+
+constexpr int StoredWidth = 240;
+constexpr int StoredHeight = 180;
+
+} // namespace
+
+void Form_Test::Connect_Cameras()
+{
+    Camera *camera = m_station.camera;
+    m_camerasReady = false;
+    lbl_Capture->setEnabled(false);
+    if (!takesPictures(m_station.employee.Station()) || !camera)
+        return;
+    camera->PrepareControl(QStringLiteral("OSSMER_DEMO"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Logitech\\QuickCam"),
+                           0);
+    camera->EnableUIElements(1, 0, 1);
+    camera->setEnablePreview(-1);
+    camera->setPreviewMaxHeight(201);
+    camera->setPreviewMaxWidth(262);
+    // The live view fills the camera panel's well.
+    QWidget *live = camera->liveView();
+    if (live->parentWidget() != VideoPortal1) {
+        auto *layout = new QVBoxLayout(VideoPortal1);
+        layout->setContentsMargins(0, 0, 0, 0);
+        live->setParent(VideoPortal1);
+        layout->addWidget(live);
+    }
+
+    QStringList missing;
+    for (const int index : {Camera::ColorCamera, Camera::BottomCamera}) {
+        if (camera->ConnectCamera(index) == 0)
+            missing.append(camera->lastError().isEmpty() ? QStringLiteral("The %1 camera did not connect.")
+                                                               .arg(Camera::cameraName(index))
+                                                         : camera->lastError());
+    }
+    m_camerasReady = missing.isEmpty();
+    lbl_Capture->setEnabled(m_camerasReady && m_station.samplePictures);
+    if (!m_camerasReady) {
+        m_station.messageBox.show(QStringLiteral("Unable to connect to any QuickCam camera") + u'\n'
+                                  + missing.join(u'\n'));
+        return;
+    }
+    if (m_station.samplePictures && !m_capture) {
+        m_capture = std::make_unique<PictureCapture>(*camera, *m_station.samplePictures);
+        connect(m_capture.get(), &PictureCapture::busyChanged, this, [this](bool busy) {
+            // Nothing is touched and the station stays awake while the
+            // pictures are taken.
+            m_station.Busy = busy;
+            m_windows.stationWindow().setEnabled(!busy);
+        });
+    }
+}
+
+void Form_Test::lbl_SwapView_Click()
+{
+    if (!m_station.camera || (m_capture && m_capture->isBusy()))
+        return;
+    m_station.Camera_View = m_station.Camera_View + 1 > 1 ? 0 : m_station.Camera_View + 1;
+    m_station.camera->ConnectCamera(m_station.Camera_View);
+}
+
+QString Form_Test::openSampleKey() const
+{
+    const RackPositions *slot = m_station.Current_Rack.Pos(m_station.Selected_Position + 1);
+    return slot && m_station.Selected_Position != -1 ? trimBlanks(slot->Sample_Desc()) : QString();
+}
+
+QString Form_Test::Sample_Picture_Name(const QString &kind, const QString &key) const
+{
+    return m_station.samplePictures ? m_station.samplePictures->Sample_Picture_Name(kind, key) : QString();
+}
+
+void Form_Test::lbl_Capture_Click()
+{
+    if (m_station.Selected_Position == -1 || !m_capture || m_capture->isBusy())
+        return;
+    const int Index = m_station.Selected_Position;
+    // The answer belongs to the slot open now, whatever happens meanwhile.
+    disconnect(m_capture.get(), &PictureCapture::finished, this, nullptr);
+    connect(m_capture.get(), &PictureCapture::finished, this,
+            [this, Index](bool ok, const QString &why) { picturesTaken(Index, ok, why); });
+    m_capture->Take_Pictures(openSampleKey());
+}
+
+void Form_Test::picturesTaken(int Index, bool ok, const QString &why)
+{
+    if (!ok) {
+        Form_Alert &alert = m_windows.alert();
+        alert.Message = QStringLiteral("The pictures were not taken. ") + why;
+        alert.showModal();
+        return;
+    }
+    // Done only now that both files are on the share; set outright, tag
+    // and picture from the one state.
+    const QString done = QStringLiteral("cs_p_done.jpg");
+    ui::TouchArea *rackIcon = m_windows.rack().statusIcons(Index)[2];
+    rackIcon->setTag(QStringLiteral("done"));
+    ui::showPicture(rackIcon, m_station, done);
+    if (Screen *record = recordAt(Index))
+        record->setstatus_Image(0);
+    if (Index == m_station.Selected_Position) {
+        lbl_Status_Picture->setTag(QStringLiteral("done"));
+        setPicture(img_status_picture, done);
+        m_windows.rack().lbl_status_update();
+        Show_Sample_Pictures();
+    }
+}
+
+void Form_Test::Show_Sample_Pictures()
+{
+    img_bottom->clear();
+    img_color->clear();
+    if (m_station.Selected_Position == -1 || !m_station.samplePictures
+        || !takesPictures(m_station.employee.Station()))
+        return;
+    const QString key = openSampleKey();
+    const std::pair<QLabel *, const char *> pictures[] = {{img_bottom, "BOTTOM"}, {img_color, "COLOR"}};
+    for (const auto &[label, kind] : pictures) {
+        const QImage image = m_station.samplePictures->loadPicture(QLatin1String(kind), key);
+        label->setPixmap(QPixmap::fromImage(image));
+        label->setScaledContents(true);
+        label->setProperty("Picture", image.isNull() ? QString() : Sample_Picture_Name(QLatin1String(kind), key));
+        label->show();
+    }
+    placeSamplePictures();
+}
+
+void Form_Test::placeSamplePictures()
+{
+    // Right of the panels: under the reference pictures where the screen
+    // has room, else where they stand (they cover the sample's pictures
+    // while a field is open).
+    const int w = px(StoredWidth);
+    const int h = px(StoredHeight);
+    const int left = frame_cat_pics->x();
+    const int room = width() - left;
+    const bool sideBySide = room >= 2 * w + 10;
+    const int needed = sideBySide ? h : 2 * h + 10;
+    const int below = frame_cat_pics->y() + frame_cat_pics->height() + 10;
+    const int top = below + needed <= height() ? below : frame_cat_pics->y();
+    img_bottom->setGeometry(left, top, w, h);
+    img_color->setGeometry(sideBySide ? left + w + 10 : left, sideBySide ? top : top + h + 10, w, h);
+    frame_cat_pics->raise();
+}
+
+} // namespace sd
