@@ -85,6 +85,14 @@ QString firstWord(const char *pos, const char *end)
     return rest.left(qMax<qsizetype>(length, 1));
 }
 
+QStringList columnNames(sqlite3_stmt *stmt)
+{
+    QStringList names;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    return names;
+}
+
 ProviderMessage syntaxErrorNear(const QString &near)
 {
     return {102, QStringLiteral("Incorrect syntax near '%1'.").arg(near), State};
@@ -99,8 +107,8 @@ LabEngine::~LabEngine()
     for (sqlite3_stmt *stmt : m_control)
         sqlite3_finalize(stmt);
     for (const PreparedBody &body : std::as_const(m_prepared))
-        for (sqlite3_stmt *stmt : body.statements)
-            sqlite3_finalize(stmt);
+        for (const PreparedStatement &statement : body.statements)
+            sqlite3_finalize(statement.stmt);
     sqlite3_close_v2(m_db);
 }
 
@@ -242,25 +250,32 @@ EngineResult LabEngine::runScript(const Routine &routine, const BoundValues &val
         return lastFailure(result);
 
     for (qsizetype index = 0;; ++index) {
-        sqlite3_stmt *stmt = routineStatement(routine, index, result);
-        if (!stmt) {
+        const PreparedStatement *prepared = routineStatement(routine, index, result);
+        if (!prepared) {
             if (result.failed)
                 return result;
             break;
         }
-        for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
-            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(stmt, i)).mid(1);
-            const auto it = std::find_if(values.cbegin(), values.cend(), [&](const auto &entry) {
-                return entry.first.compare(name, Qt::CaseInsensitive) == 0;
-            });
+        sqlite3_stmt *stmt = prepared->stmt;
+        for (qsizetype i = 0; i < prepared->parameters.size(); ++i) {
+            const QString &name = prepared->parameters[i];
+            // The values come in the routine's parameter order; the position
+            // found at prepare time is checked, any other order searched.
+            const qsizetype position = prepared->positions[i];
+            auto it = position >= 0 && position < values.size()
+                              && values[position].first.compare(name, Qt::CaseInsensitive) == 0
+                          ? values.cbegin() + position
+                          : std::find_if(values.cbegin(), values.cend(), [&](const auto &entry) {
+                                return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+                            });
             if (it == values.cend()) {
                 sqlite3_clear_bindings(stmt);
                 setRaisedError(137, QStringLiteral("Must declare the scalar variable \"@%1\".").arg(name));
                 return failure(result, SQLITE_ERROR, m_raisedText);
             }
-            bindValue(stmt, i, it->second);
+            bindValue(stmt, int(i) + 1, it->second);
         }
-        if (!finishStatement(stmt, result, true))
+        if (!finishStatement(stmt, result, prepared))
             return result;
     }
     if (!control(Control::Commit))
@@ -279,7 +294,8 @@ bool LabEngine::control(Control which)
     return done;
 }
 
-sqlite3_stmt *LabEngine::routineStatement(const Routine &routine, qsizetype index, EngineResult &result)
+const LabEngine::PreparedStatement *LabEngine::routineStatement(const Routine &routine, qsizetype index,
+                                                               EngineResult &result)
 {
     PreparedBody &body = m_prepared[&routine];
     if (body.utf8.isEmpty())
@@ -308,15 +324,33 @@ sqlite3_stmt *LabEngine::routineStatement(const Routine &routine, qsizetype inde
         }
         body.next = tail - body.utf8.constData();
         if (stmt) // null for blanks or a comment after the last statement
-            body.statements.append(stmt);
+            body.statements.append(describe(routine, stmt));
     }
-    return body.statements[index];
+    return &body.statements[index];
 }
 
-bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep)
+LabEngine::PreparedStatement LabEngine::describe(const Routine &routine, sqlite3_stmt *stmt)
 {
-    const auto done = [stmt, keep] {
-        if (keep) {
+    PreparedStatement prepared;
+    prepared.stmt = stmt;
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(stmt, i)).mid(1);
+        qsizetype position = -1;
+        for (qsizetype p = 0; p < routine.parameters.size() && position < 0; ++p)
+            if (routine.parameters[p].name.compare(name, Qt::CaseInsensitive) == 0)
+                position = p;
+        prepared.parameters.append(name);
+        prepared.positions.append(position);
+    }
+    if (const int columns = sqlite3_column_count(stmt); columns > 0)
+        prepared.columns = std::make_shared<const ColumnIndex>(columnNames(stmt));
+    return prepared;
+}
+
+bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result, const PreparedStatement *kept)
+{
+    const auto done = [stmt, kept] {
+        if (kept) {
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
         } else {
@@ -342,9 +376,9 @@ bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool k
     }
     if (columns > 0) {
         result.hasResult = true;
-        result.columns.clear();
-        for (int c = 0; c < columns; ++c)
-            result.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+        result.columnIndex = kept && kept->columns ? kept->columns
+                                                   : std::make_shared<const ColumnIndex>(columnNames(stmt));
+        result.columns = result.columnIndex->names();
         result.rows = std::move(rows);
     }
     done();
@@ -363,6 +397,7 @@ EngineResult LabEngine::failure(EngineResult &result, int code, const QString &m
     result.failed = true;
     result.hasResult = false;
     result.columns.clear();
+    result.columnIndex.reset();
     result.rows.clear();
     result.messages.append(translateError(code, message));
     m_plainRights = false; // the engine's own rollback is no statement of the station's

@@ -2,6 +2,7 @@
 
 #include "Routines.h"
 
+#include "db/Connection.h"
 #include "db/ProviderMessage.h"
 
 #include <QHash>
@@ -31,6 +32,7 @@ struct EngineResult
     bool failed = false;
     bool hasResult = false;
     QStringList columns;
+    std::shared_ptr<const ColumnIndex> columnIndex; // the same columns, by name
     QList<QVariantList> rows;
     ProviderMessages messages;
 };
@@ -88,15 +90,27 @@ private:
     // `values` by parameter name; keeps the rows of the last statement with
     // columns.
     EngineResult runScript(const Routine &routine, const BoundValues &values);
+    // A statement of a routine's body as prepared once, with what every call
+    // would otherwise work out again: its parameters' names (without the
+    // at sign) and the position of the routine's parameter of that name
+    // (-1: none), and its result's columns.
+    struct PreparedStatement
+    {
+        sqlite3_stmt *stmt = nullptr;
+        QStringList parameters;
+        QList<qsizetype> positions;
+        std::shared_ptr<const ColumnIndex> columns;
+    };
     // The `index`th statement of a routine's body, prepared on first use
     // and kept; null after the last one, with `result` the failure when it
     // could not be prepared.
-    sqlite3_stmt *routineStatement(const Routine &routine, qsizetype index, EngineResult &result);
+    const PreparedStatement *routineStatement(const Routine &routine, qsizetype index, EngineResult &result);
+    static PreparedStatement describe(const Routine &routine, sqlite3_stmt *stmt);
     // Steps one prepared statement to its end, keeping its rows in `result`
-    // when it has columns, then finalizes it (or, when `keep`, resets it and
-    // clears its values for the next call); false, and `result` the
-    // failure, when it failed.
-    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep = false);
+    // when it has columns, then finalizes it (or, when `kept` is given,
+    // resets it and clears its values for the next call, and takes its
+    // columns from there); false, and `result` the failure, when it failed.
+    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result, const PreparedStatement *kept = nullptr);
     // Begins or commits a transaction with statements prepared once; false
     // with the connection's error when it did not go through.
     enum class Control { Begin, BeginImmediate, Commit };
@@ -117,7 +131,7 @@ private:
     struct PreparedBody
     {
         QByteArray utf8;
-        QList<sqlite3_stmt *> statements;
+        QList<PreparedStatement> statements;
         qsizetype next = 0;
     };
 
@@ -125,7 +139,8 @@ private:
     QHash<const Routine *, PreparedBody> m_prepared;
     sqlite3_stmt *m_control[3] = {};
     QString m_path;
-    quint64 m_device = 0; // the opened file's identity
+    QByteArray m_encodedPath; // m_path as the file system spells it
+    quint64 m_device = 0;     // the opened file's identity
 
     quint64 m_inode = 0;
     qint32 m_raisedNumber = 0;
