@@ -164,10 +164,25 @@ EngineResult LabEngine::execute(const QString &sql)
         m_deadline = Clock::now() + std::chrono::seconds(m_queryTimeoutSeconds);
 
     EngineResult result;
+    // A procedure call of a shape met before skips the parser: only its
+    // literals are read, at the places the shape gives.
+    StatementShape shape;
+    const bool shaped = statementShape(sql, shape);
+    if (shaped) {
+        if (const auto it = m_calls.constFind(shape.key); it != m_calls.cend()) {
+            if (std::optional<ProcedureCall> call = it->withLiterals(sql, shape)) {
+                result = runProcedure(*it->routine, *call);
+                m_deadline.reset();
+                return result;
+            }
+        }
+    }
     const ParsedStatement parsed = parseStatement(sql);
     switch (parsed.kind) {
     case ParsedStatement::Kind::Procedure:
         result = runProcedure(parsed.call);
+        if (shaped)
+            rememberCall(shape, sql, parsed.call);
         break;
     case ParsedStatement::Kind::Plain:
         result = runPlain(parsed.plain.sql);
@@ -181,22 +196,69 @@ EngineResult LabEngine::execute(const QString &sql)
     return result;
 }
 
-EngineResult LabEngine::runProcedure(const ProcedureCall &call)
+const Routine *LabEngine::procedureOf(const ProcedureCall &call)
 {
-    EngineResult result;
     const QString key = objectKey(call.name);
     const Routine *routine = key.isEmpty() ? nullptr : Routines::builtIn().find(key);
-    if (!routine || routine->kind != Routine::Kind::Procedure) {
+    return routine && routine->kind == Routine::Kind::Procedure ? routine : nullptr;
+}
+
+std::optional<ProcedureCall> LabEngine::CachedCall::withLiterals(const QString &sql,
+                                                                 const StatementShape &shape) const
+{
+    if (shape.literals.size() != arguments.size())
+        return std::nullopt;
+    ProcedureCall filled = call;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        qsizetype pos = shape.literals[i].first;
+        ProviderMessages errors;
+        std::optional<Literal> literal = parseLiteral(sql, pos, errors);
+        if (!literal || pos != shape.literals[i].second)
+            return std::nullopt;
+        filled.arguments[arguments[i]].literal = std::move(*literal);
+    }
+    return filled;
+}
+
+void LabEngine::rememberCall(const StatementShape &shape, const QString &sql, const ProcedureCall &call)
+{
+    const Routine *routine = procedureOf(call);
+    if (!routine)
+        return;
+    // The shape's literals are the arguments given as text or number, in
+    // order; null and default stand in the shape as words.
+    CachedCall cached{routine, call, {}};
+    for (qsizetype i = 0; i < call.arguments.size(); ++i)
+        if (call.arguments[i].literal.value.isValid())
+            cached.arguments.append(i);
+    if (!cached.withLiterals(sql, shape))
+        return;
+    if (m_calls.size() >= MaxCachedCalls)
+        m_calls.clear();
+    m_calls.insert(shape.key, std::move(cached));
+}
+
+EngineResult LabEngine::runProcedure(const ProcedureCall &call)
+{
+    const Routine *routine = procedureOf(call);
+    if (!routine) {
+        EngineResult result;
         result.failed = true;
         result.messages.append({2812, QStringLiteral("Could not find stored procedure '%1'.").arg(call.name), State});
         return result;
     }
-    const std::optional<BoundValues> values = Routines::bind(*routine, call.arguments, result.messages);
+    return runProcedure(*routine, call);
+}
+
+EngineResult LabEngine::runProcedure(const Routine &routine, const ProcedureCall &call)
+{
+    EngineResult result;
+    const std::optional<BoundValues> values = Routines::bind(routine, call.arguments, result.messages);
     if (!values) {
         result.failed = true;
         return result;
     }
-    return runScript(*routine, *values);
+    return runScript(routine, *values);
 }
 
 // A plain text runs with a station's rights: exactly one statement, which

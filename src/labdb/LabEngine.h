@@ -84,7 +84,23 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // A procedure call parsed before, by the shape of its text: the call
+    // with the positions of the arguments that the shape's literals give.
+    struct CachedCall
+    {
+        const Routine *routine = nullptr;
+        ProcedureCall call;
+        QList<qsizetype> arguments;
+        // The call with the literals read from `sql` at the shape's places;
+        // nullopt when they do not read as the shape says.
+        std::optional<ProcedureCall> withLiterals(const QString &sql, const StatementShape &shape) const;
+    };
+    static constexpr qsizetype MaxCachedCalls = 256;
+
+    static const Routine *procedureOf(const ProcedureCall &call);
+    void rememberCall(const StatementShape &shape, const QString &sql, const ProcedureCall &call);
     EngineResult runProcedure(const ProcedureCall &call);
+    EngineResult runProcedure(const Routine &routine, const ProcedureCall &call);
     EngineResult runPlain(const QString &sql);
     // Runs `sql` statement by statement inside one transaction, binding
     // `values` by parameter name; keeps the rows of the last statement with
@@ -137,6 +153,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<const Routine *, PreparedBody> m_prepared;
+    QHash<QString, CachedCall> m_calls; // by the statement's shape
     sqlite3_stmt *m_control[3] = {};
     QString m_path;
     QByteArray m_encodedPath; // m_path as the file system spells it
