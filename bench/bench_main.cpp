@@ -98,6 +98,64 @@ Run runProgram(const QStringList &arguments)
     return {ms, usage.ru_maxrss};
 }
 
+// The real program, started offscreen on a fresh demo database in `dir`:
+// the cold start until the login window is painted and its peak memory,
+// and the peak memory of a station logged in with a rack open.
+void programFigures(const QTemporaryDir &dir)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sampledesk");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    const QStringList start{program, QStringLiteral("--demo"), QStringLiteral("--exit-when-shown")};
+    runProgram(start); // creates the demo database
+    out << Qt::endl;
+
+    // Runs `arguments` `times` times: wall times, and the highest peak.
+    const auto repeat = [](const QStringList &arguments, int times, bench::Times *wall) -> long {
+        long peak = 0;
+        for (int i = 0; i < times; ++i) {
+            const Run run = runProgram(arguments);
+            if (run.wallMs < 0) {
+                out << "warning: " << arguments.mid(1).join(u' ') << " failed" << Qt::endl;
+                return -1;
+            }
+            wall->ms.append(run.wallMs);
+            peak = qMax(peak, run.peakKb);
+        }
+        return peak;
+    };
+    const auto megabytes = [](long kb) { return QString::number(double(kb) / 1024, 'f', 1); };
+
+    bench::Times coldStart;
+    const long startPeak = repeat(start, 10, &coldStart);
+    out << QStringLiteral("cold start to the login window painted: %1 / %2 ms (p50 / p95 of %3), peak %4 MB")
+               .arg(coldStart.median(), 0, 'f', 1)
+               .arg(coldStart.p95(), 0, 'f', 1)
+               .arg(coldStart.ms.size())
+               .arg(megabytes(startPeak))
+        << Qt::endl;
+
+    // Login, keyboard and Enter by touches; the first rack opens by itself.
+    bench::Times withRack;
+    const long rackPeak =
+        repeat({program, QStringLiteral("--demo"), QStringLiteral("--bench-login"), QStringLiteral("bench1")}, 5,
+               &withRack);
+    out << QStringLiteral("start, log in and the rack screen painted: %1 ms (p50 of %2), peak %3 MB")
+               .arg(withRack.median(), 0, 'f', 1)
+               .arg(withRack.ms.size())
+               .arg(megabytes(rackPeak))
+        << Qt::endl;
+
+    bench::Times tourTime;
+    const long tourPeak = repeat({program, QStringLiteral("--demo"), QStringLiteral("--screenshots"),
+                                  dir.filePath(QStringLiteral("shots"))},
+                                 1, &tourTime);
+    out << QStringLiteral("peak memory of the screenshot tour (every window, racks loaded): %1 MB")
+               .arg(megabytes(tourPeak))
+        << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -233,37 +291,6 @@ int main(int argc, char *argv[])
             out << "warning: ODBC: " << odbcShown.first() << Qt::endl;
     }
 
-    // Cold start: sampledesk --demo until the login window is painted.
-    {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sampledesk");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        const QStringList start{program, QStringLiteral("--demo"), QStringLiteral("--exit-when-shown")};
-        runProgram(start); // creates the demo database
-        bench::Times wall;
-        long peak = 0;
-        for (int i = 0; i < 10; ++i) {
-            const Run run = runProgram(start);
-            if (run.wallMs < 0) {
-                out << "warning: sampledesk --demo did not start" << Qt::endl;
-                break;
-            }
-            wall.ms.append(run.wallMs);
-            peak = qMax(peak, run.peakKb);
-        }
-        const Run tour = runProgram({program, QStringLiteral("--demo"), QStringLiteral("--screenshots"),
-                                     dir.filePath(QStringLiteral("shots"))});
-        out << Qt::endl
-            << QStringLiteral("cold start to the login window painted: %1 / %2 ms (p50 / p95 of %3), peak %4 MB")
-                   .arg(wall.median(), 0, 'f', 1)
-                   .arg(wall.p95(), 0, 'f', 1)
-                   .arg(wall.ms.size())
-                   .arg(double(peak) / 1024, 0, 'f', 1)
-            << Qt::endl
-            << QStringLiteral("peak memory of the screenshot tour (every window, a rack open): %1 MB")
-                   .arg(double(tour.peakKb) / 1024, 0, 'f', 1)
-            << Qt::endl;
-    }
+    programFigures(dir);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ScreenshotTour.h"
 #include "app/StationWindow.h"
+#include "app/TouchDriver.h"
 #include "app/WindowRegistry.h"
 #include "camera/CameraFactory.h"
 #include "camera/SamplePictures.h"
@@ -22,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
@@ -89,7 +91,12 @@ int main(int argc, char *argv[])
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the login window has been painted (benchmark)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, config, windowed, stationType, screenshots, printSettings, exitWhenShown});
+    QCommandLineOption benchLogin(QStringLiteral("bench-login"),
+                                  QStringLiteral("Log in with PASSWORD through the login window and exit once the rack "
+                                                 "screen has been painted (benchmark)."),
+                                  QStringLiteral("PASSWORD"));
+    benchLogin.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, config, windowed, stationType, screenshots, printSettings, exitWhenShown, benchLogin});
     parser.process(app);
 
     sd::StationContext station;
@@ -156,6 +163,29 @@ int main(int argc, char *argv[])
         windows.login().installEventFilter(&quitWhenPainted);
     window.showStation();
     windows.login().show();
+    std::unique_ptr<sd::TouchDriver> driver;
+    if (parser.isSet(benchLogin)) {
+        driver = std::make_unique<sd::TouchDriver>();
+        // Touches as a technician would: Login, the password on the
+        // keyboard, Enter; the rack screen opens on the login by itself.
+        QTimer::singleShot(0, &app, [&] {
+            driver->whenModal(QStringLiteral("Form_KeyInput"), [&] {
+                driver->typeOnKeyboard(parser.value(benchLogin));
+                driver->touch(QStringLiteral("lbl_Key_52"));
+            });
+            QString why;
+            QWidget *rack = driver->touch(QStringLiteral("cmd_Login"), &why)
+                                ? sd::TouchDriver::find(QStringLiteral("Form_Rack"))
+                                : nullptr;
+            if (!rack) {
+                err << "sampledesk: the rack screen did not open " << why << Qt::endl;
+                QCoreApplication::exit(1);
+                return;
+            }
+            rack->installEventFilter(&quitWhenPainted);
+            rack->update();
+        });
+    }
     if (parser.isSet(screenshots)) {
         QTimer::singleShot(0, &app, [&] {
             QString report;

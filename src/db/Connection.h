@@ -2,13 +2,32 @@
 
 #include "ProviderMessage.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
 
 namespace sd {
+
+// The columns of a result, found by name case-insensitively (the first of
+// equal names wins). Built once per result shape: a back end that runs the
+// same statement again may hand the same index to every result.
+class ColumnIndex
+{
+public:
+    explicit ColumnIndex(QStringList names);
+
+    const QStringList &names() const { return m_names; }
+    // The column's position, or -1 when no column has that name.
+    int indexOf(const QString &name) const;
+
+private:
+    QStringList m_names;
+    QHash<QString, int> m_lowerCase; // lower-case name -> position
+};
 
 // The forward-only rows of one statement's result. A null column value is
 // an invalid QVariant (QVariant::isValid() is false).
@@ -23,6 +42,9 @@ public:
     // to the first row).
     virtual bool fetch() = 0;
     virtual QVariant value(int column) const = 0;
+    // The result's columns as a shared index, or null when the reader is to
+    // build its own from columnName().
+    virtual std::shared_ptr<const ColumnIndex> columnIndex() const { return nullptr; }
 };
 
 // How one statement ended: either it ran (possibly leaving provider

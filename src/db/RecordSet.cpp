@@ -1,6 +1,37 @@
 #include "RecordSet.h"
 
+#include <QVarLengthArray>
+
 namespace sd {
+
+ColumnIndex::ColumnIndex(QStringList names)
+    : m_names(std::move(names))
+{
+    m_lowerCase.reserve(m_names.size());
+    for (int i = 0; i < m_names.size(); ++i) {
+        const QString key = m_names[i].toLower();
+        if (!m_lowerCase.contains(key))
+            m_lowerCase.insert(key, i);
+    }
+}
+
+int ColumnIndex::indexOf(const QString &name) const
+{
+    // Readers ask by name for every value, so an ASCII name is lowered on
+    // the stack instead of in a new string; any other goes through toLower.
+    QVarLengthArray<char16_t, 64> lower(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80) {
+            const auto it = m_lowerCase.constFind(name.toLower());
+            return it == m_lowerCase.cend() ? -1 : *it;
+        }
+        lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    const QString key = QString::fromRawData(reinterpret_cast<const QChar *>(lower.constData()), lower.size());
+    const auto it = m_lowerCase.constFind(key);
+    return it == m_lowerCase.cend() ? -1 : *it;
+}
 
 RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::unique_ptr<Cursor> rows)
     : m_connection(std::move(connection))
@@ -8,10 +39,12 @@ RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::unique_ptr<Cur
 {
     if (!m_rows)
         return;
-    for (int i = 0; i < m_rows->columnCount(); ++i) {
-        const QString key = m_rows->columnName(i).toLower();
-        if (!m_columns.contains(key))
-            m_columns.insert(key, i);
+    m_columns = m_rows->columnIndex();
+    if (!m_columns) {
+        QStringList names;
+        for (int i = 0; i < m_rows->columnCount(); ++i)
+            names.append(m_rows->columnName(i));
+        m_columns = std::make_shared<const ColumnIndex>(std::move(names));
     }
     m_onRow = m_rows->fetch();
 }
@@ -28,15 +61,15 @@ QString RecordSet::fieldName(int column) const
 
 bool RecordSet::hasField(const QString &name) const
 {
-    return m_columns.contains(name.toLower());
+    return m_columns && m_columns->indexOf(name) >= 0;
 }
 
 QVariant RecordSet::value(const QString &name) const
 {
     if (!m_onRow)
         return {};
-    const auto it = m_columns.constFind(name.toLower());
-    return it == m_columns.cend() ? QVariant() : m_rows->value(*it);
+    const int column = m_columns->indexOf(name);
+    return column < 0 ? QVariant() : m_rows->value(column);
 }
 
 void RecordSet::moveNext()
@@ -49,7 +82,7 @@ void RecordSet::close()
 {
     m_onRow = false;
     m_rows.reset();
-    m_columns.clear();
+    m_columns.reset();
     m_connection.reset();
 }
 

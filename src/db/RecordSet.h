@@ -2,7 +2,6 @@
 
 #include "Connection.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -54,7 +53,7 @@ public:
 private:
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<Cursor> m_rows;
-    QHash<QString, int> m_columns; // lower-case name -> index, first wins
+    std::shared_ptr<const ColumnIndex> m_columns;
     bool m_onRow = false;
     StatementFailure m_failure = StatementFailure::None;
 };

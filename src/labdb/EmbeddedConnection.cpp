@@ -6,6 +6,7 @@
 #include "db/ConnectionString.h"
 #include "db/OdbcConnection.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace sd::labdb {
@@ -15,25 +16,54 @@ namespace {
 class ResultCursor final : public Cursor
 {
 public:
-    ResultCursor(QStringList columns, QList<QVariantList> rows)
+    ResultCursor(std::shared_ptr<const ColumnIndex> columns, QList<QVariantList> rows)
         : m_columns(std::move(columns))
         , m_rows(std::move(rows))
     {
     }
 
-    int columnCount() const override { return int(m_columns.size()); }
-    QString columnName(int column) const override { return m_columns.value(column); }
+    int columnCount() const override { return int(m_columns->names().size()); }
+    QString columnName(int column) const override { return m_columns->names().value(column); }
     bool fetch() override { return ++m_current < m_rows.size(); }
     QVariant value(int column) const override
     {
         return m_current >= 0 && m_current < m_rows.size() ? m_rows[m_current].value(column) : QVariant();
     }
+    std::shared_ptr<const ColumnIndex> columnIndex() const override { return m_columns; }
 
 private:
-    QStringList m_columns;
+    std::shared_ptr<const ColumnIndex> m_columns;
     QList<QVariantList> m_rows;
     qsizetype m_current = -1;
 };
+
+// What a connection string says to this back end: whether it names the
+// embedded driver, the Database attribute, and that file's absolute path.
+// A station sends the same connection string with every statement, so the
+// last one read is kept per thread.
+struct ConnectionTarget
+{
+    QString connectionString;
+    bool embedded = false;
+    QString path;
+    QString file;
+};
+
+const ConnectionTarget &targetOf(const QString &connectionString)
+{
+    thread_local ConnectionTarget last;
+    // A relative path depends on the working folder at each call.
+    if (last.connectionString.isNull() || last.connectionString != connectionString
+        || QDir::isRelativePath(last.path)) {
+        last.connectionString = connectionString;
+        last.embedded = connectionAttribute(connectionString, QStringLiteral("Driver"))
+                            .compare(EmbeddedConnection::DriverName, Qt::CaseInsensitive)
+                        == 0;
+        last.path = connectionAttribute(connectionString, QStringLiteral("Database"));
+        last.file = last.path.isEmpty() ? QString() : QFileInfo(last.path).absoluteFilePath();
+    }
+    return last;
+}
 
 IdlePool<LabEngine> &openedFiles()
 {
@@ -55,15 +85,15 @@ EmbeddedConnection::~EmbeddedConnection()
 
 bool EmbeddedConnection::handles(const QString &connectionString)
 {
-    return connectionAttribute(connectionString, QStringLiteral("Driver")).compare(DriverName, Qt::CaseInsensitive)
-           == 0;
+    return targetOf(connectionString).embedded;
 }
 
 bool EmbeddedConnection::open(const QString &connectionString, const Timeouts &timeouts)
 {
     m_errors.clear();
-    const QString path = connectionAttribute(connectionString, QStringLiteral("Database"));
-    m_file = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    const ConnectionTarget &target = targetOf(connectionString);
+    const QString path = target.path;
+    m_file = target.file;
     // An opened file left by an earlier connection serves when it is still
     // the file at that path; one deleted or replaced meanwhile is dropped.
     m_engine.reset();
@@ -98,7 +128,7 @@ ExecOutcome EmbeddedConnection::execute(const QString &sql, std::unique_ptr<Curs
     if (result.failed)
         return ExecOutcome::Failed;
     if (result.hasResult)
-        *rows = std::make_unique<ResultCursor>(std::move(result.columns), std::move(result.rows));
+        *rows = std::make_unique<ResultCursor>(std::move(result.columnIndex), std::move(result.rows));
     return ExecOutcome::Completed;
 }
 

@@ -85,6 +85,14 @@ QString firstWord(const char *pos, const char *end)
     return rest.left(qMax<qsizetype>(length, 1));
 }
 
+QStringList columnNames(sqlite3_stmt *stmt)
+{
+    QStringList names;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    return names;
+}
+
 ProviderMessage syntaxErrorNear(const QString &near)
 {
     return {102, QStringLiteral("Incorrect syntax near '%1'.").arg(near), State};
@@ -99,8 +107,8 @@ LabEngine::~LabEngine()
     for (sqlite3_stmt *stmt : m_control)
         sqlite3_finalize(stmt);
     for (const PreparedBody &body : std::as_const(m_prepared))
-        for (sqlite3_stmt *stmt : body.statements)
-            sqlite3_finalize(stmt);
+        for (const PreparedStatement &statement : body.statements)
+            sqlite3_finalize(statement.stmt);
     sqlite3_close_v2(m_db);
 }
 
@@ -156,10 +164,25 @@ EngineResult LabEngine::execute(const QString &sql)
         m_deadline = Clock::now() + std::chrono::seconds(m_queryTimeoutSeconds);
 
     EngineResult result;
+    // A procedure call of a shape met before skips the parser: only its
+    // literals are read, at the places the shape gives.
+    StatementShape shape;
+    const bool shaped = statementShape(sql, shape);
+    if (shaped) {
+        if (const auto it = m_calls.constFind(shape.key); it != m_calls.cend()) {
+            if (std::optional<ProcedureCall> call = it->withLiterals(sql, shape)) {
+                result = runProcedure(*it->routine, *call);
+                m_deadline.reset();
+                return result;
+            }
+        }
+    }
     const ParsedStatement parsed = parseStatement(sql);
     switch (parsed.kind) {
     case ParsedStatement::Kind::Procedure:
         result = runProcedure(parsed.call);
+        if (shaped)
+            rememberCall(shape, sql, parsed.call);
         break;
     case ParsedStatement::Kind::Plain:
         result = runPlain(parsed.plain.sql);
@@ -173,22 +196,69 @@ EngineResult LabEngine::execute(const QString &sql)
     return result;
 }
 
-EngineResult LabEngine::runProcedure(const ProcedureCall &call)
+const Routine *LabEngine::procedureOf(const ProcedureCall &call)
 {
-    EngineResult result;
     const QString key = objectKey(call.name);
     const Routine *routine = key.isEmpty() ? nullptr : Routines::builtIn().find(key);
-    if (!routine || routine->kind != Routine::Kind::Procedure) {
+    return routine && routine->kind == Routine::Kind::Procedure ? routine : nullptr;
+}
+
+std::optional<ProcedureCall> LabEngine::CachedCall::withLiterals(const QString &sql,
+                                                                 const StatementShape &shape) const
+{
+    if (shape.literals.size() != arguments.size())
+        return std::nullopt;
+    ProcedureCall filled = call;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        qsizetype pos = shape.literals[i].first;
+        ProviderMessages errors;
+        std::optional<Literal> literal = parseLiteral(sql, pos, errors);
+        if (!literal || pos != shape.literals[i].second)
+            return std::nullopt;
+        filled.arguments[arguments[i]].literal = std::move(*literal);
+    }
+    return filled;
+}
+
+void LabEngine::rememberCall(const StatementShape &shape, const QString &sql, const ProcedureCall &call)
+{
+    const Routine *routine = procedureOf(call);
+    if (!routine)
+        return;
+    // The shape's literals are the arguments given as text or number, in
+    // order; null and default stand in the shape as words.
+    CachedCall cached{routine, call, {}};
+    for (qsizetype i = 0; i < call.arguments.size(); ++i)
+        if (call.arguments[i].literal.value.isValid())
+            cached.arguments.append(i);
+    if (!cached.withLiterals(sql, shape))
+        return;
+    if (m_calls.size() >= MaxCachedCalls)
+        m_calls.clear();
+    m_calls.insert(shape.key, std::move(cached));
+}
+
+EngineResult LabEngine::runProcedure(const ProcedureCall &call)
+{
+    const Routine *routine = procedureOf(call);
+    if (!routine) {
+        EngineResult result;
         result.failed = true;
         result.messages.append({2812, QStringLiteral("Could not find stored procedure '%1'.").arg(call.name), State});
         return result;
     }
-    const std::optional<BoundValues> values = Routines::bind(*routine, call.arguments, result.messages);
+    return runProcedure(*routine, call);
+}
+
+EngineResult LabEngine::runProcedure(const Routine &routine, const ProcedureCall &call)
+{
+    EngineResult result;
+    const std::optional<BoundValues> values = Routines::bind(routine, call.arguments, result.messages);
     if (!values) {
         result.failed = true;
         return result;
     }
-    return runScript(*routine, *values);
+    return runScript(routine, *values);
 }
 
 // A plain text runs with a station's rights: exactly one statement, which
@@ -242,25 +312,32 @@ EngineResult LabEngine::runScript(const Routine &routine, const BoundValues &val
         return lastFailure(result);
 
     for (qsizetype index = 0;; ++index) {
-        sqlite3_stmt *stmt = routineStatement(routine, index, result);
-        if (!stmt) {
+        const PreparedStatement *prepared = routineStatement(routine, index, result);
+        if (!prepared) {
             if (result.failed)
                 return result;
             break;
         }
-        for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
-            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(stmt, i)).mid(1);
-            const auto it = std::find_if(values.cbegin(), values.cend(), [&](const auto &entry) {
-                return entry.first.compare(name, Qt::CaseInsensitive) == 0;
-            });
+        sqlite3_stmt *stmt = prepared->stmt;
+        for (qsizetype i = 0; i < prepared->parameters.size(); ++i) {
+            const QString &name = prepared->parameters[i];
+            // The values come in the routine's parameter order; the position
+            // found at prepare time is checked, any other order searched.
+            const qsizetype position = prepared->positions[i];
+            auto it = position >= 0 && position < values.size()
+                              && values[position].first.compare(name, Qt::CaseInsensitive) == 0
+                          ? values.cbegin() + position
+                          : std::find_if(values.cbegin(), values.cend(), [&](const auto &entry) {
+                                return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+                            });
             if (it == values.cend()) {
                 sqlite3_clear_bindings(stmt);
                 setRaisedError(137, QStringLiteral("Must declare the scalar variable \"@%1\".").arg(name));
                 return failure(result, SQLITE_ERROR, m_raisedText);
             }
-            bindValue(stmt, i, it->second);
+            bindValue(stmt, int(i) + 1, it->second);
         }
-        if (!finishStatement(stmt, result, true))
+        if (!finishStatement(stmt, result, prepared))
             return result;
     }
     if (!control(Control::Commit))
@@ -279,7 +356,8 @@ bool LabEngine::control(Control which)
     return done;
 }
 
-sqlite3_stmt *LabEngine::routineStatement(const Routine &routine, qsizetype index, EngineResult &result)
+const LabEngine::PreparedStatement *LabEngine::routineStatement(const Routine &routine, qsizetype index,
+                                                               EngineResult &result)
 {
     PreparedBody &body = m_prepared[&routine];
     if (body.utf8.isEmpty())
@@ -308,15 +386,33 @@ sqlite3_stmt *LabEngine::routineStatement(const Routine &routine, qsizetype inde
         }
         body.next = tail - body.utf8.constData();
         if (stmt) // null for blanks or a comment after the last statement
-            body.statements.append(stmt);
+            body.statements.append(describe(routine, stmt));
     }
-    return body.statements[index];
+    return &body.statements[index];
 }
 
-bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep)
+LabEngine::PreparedStatement LabEngine::describe(const Routine &routine, sqlite3_stmt *stmt)
 {
-    const auto done = [stmt, keep] {
-        if (keep) {
+    PreparedStatement prepared;
+    prepared.stmt = stmt;
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(stmt, i)).mid(1);
+        qsizetype position = -1;
+        for (qsizetype p = 0; p < routine.parameters.size() && position < 0; ++p)
+            if (routine.parameters[p].name.compare(name, Qt::CaseInsensitive) == 0)
+                position = p;
+        prepared.parameters.append(name);
+        prepared.positions.append(position);
+    }
+    if (const int columns = sqlite3_column_count(stmt); columns > 0)
+        prepared.columns = std::make_shared<const ColumnIndex>(columnNames(stmt));
+    return prepared;
+}
+
+bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result, const PreparedStatement *kept)
+{
+    const auto done = [stmt, kept] {
+        if (kept) {
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
         } else {
@@ -342,9 +438,9 @@ bool LabEngine::finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool k
     }
     if (columns > 0) {
         result.hasResult = true;
-        result.columns.clear();
-        for (int c = 0; c < columns; ++c)
-            result.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+        result.columnIndex = kept && kept->columns ? kept->columns
+                                                   : std::make_shared<const ColumnIndex>(columnNames(stmt));
+        result.columns = result.columnIndex->names();
         result.rows = std::move(rows);
     }
     done();
@@ -363,6 +459,7 @@ EngineResult LabEngine::failure(EngineResult &result, int code, const QString &m
     result.failed = true;
     result.hasResult = false;
     result.columns.clear();
+    result.columnIndex.reset();
     result.rows.clear();
     result.messages.append(translateError(code, message));
     m_plainRights = false; // the engine's own rollback is no statement of the station's

@@ -2,6 +2,7 @@
 
 #include "Routines.h"
 
+#include "db/Connection.h"
 #include "db/ProviderMessage.h"
 
 #include <QHash>
@@ -31,6 +32,7 @@ struct EngineResult
     bool failed = false;
     bool hasResult = false;
     QStringList columns;
+    std::shared_ptr<const ColumnIndex> columnIndex; // the same columns, by name
     QList<QVariantList> rows;
     ProviderMessages messages;
 };
@@ -82,21 +84,49 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // A procedure call parsed before, by the shape of its text: the call
+    // with the positions of the arguments that the shape's literals give.
+    struct CachedCall
+    {
+        const Routine *routine = nullptr;
+        ProcedureCall call;
+        QList<qsizetype> arguments;
+        // The call with the literals read from `sql` at the shape's places;
+        // nullopt when they do not read as the shape says.
+        std::optional<ProcedureCall> withLiterals(const QString &sql, const StatementShape &shape) const;
+    };
+    static constexpr qsizetype MaxCachedCalls = 256;
+
+    static const Routine *procedureOf(const ProcedureCall &call);
+    void rememberCall(const StatementShape &shape, const QString &sql, const ProcedureCall &call);
     EngineResult runProcedure(const ProcedureCall &call);
+    EngineResult runProcedure(const Routine &routine, const ProcedureCall &call);
     EngineResult runPlain(const QString &sql);
     // Runs `sql` statement by statement inside one transaction, binding
     // `values` by parameter name; keeps the rows of the last statement with
     // columns.
     EngineResult runScript(const Routine &routine, const BoundValues &values);
+    // A statement of a routine's body as prepared once, with what every call
+    // would otherwise work out again: its parameters' names (without the
+    // at sign) and the position of the routine's parameter of that name
+    // (-1: none), and its result's columns.
+    struct PreparedStatement
+    {
+        sqlite3_stmt *stmt = nullptr;
+        QStringList parameters;
+        QList<qsizetype> positions;
+        std::shared_ptr<const ColumnIndex> columns;
+    };
     // The `index`th statement of a routine's body, prepared on first use
     // and kept; null after the last one, with `result` the failure when it
     // could not be prepared.
-    sqlite3_stmt *routineStatement(const Routine &routine, qsizetype index, EngineResult &result);
+    const PreparedStatement *routineStatement(const Routine &routine, qsizetype index, EngineResult &result);
+    static PreparedStatement describe(const Routine &routine, sqlite3_stmt *stmt);
     // Steps one prepared statement to its end, keeping its rows in `result`
-    // when it has columns, then finalizes it (or, when `keep`, resets it and
-    // clears its values for the next call); false, and `result` the
-    // failure, when it failed.
-    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result, bool keep = false);
+    // when it has columns, then finalizes it (or, when `kept` is given,
+    // resets it and clears its values for the next call, and takes its
+    // columns from there); false, and `result` the failure, when it failed.
+    bool finishStatement(sqlite3_stmt *stmt, EngineResult &result, const PreparedStatement *kept = nullptr);
     // Begins or commits a transaction with statements prepared once; false
     // with the connection's error when it did not go through.
     enum class Control { Begin, BeginImmediate, Commit };
@@ -117,15 +147,17 @@ private:
     struct PreparedBody
     {
         QByteArray utf8;
-        QList<sqlite3_stmt *> statements;
+        QList<PreparedStatement> statements;
         qsizetype next = 0;
     };
 
     sqlite3 *m_db = nullptr;
     QHash<const Routine *, PreparedBody> m_prepared;
+    QHash<QString, CachedCall> m_calls; // by the statement's shape
     sqlite3_stmt *m_control[3] = {};
     QString m_path;
-    quint64 m_device = 0; // the opened file's identity
+    QByteArray m_encodedPath; // m_path as the file system spells it
+    quint64 m_device = 0;     // the opened file's identity
 
     quint64 m_inode = 0;
     qint32 m_raisedNumber = 0;

@@ -127,10 +127,10 @@ void markChecked(const QString &path)
 // The identity of the file at `path` (device and inode), false when there
 // is none. While a connection holds the file open its inode cannot be
 // given to another file, so a different identity means another file.
-bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
+bool fileIdentity(const QByteArray &encodedPath, quint64 *device, quint64 *inode)
 {
     struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(encodedPath.constData(), &info) != 0)
         return false;
     *device = quint64(info.st_dev);
     *inode = quint64(info.st_ino);
@@ -200,7 +200,7 @@ bool LabEngine::committed() const
 bool LabEngine::sameFile() const
 {
     quint64 device = 0, inode = 0;
-    return fileIdentity(m_path, &device, &inode) && device == m_device && inode == m_inode;
+    return fileIdentity(m_encodedPath, &device, &inode) && device == m_device && inode == m_inode;
 }
 
 bool LabEngine::openFile(const QString &path, QString *problem)
@@ -218,7 +218,8 @@ bool LabEngine::openFile(const QString &path, QString *problem)
     }
     // Taken with the file open, so it is the identity of the file opened.
     m_path = path;
-    if (!fileIdentity(path, &m_device, &m_inode)) {
+    m_encodedPath = QFile::encodeName(path);
+    if (!fileIdentity(m_encodedPath, &m_device, &m_inode)) {
         *problem = QStringLiteral("The file does not exist.");
         return false;
     }

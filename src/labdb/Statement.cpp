@@ -220,6 +220,72 @@ std::optional<Literal> parseLiteral(const QString &text, qsizetype &pos, Provide
     return Literal{QVariant(number.toDouble())};
 }
 
+bool statementShape(const QString &sql, StatementShape &shape)
+{
+    shape.key.clear();
+    shape.key.reserve(sql.size());
+    shape.literals.clear();
+    const qsizetype n = sql.size();
+    const auto digitAt = [&](qsizetype p) { return p < n && sql.at(p).isDigit(); };
+    for (qsizetype pos = 0; pos < n;) {
+        const QChar c = sql.at(pos);
+        const bool wordStart = pos == 0 || !isIdentChar(sql.at(pos - 1));
+        if (c == u'\'' || (wordStart && (c == u'N' || c == u'n') && pos + 1 < n && sql.at(pos + 1) == u'\'')) {
+            const qsizetype begin = pos;
+            qsizetype p = c == u'\'' ? pos + 1 : pos + 2;
+            for (;;) {
+                const qsizetype close = sql.indexOf(u'\'', p);
+                if (close < 0)
+                    return false;
+                if (close + 1 < n && sql.at(close + 1) == u'\'') {
+                    p = close + 2;
+                    continue;
+                }
+                pos = close + 1;
+                break;
+            }
+            shape.key += QChar(u'\x01');
+            shape.literals.append({begin, pos});
+            continue;
+        }
+        const bool sign = c == u'-' || c == u'+';
+        const bool numberStart = c.isDigit() || ((sign || c == u'.') && digitAt(pos + 1))
+                                 || (sign && pos + 1 < n && sql.at(pos + 1) == u'.' && digitAt(pos + 2));
+        if (wordStart && numberStart) {
+            // As parseLiteral reads a number: sign, digits with at most one
+            // point, an exponent.
+            const qsizetype begin = pos;
+            qsizetype p = pos + (sign ? 1 : 0);
+            bool point = false;
+            while (p < n && (sql.at(p).isDigit() || (sql.at(p) == u'.' && !point))) {
+                point = point || sql.at(p) == u'.';
+                ++p;
+            }
+            if (p < n && (sql.at(p) == u'e' || sql.at(p) == u'E')) {
+                qsizetype e = p + 1;
+                if (e < n && (sql.at(e) == u'-' || sql.at(e) == u'+'))
+                    ++e;
+                if (digitAt(e)) {
+                    while (digitAt(e))
+                        ++e;
+                    p = e;
+                }
+            }
+            if (p < n && isIdentChar(sql.at(p)))
+                return false;
+            shape.key += QChar(u'\x02');
+            shape.literals.append({begin, p});
+            pos = p;
+            continue;
+        }
+        if (c == u'[' || c == u'"' || (c.unicode() < 0x20 && !c.isSpace()))
+            return false;
+        shape.key += c;
+        ++pos;
+    }
+    return true;
+}
+
 ParsedStatement parseStatement(const QString &sqlText)
 {
     ParsedStatement result;

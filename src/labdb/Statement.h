@@ -49,6 +49,19 @@ struct ParsedStatement
 // Splits a statement into one of the three forms the station sends.
 ParsedStatement parseStatement(const QString &sql);
 
+// The shape of a statement text: the text with each quoted or numeric
+// literal replaced by a mark, and where each of those literals begins and
+// ends. Texts of one shape parse alike but for the values of those
+// literals. False when the text holds something a shape does not tell
+// apart (brackets, double quotes, control characters outside literals, an
+// unclosed quote, a number run into a word): such a text is parsed in full.
+struct StatementShape
+{
+    QString key;
+    QList<std::pair<qsizetype, qsizetype>> literals; // [begin, end) in the text
+};
+bool statementShape(const QString &sql, StatementShape &shape);
+
 // Reads one literal starting at `pos` (after blanks); advances `pos`.
 // On a malformed literal returns nullopt and fills `errors`.
 std::optional<Literal> parseLiteral(const QString &text, qsizetype &pos, ProviderMessages &errors);

@@ -144,14 +144,17 @@ TEST(RecordSet, ColumnsByNameIgnoreCaseAndNullIsDistinct)
     FakeDatabase fake;
     Database db(fake.factory(), {});
     db.setConnection_String(QStringLiteral("DSN=x"));
-    fake.answers.push_back(FakeAnswer::rowsOf({QStringLiteral("Emp_Num"), QStringLiteral("NAME")},
-                                              {{1001, QVariant()}, {1002, QStringLiteral("")}}));
+    fake.answers.push_back(FakeAnswer::rowsOf(
+        {QStringLiteral("Emp_Num"), QStringLiteral("NAME"), QStringLiteral("name"), QStringLiteral("Ölstand")},
+        {{1001, QVariant(), QStringLiteral("second"), 7}, {1002, QStringLiteral(""), QStringLiteral("second"), 8}}));
 
     RecordSet rs = db.Get_Recordset(QStringLiteral("select"), true);
     ASSERT_TRUE(rs.isOpen());
-    EXPECT_EQ(rs.fieldCount(), 2);
+    EXPECT_EQ(rs.fieldCount(), 4);
     EXPECT_EQ(rs.value(QStringLiteral("EMP_NUM")).toInt(), 1001);
-    EXPECT_TRUE(rs.isNull(QStringLiteral("name")));
+    EXPECT_TRUE(rs.isNull(QStringLiteral("name"))); // the first of two equal names
+    EXPECT_EQ(rs.value(QStringLiteral("ÖLSTAND")).toInt(), 7);
+    EXPECT_FALSE(rs.hasField(QStringLiteral("Emp")));
     rs.moveNext();
     EXPECT_FALSE(rs.isNull(QStringLiteral("name")));
     EXPECT_EQ(rs.value(QStringLiteral("Name")).toString(), QString());

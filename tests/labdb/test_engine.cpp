@@ -319,5 +319,44 @@ TEST(LabDbDemo, DemoDataGivesEveryScreenSomethingToShow)
     EXPECT_EQ(columnValues(gaps, QStringLiteral("STATUS")).mid(0, 3), (QStringList{"DONE", "PENDING", "READY"}));
 }
 
+// A call whose text has the shape of one met before skips the parser, so
+// every call of that shape must still read its own values and fail on its
+// own faults, and a literal that changes kind must not borrow the shape.
+TEST(LabDbShapes, CallsOfOneShapeEachReadTheirOwnValues)
+{
+    const QString call = QStringLiteral(
+        "exec lab.dbo.tgrp_query @testgroup = 'SCREEN', @labid = %1, @labcode = %2, @status = 'READY'");
+    LabEngineProbe lab;
+    const struct
+    {
+        QString labid;
+        QString labcode;
+        QStringList labIds; // the answer's LAB_ID column
+        QList<qint32> numbers;
+    } cases[] = {
+        {"801", "'ZLVMIS'", {"801"}, {}},
+        {"812", "'ZLVMIS'", {"812"}, {}},
+        {"812", "'ZL''VMIS'", {}, {}},
+        {"812", "N'ZLVMIS'", {"812"}, {}},
+        {"99999999999", "'ZLVMIS'", {}, {220}},
+        {"-802", "'ZLVMIS'", {}, {}},
+        {"802.9", "'ZLVMIS'", {"802"}, {}},
+        {"null", "'ZLVMIS'", {}, {}},
+        {"803", "null", {}, {}},
+        {"803", "'ZLVMIS'", {"803"}, {}},
+        {"803x", "'ZLVMIS'", {}, {102}},
+        {"'80 3'", "'ZLVMIS'", {}, {8114}},
+        {"'803'", "'ZLVMIS'", {"803"}, {}},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &c : cases) {
+            const QString sql = call.arg(c.labid, c.labcode);
+            const labdb::EngineResult result = lab.run(sql);
+            EXPECT_EQ(columnValues(result, QStringLiteral("LAB_ID")), c.labIds) << qPrintable(sql);
+            EXPECT_EQ(messageNumbers(result), c.numbers) << qPrintable(sql);
+        }
+    }
+}
+
 } // namespace
 } // namespace sd::test
