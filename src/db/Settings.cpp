@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -20,6 +21,7 @@ const QString PoolingKey = QStringLiteral("database/pooling");
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
     : m_settings(std::make_unique<QSettings>(file.isEmpty() ? userFilePath() : file, QSettings::IniFormat))
+    , m_named(!file.isEmpty())
 {
     if (!defaultsFile.isEmpty() && QFileInfo::exists(defaultsFile))
         m_defaults = std::make_unique<QSettings>(defaultsFile, QSettings::IniFormat);
@@ -51,6 +53,41 @@ QString Settings::fileName() const
 QString Settings::defaultsFileName() const
 {
     return m_defaults ? m_defaults->fileName() : QString();
+}
+
+QStringList Settings::problems() const
+{
+    QStringList found;
+    const QString file = m_settings->fileName();
+    const QFileInfo info(file);
+    if (info.exists() && (!info.isFile() || !info.isReadable()))
+        found.append(QStringLiteral("The settings file %1 cannot be read.").arg(file));
+    else if (m_named && !info.exists())
+        found.append(QStringLiteral("The settings file %1 does not exist.").arg(file));
+    else if (m_settings->status() != QSettings::NoError)
+        found.append(QStringLiteral("The settings file %1 cannot be read as settings.").arg(file));
+
+    // The connection string is never quoted: it carries a password.
+    const QString connection = connectionString().trimmed();
+    if (connection.isEmpty())
+        found.append(QStringLiteral("No database connection is set (database/connection)."));
+    else if (!connection.contains(u'='))
+        found.append(QStringLiteral("The database connection (database/connection) is not a connection string."));
+    const QString pooling = value(PoolingKey, QStringLiteral("true")).trimmed().toLower();
+    static const QStringList yesOrNo = {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("yes"),
+                                        QStringLiteral("no"),   QStringLiteral("on"),    QStringLiteral("off"),
+                                        QStringLiteral("1"),    QStringLiteral("0")};
+    if (!yesOrNo.contains(pooling))
+        found.append(QStringLiteral("database/pooling is \"%1\", which is neither true nor false: "
+                                    "connections are kept open (true).")
+                         .arg(value(PoolingKey).left(40)));
+    if (QProcess::splitCommand(browserCommand()).isEmpty())
+        found.append(QStringLiteral("No browser command is set (documents/browser): work instructions cannot be "
+                                    "opened."));
+    if (documentsHost().trimmed().isEmpty())
+        found.append(QStringLiteral("No document server is set (documents/host): work instructions cannot be "
+                                    "opened."));
+    return found;
 }
 
 QString Settings::originOf(const QString &key) const

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,6 +39,12 @@ public:
     QString fileName() const;
     QString defaultsFileName() const;
 
+    // What is wrong with the station's file, one sentence each, in words a
+    // technician may read (never a password): a file named by --config that
+    // is missing or cannot be read, and values the station cannot use. The
+    // station goes on with the defaults for what is wrong.
+    QStringList problems() const;
+
     // One setting as the station uses it and where the value came from.
     struct InEffect
     {
@@ -56,6 +63,8 @@ private:
     QString originOf(const QString &key) const;
 
     std::unique_ptr<QSettings> m_settings;
+    // The file was named by the caller, not the default place.
+    bool m_named = false;
     std::unique_ptr<QSettings> m_defaults;
 };
 
