@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -17,7 +19,20 @@ const QString ConnectionKey = QStringLiteral("database/connection");
 const QString BrowserKey = QStringLiteral("documents/browser");
 const QString DocumentsHostKey = QStringLiteral("documents/host");
 const QString PoolingKey = QStringLiteral("database/pooling");
+
+// Whether a file reads as UTF-8 text: the INI reader takes any bytes
+// without a complaint and finds nothing in them.
+bool isText(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray bytes = file.read(64 * 1024);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError() && !text.contains(QChar(0));
 }
+} // namespace
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
     : m_settings(std::make_unique<QSettings>(file.isEmpty() ? userFilePath() : file, QSettings::IniFormat))
@@ -64,8 +79,8 @@ QStringList Settings::problems() const
         found.append(QStringLiteral("The settings file %1 cannot be read.").arg(file));
     else if (m_named && !info.exists())
         found.append(QStringLiteral("The settings file %1 does not exist.").arg(file));
-    else if (m_settings->status() != QSettings::NoError)
-        found.append(QStringLiteral("The settings file %1 cannot be read as settings.").arg(file));
+    else if (m_settings->status() != QSettings::NoError || !isText(file))
+        found.append(QStringLiteral("The settings file %1 is not a text file of settings.").arg(file));
 
     // The connection string is never quoted: it carries a password.
     const QString connection = connectionString().trimmed();
