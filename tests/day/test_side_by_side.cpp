@@ -328,6 +328,11 @@ struct BadSettings
     QStringList said;
 };
 
+void PrintTo(const BadSettings &settings, std::ostream *os)
+{
+    *os << settings.what;
+}
+
 class StationStartUp : public StationsSideBySide, public ::testing::WithParamInterface<BadSettings>
 {
 };

@@ -174,6 +174,11 @@ struct OddPassword
     bool onTouchKeys;
 };
 
+void PrintTo(const OddPassword &password, std::ostream *os)
+{
+    *os << password.what;
+}
+
 class BadPassword : public sd::test::StationTest, public ::testing::WithParamInterface<OddPassword>
 {
 protected:
