@@ -136,6 +136,8 @@ void TouchDriver::check()
                                        [modal](const Expected &e) { return e.dialogName == modal->objectName(); });
     if (expected == m_handlers.cend()) {
         m_unexpected.append(modal->objectName());
+        if (m_onUnexpected && m_onUnexpected(modal))
+            return;
         // Cancelled, so nothing waits for ever behind it.
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             QTimer::singleShot(0, dialog, &QDialog::reject);

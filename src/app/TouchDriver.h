@@ -39,6 +39,9 @@ public:
     // the first one queued for that dialog first. A dialog nobody expected
     // is noted in `unexpected()` and cancelled.
     void whenModal(const QString &dialogName, std::function<void()> handler);
+    // Called with a dialog nobody expected; unless it answers true (it
+    // takes care of the dialog), the dialog is cancelled.
+    void onUnexpected(std::function<bool(QWidget *dialog)> handler) { m_onUnexpected = std::move(handler); }
     bool allHandled() const { return m_handlers.isEmpty(); }
     QStringList unexpected() const { return m_unexpected; }
 
@@ -59,6 +62,7 @@ private:
     QList<Expected> m_handlers;
     QList<QPointer<QWidget>> m_handled;
     QStringList m_unexpected;
+    std::function<bool(QWidget *)> m_onUnexpected;
     QTimer *m_timer = nullptr;
 };
 

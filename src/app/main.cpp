@@ -1,6 +1,7 @@
 // sampledesk: the bench station program.
 
 #include "app/ScreenshotTour.h"
+#include "app/ScriptPlayer.h"
 #include "app/StationWindow.h"
 #include "app/TouchDriver.h"
 #include "app/WindowRegistry.h"
@@ -96,7 +97,11 @@ int main(int argc, char *argv[])
                                                  "screen has been painted (benchmark)."),
                                   QStringLiteral("PASSWORD"));
     benchLogin.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, config, windowed, stationType, screenshots, printSettings, exitWhenShown, benchLogin});
+    QCommandLineOption play(QStringLiteral("play"),
+                            QStringLiteral("Play a technician's steps from FILE on the windows, then exit (tests)."),
+                            QStringLiteral("FILE"));
+    play.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, config, windowed, stationType, screenshots, printSettings, exitWhenShown, benchLogin, play});
     parser.process(app);
 
     sd::StationContext station;
@@ -108,6 +113,8 @@ int main(int argc, char *argv[])
             << "\n# pictures: " << sd::stationImagesFolder() << "\n";
         for (const sd::Settings::InEffect &setting : settings.inEffect())
             out << setting.key << " = " << setting.value << "    # " << setting.origin << "\n";
+        for (const QString &problem : settings.problems())
+            out << "# problem: " << problem << "\n";
         return 0;
     }
     const QString type = parser.isSet(stationType) ? parser.value(stationType).trimmed().toUpper() : settings.stationType();
@@ -118,11 +125,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     station.Station_Type = type;
-    const QStringList problems = settings.problems();
-    if (!problems.isEmpty()) {
-        err << "sampledesk: " << problems.join(QStringLiteral("\nsampledesk: ")) << Qt::endl;
-        return 2;
-    }
+    const QStringList settingsProblems = settings.problems();
+    for (const QString &problem : settingsProblems)
+        err << "sampledesk: settings: " << problem << Qt::endl;
     sd::setConnectionPooling(settings.pooling());
     if (parser.isSet(demo)) {
         const QString path = demoDatabasePath();
@@ -161,6 +166,15 @@ int main(int argc, char *argv[])
     QuitWhenPainted quitWhenPainted;
     if (parser.isSet(exitWhenShown))
         windows.login().installEventFilter(&quitWhenPainted);
+    // The script is read before anything shows, so a bad one ends the
+    // program at once; its driver watches every dialog from the start.
+    QTextStream out(stdout);
+    std::unique_ptr<sd::ScriptPlayer> player;
+    if (parser.isSet(play)) {
+        player = std::make_unique<sd::ScriptPlayer>(station, out, err);
+        if (!player->load(parser.value(play)))
+            return 2;
+    }
     window.showStation();
     windows.login().show();
     std::unique_ptr<sd::TouchDriver> driver;
@@ -186,6 +200,17 @@ int main(int argc, char *argv[])
             rack->update();
         });
     }
+    // What is wrong with the settings is said once the login window shows;
+    // a script plays after it (its driver reports and closes the message).
+    QTimer::singleShot(0, &app, [&] {
+        if (!settingsProblems.isEmpty() && !parser.isSet(screenshots))
+            station.messageBox.show(QStringLiteral("The station's settings need attention:\r\n\r\n")
+                                    + settingsProblems.join(QStringLiteral("\r\n"))
+                                    + QStringLiteral("\r\n\r\nThe station goes on with the laboratory's defaults "
+                                                     "for these; call the laboratory's IT support."));
+        if (player)
+            QCoreApplication::exit(player->play());
+    });
     if (parser.isSet(screenshots)) {
         QTimer::singleShot(0, &app, [&] {
             QString report;

@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -21,10 +24,24 @@ const QString CameraBackendKey = QStringLiteral("camera/backend");
 const QString BottomCameraKey = QStringLiteral("camera/bottom");
 const QString ColorCameraKey = QStringLiteral("camera/color");
 const QString PicturesShareKey = QStringLiteral("pictures/share");
+
+// Whether a file reads as UTF-8 text: the INI reader takes any bytes
+// without a complaint and finds nothing in them.
+bool isText(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray bytes = file.read(64 * 1024);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError() && !text.contains(QChar(0));
 }
+} // namespace
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
     : m_settings(std::make_unique<QSettings>(file.isEmpty() ? userFilePath() : file, QSettings::IniFormat))
+    , m_named(!file.isEmpty())
 {
     if (!defaultsFile.isEmpty() && QFileInfo::exists(defaultsFile))
         m_defaults = std::make_unique<QSettings>(defaultsFile, QSettings::IniFormat);
@@ -58,6 +75,46 @@ QString Settings::defaultsFileName() const
     return m_defaults ? m_defaults->fileName() : QString();
 }
 
+QStringList Settings::problems() const
+{
+    QStringList found;
+    const QString file = m_settings->fileName();
+    const QFileInfo info(file);
+    if (info.exists() && (!info.isFile() || !info.isReadable()))
+        found.append(QStringLiteral("The settings file %1 cannot be read.").arg(file));
+    else if (m_named && !info.exists())
+        found.append(QStringLiteral("The settings file %1 does not exist.").arg(file));
+    else if (m_settings->status() != QSettings::NoError || !isText(file))
+        found.append(QStringLiteral("The settings file %1 is not a text file of settings.").arg(file));
+
+    // The connection string is never quoted: it carries a password.
+    const QString connection = connectionString().trimmed();
+    if (connection.isEmpty())
+        found.append(QStringLiteral("No database connection is set (database/connection)."));
+    else if (!connection.contains(u'='))
+        found.append(QStringLiteral("The database connection (database/connection) is not a connection string."));
+    const QString pooling = value(PoolingKey, QStringLiteral("true")).trimmed().toLower();
+    static const QStringList yesOrNo = {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("yes"),
+                                        QStringLiteral("no"),   QStringLiteral("on"),    QStringLiteral("off"),
+                                        QStringLiteral("1"),    QStringLiteral("0")};
+    if (!yesOrNo.contains(pooling))
+        found.append(QStringLiteral("database/pooling is \"%1\", which is neither true nor false: "
+                                    "connections are kept open (true).")
+                         .arg(value(PoolingKey).left(40)));
+    if (QProcess::splitCommand(browserCommand()).isEmpty())
+        found.append(QStringLiteral("No browser command is set (documents/browser): work instructions cannot be "
+                                    "opened."));
+    const QString backend = cameraBackend();
+    if (backend != QtCameraBackend && backend != SimulatedCameraBackend)
+        found.append(QStringLiteral("camera/backend is \"%1\", which is neither %2 nor %3: the cameras are looked "
+                                    "for through Qt Multimedia (%2).")
+                         .arg(value(CameraBackendKey).left(40), QtCameraBackend, SimulatedCameraBackend));
+    if (documentsHost().trimmed().isEmpty())
+        found.append(QStringLiteral("No document server is set (documents/host): work instructions cannot be "
+                                    "opened."));
+    return found;
+}
+
 QString Settings::originOf(const QString &key) const
 {
     if (key == ConnectionKey && !qEnvironmentVariable("SAMPLEDESK_CONNECTION").isEmpty())
@@ -82,17 +139,6 @@ QList<Settings::InEffect> Settings::inEffect() const
         {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
         {PicturesShareKey, picturesShare(), originOf(PicturesShareKey)},
     };
-}
-
-QStringList Settings::problems() const
-{
-    QStringList found;
-    const QString backend = cameraBackend();
-    if (backend != QtCameraBackend && backend != SimulatedCameraBackend)
-        found.append(QStringLiteral("The setting %1 is \"%2\" (%3): it must be %4 or %5.")
-                         .arg(CameraBackendKey, value(CameraBackendKey), originOf(CameraBackendKey), QtCameraBackend,
-                              SimulatedCameraBackend));
-    return found;
 }
 
 QString Settings::maskPasswords(const QString &connectionString)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -55,13 +56,14 @@ public:
     // station has none configured.
     QString picturesShare() const;
 
-    // One message per setting whose value the station cannot use (the key,
-    // the value, where it comes from and what is accepted); the program
-    // refuses to start while there is one. Empty when all are usable.
-    QStringList problems() const;
-
     QString fileName() const;
     QString defaultsFileName() const;
+
+    // What is wrong with the station's file, one sentence each, in words a
+    // technician may read (never a password): a file named by --config that
+    // is missing or cannot be read, and values the station cannot use. The
+    // station goes on with the defaults for what is wrong.
+    QStringList problems() const;
 
     // One setting as the station uses it and where the value came from.
     struct InEffect
@@ -81,6 +83,8 @@ private:
     QString originOf(const QString &key) const;
 
     std::unique_ptr<QSettings> m_settings;
+    // The file was named by the caller, not the default place.
+    bool m_named = false;
     std::unique_ptr<QSettings> m_defaults;
 };
 

@@ -100,6 +100,10 @@ void Form_Search::showModal()
     txt_wo->clear();
 
     m_station.Racks_Found = Load_Rack_List(m_station.Current_Test_Group);
+    // The station has said why the queue could not be read; an empty list
+    // would only hide that.
+    if (m_listFailed)
+        return;
     const bool neighbour = strAction == u"PREV" || strAction == u"NEXT";
     if (m_station.Racks_Found && (neighbour || (strAction == u"FIND" && lst_os->count() == 1))) {
         chooseAutomatically();
@@ -114,6 +118,7 @@ bool Form_Search::Load_Rack_List(const QString &testGroup)
     // Items counts the racks of this list, also after a refresh.
     Items = 0;
     RecordSet rs = m_station.Current_Rack.Get_Samples(trimBlanks(testGroup), m_station.Priority_Filter);
+    m_listFailed = rs.failed();
     const bool filled = !rs.eof();
     for (; !rs.eof(); rs.moveNext()) {
         lst_os->addItem(trimBlanks(textOf(rs.value(QStringLiteral("RACK_DESC")))));

@@ -54,6 +54,8 @@ private:
     StationContext &m_station;
     QListWidget *lst_os = nullptr;
     QLineEdit *txt_wo = nullptr;
+    // The last reading of the queue failed (the station said why).
+    bool m_listFailed = false;
 };
 
 } // namespace sd

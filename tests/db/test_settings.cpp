@@ -151,7 +151,7 @@ TEST(Settings, CamerasAndPictureShareAndTheBackEndsThatAreRefused)
         const char *bottom;
         const char *color;
         const char *share;
-        const char *problem; // "" when the station may start
+        const char *problem; // "" when the value is usable
     } cases[] = {
         {"", "qt", "", "", "", ""},
         {"[camera]\nbackend=simulated\n", "simulated", "", "", "", ""},
@@ -160,8 +160,8 @@ TEST(Settings, CamerasAndPictureShareAndTheBackEndsThatAreRefused)
         {"[camera]\nbackend=QT\nbottom=/dev/v4l/by-id/usb-cam-a\ncolor=\" usb-cam-b \"\n"
          "[pictures]\nshare=/mnt/img_samples/ZLVMIS\n",
          "qt", "/dev/v4l/by-id/usb-cam-a", "usb-cam-b", "/mnt/img_samples/ZLVMIS", ""},
-        {"[camera]\nbackend=v4l2\n", "v4l2", "", "", "", "The setting camera/backend is \"v4l2\" ("},
-        {"[camera]\nbackend=simulate\n", "simulate", "", "", "", "it must be qt or simulated."},
+        {"[camera]\nbackend=v4l2\n", "v4l2", "", "", "", "camera/backend is \"v4l2\""},
+        {"[camera]\nbackend=simulate\n", "simulate", "", "", "", "neither qt nor simulated"},
     };
     for (const auto &c : cases) {
         writeFile(station, c.file);
@@ -171,13 +171,12 @@ TEST(Settings, CamerasAndPictureShareAndTheBackEndsThatAreRefused)
         EXPECT_EQ(settings.bottomCameraDevice(), QLatin1String(c.bottom));
         EXPECT_EQ(settings.colorCameraDevice(), QLatin1String(c.color));
         EXPECT_EQ(settings.picturesShare(), QLatin1String(c.share));
-        const QStringList problems = settings.problems();
+        const QStringList problems = settings.problems().filter(QStringLiteral("camera/"));
         if (*c.problem == 0) {
             EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
         } else {
             ASSERT_EQ(problems.size(), 1);
             EXPECT_TRUE(problems.first().contains(QLatin1String(c.problem))) << problems.first().toStdString();
-            EXPECT_TRUE(problems.first().contains(station)) << "names the file the value comes from";
         }
     }
 }

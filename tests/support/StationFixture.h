@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace sd::test {
@@ -56,7 +57,14 @@ protected:
     void advance(int seconds) { now = now.addSecs(seconds); }
 
     LabDbFile labDb;
-    StationContext station;
+    // Runs before the station opens each connection: a test makes the
+    // database go away (or come back) at a chosen statement with it.
+    std::function<void()> beforeConnection;
+    StationContext station{[this](const QString &connectionString) {
+        if (beforeConnection)
+            beforeConnection();
+        return makeConnection(connectionString);
+    }};
     QDateTime now{QDate(2024, 3, 18), QTime(8, 0)};
     std::unique_ptr<StationWindow> window;
     std::unique_ptr<WindowRegistry> windows;

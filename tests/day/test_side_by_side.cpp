@@ -1,0 +1,395 @@
+// Stations side by side: real sampledesk processes on one embedded lab
+// database file, each playing a technician's script (--play), contend for
+// the queue; the database is read back with sampledesk-labdb afterwards.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The steps of a login by password on the on-screen keyboard.
+QString login(const QString &password)
+{
+    return QStringLiteral("when Form_KeyInput\n  type %1\n  touch lbl_Key_52\nend\ntouch cmd_Login\n").arg(password);
+}
+
+struct Station
+{
+    QString name;
+    std::unique_ptr<QProcess> process;
+    QStringList out; // what its script printed
+    QString err;
+    int exitCode = -1;
+};
+
+class StationsSideBySide : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkdir(QStringLiteral("run"));
+        QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess init;
+        init.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("init"), database()});
+        ASSERT_TRUE(init.waitForFinished(60000));
+        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+        QFile config(path(QStringLiteral("station.conf")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[database]\nconnection=\"Driver={sampledesk-labdb};Database=%1;\"\n")
+                         .arg(database())
+                         .toUtf8());
+        config.close();
+        holdersAtStart = holders();
+        lastLogAtStart = rows(QStringLiteral("select coalesce(max(log_id), 0) from labrack.dbo.rack_log")).value(0).toInt();
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString database() const { return path(QStringLiteral("lab.db")); }
+
+    // Starts a station process playing `script`; files named in the script
+    // as @NAME lie in the test's folder.
+    void start(const QString &name, QString script, const QString &config = {})
+    {
+        script.replace(QRegularExpression(QStringLiteral("@(\\w+)")), dir.path() + QStringLiteral("/\\1"));
+        QFile file(path(name + QStringLiteral(".play")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        Station station{name, std::make_unique<QProcess>(), {}, {}, -1};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("SAMPLEDESK_CONNECTION"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        station.process->setProcessEnvironment(environment);
+        station.process->start(QStringLiteral(SAMPLEDESK_PROGRAM),
+                               {QStringLiteral("--config"), config.isEmpty() ? path(QStringLiteral("station.conf")) : config,
+                                QStringLiteral("--play"), file.fileName()});
+        stations.push_back(std::move(station));
+    }
+
+    // Waits for every station, `seconds` at most in all: a station still
+    // running then is killed and fails the test.
+    void finish(int seconds)
+    {
+        const QDeadlineTimer deadline(seconds * 1000);
+        for (Station &station : stations) {
+            if (!station.process->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
+                ADD_FAILURE() << station.name.toStdString() << " still running after " << seconds << " s";
+                station.process->kill();
+                station.process->waitForFinished();
+            }
+            station.exitCode = station.process->exitStatus() == QProcess::NormalExit ? station.process->exitCode() : -1;
+            station.out = QString::fromUtf8(station.process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            station.err = QString::fromUtf8(station.process->readAllStandardError());
+        }
+    }
+
+    // The station's script went through to its end.
+    void expectPlayedThrough(const Station &station)
+    {
+        EXPECT_EQ(station.exitCode, 0) << station.name.toStdString() << " printed:\n"
+                                       << station.out.join(u'\n').toStdString() << "\n"
+                                       << station.err.toStdString();
+    }
+
+    // The rows of a select, sent through sampledesk-labdb, their columns
+    // joined by a tab; the heading and provider messages left out.
+    QStringList rows(const QString &sql)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("exec"), database(), sql});
+        if (!tool.waitForFinished(30000) || tool.exitCode() != 0) {
+            ADD_FAILURE() << "sampledesk-labdb exec failed: " << sql.toStdString() << "\n"
+                          << tool.readAll().toStdString();
+            return {};
+        }
+        QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString &line) { return line.startsWith(u"Error["); });
+        if (!lines.isEmpty())
+            lines.removeFirst();
+        return lines;
+    }
+
+    // Rack id -> the employee holding it ("" when free).
+    QMap<QString, QString> holders()
+    {
+        QMap<QString, QString> held;
+        for (const QString &row : rows(QStringLiteral("select rack_id, coalesce(curr_user, '') from labrack.dbo.racks")))
+            held.insert(row.section(u'\t', 0, 0), row.section(u'\t', 1, 1));
+        return held;
+    }
+
+    // Replays the rack log of the run from the holders at the start: every
+    // rack granted was free or the same employee's, every refusal found it
+    // held by another, every rack given back was the employee's; the
+    // holders at the end are the database's. The grants, as "rack emp".
+    QStringList expectOneHolderAtATime()
+    {
+        QMap<QString, QString> holder = holdersAtStart;
+        QStringList grants;
+        const QStringList log = rows(QStringLiteral("select rack_id, emp_num, upper(action), error from "
+                                                    "labrack.dbo.rack_log where log_id > %1 order by log_id")
+                                         .arg(lastLogAtStart));
+        for (const QString &entry : log) {
+            const QStringList f = entry.split(u'\t');
+            const QString &rack = f.value(0);
+            const QString &emp = f.value(1);
+            const QString before = holder.value(rack);
+            const bool free = before.isEmpty();
+            const std::string line = entry.toStdString() + " (held by " + before.toStdString() + ")";
+            if (f.value(2) == u"GET" && f.value(3) == u"0") {
+                EXPECT_TRUE(free || before == emp) << "granted while held by another: " << line;
+                holder[rack] = emp;
+                grants.append(rack + u' ' + emp);
+            } else if (f.value(2) == u"GET") {
+                EXPECT_TRUE(!free && before != emp) << "refused though free: " << line;
+            } else if (f.value(2) == u"PUT" && f.value(3) == u"0") {
+                EXPECT_TRUE(free || before == emp) << "given back by another: " << line;
+                holder[rack].clear();
+            }
+        }
+        EXPECT_EQ(holder, holders()) << "the log does not explain the holders";
+        return grants;
+    }
+
+    // What a station saw, in its "state" lines and its alerts: a rack shown
+    // read-only was announced with its holder and never had a slot open; a
+    // rack it worked on had been granted to its technician.
+    void expectStationsAgreeWithTheLog(const QStringList &grants)
+    {
+        static const QRegularExpression state(
+            QStringLiteral("^state emp=(\\d+) rack=(\\S+) readonly=(yes|no) open=(-?\\d+)$"));
+        const QMap<QString, QString> rackIds = [this] {
+            QMap<QString, QString> ids;
+            for (const QString &row : rows(QStringLiteral("select rack_desc, rack_id from labrack.dbo.racks")))
+                ids.insert(row.section(u'\t', 0, 0), row.section(u'\t', 1, 1));
+            return ids;
+        }();
+        for (const Station &station : stations) {
+            for (const QString &line : station.out) {
+                const QRegularExpressionMatch m = state.match(line);
+                if (!m.hasMatch())
+                    continue;
+                const std::string where = station.name.toStdString() + ": " + line.toStdString();
+                if (m.captured(3) == u"yes") {
+                    EXPECT_EQ(m.captured(4), u"-1") << "a slot opened on a rack held elsewhere: " << where;
+                    const QString announced = QStringLiteral("dialog Form_Alert: Rack %1 is in use by ").arg(m.captured(2));
+                    EXPECT_TRUE(station.out.indexOf(QRegularExpression(QRegularExpression::escape(announced) + QStringLiteral(".+")))
+                                >= 0)
+                        << "the holder was not shown: " << where;
+                } else {
+                    EXPECT_TRUE(grants.contains(rackIds.value(m.captured(2)) + u' ' + m.captured(1)))
+                        << "worked on a rack never granted: " << where;
+                }
+            }
+        }
+    }
+
+    QTemporaryDir dir;
+    QMap<QString, QString> holdersAtStart;
+    int lastLogAtStart = 0;
+    std::vector<Station> stations;
+};
+
+TEST_F(StationsSideBySide, TwoStationsTheSecondSeesTheHolderAndTakesTheRackOnceGivenBack)
+{
+    start(QStringLiteral("first"), login(QStringLiteral("bench1")) + QStringLiteral(R"(
+log state
+signal @first_in
+await @second_refused
+touch img_Login
+signal @first_out
+)"));
+    start(QStringLiteral("second"), QStringLiteral("await @first_in\n") + login(QStringLiteral("bench2"))
+                                        + QStringLiteral(R"(
+log state
+touch lbl_sample_2
+log state
+signal @second_refused
+await @first_out
+touch bttn_Nav_1
+touch bttn_Nav_0
+touch lbl_sample_2
+log state
+answer Form_AlertYesNo lbl_no
+touch img_Login
+)"));
+    finish(60);
+    for (const Station &station : stations)
+        expectPlayedThrough(station);
+
+    EXPECT_TRUE(stations[0].out.contains(u"state emp=1001 rack=SCR-102 readonly=no open=-1"));
+    const QStringList &second = stations[1].out;
+    EXPECT_EQ(second.count(u"state emp=1002 rack=SCR-102 readonly=yes open=-1"), 2);
+    EXPECT_GE(second.filter(QStringLiteral("dialog Form_Alert: Rack SCR-102 is in use by Mara Ostrova at SPAT since"))
+                  .size(),
+              2);
+    EXPECT_TRUE(second.contains(u"state emp=1002 rack=SCR-102 readonly=no open=2"));
+    const QStringList grants = expectOneHolderAtATime();
+    EXPECT_EQ(grants.filter(QStringLiteral("4102 ")), (QStringList{QStringLiteral("4102 1001"), QStringLiteral("4102 1002")}));
+    expectStationsAgreeWithTheLog(grants);
+    EXPECT_EQ(holders(), holdersAtStart) << "every rack went back to the queue";
+}
+
+TEST_F(StationsSideBySide, FourStationsContendingNeverHoldARackTogether)
+{
+    // The first holds SCR-102 with a slot open until the three others were
+    // refused it; then all move through the queue at once.
+    const QString others[] = {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    QString everyoneIn;
+    for (const QString &o : others)
+        everyoneIn += QStringLiteral("await @%1_in\n").arg(o);
+    start(QStringLiteral("a"), QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1"))
+                                   + QStringLiteral("touch lbl_sample_2\nlog state\nsignal @a_in\n") + everyoneIn
+                                   + QStringLiteral("touch bttn_Nav_1\nlog state\ntouch bttn_Nav_1\nlog state\n"
+                                                    "touch img_Login\n"));
+    const QString passwords[] = {QStringLiteral("bench2"), QStringLiteral("bench3"), QStringLiteral("admin1")};
+    for (int i = 0; i < 3; ++i) {
+        start(others[i], QStringLiteral("answer Form_AlertYesNo lbl_no\nawait @a_in\n") + login(passwords[i])
+                             + QStringLiteral("log state\ntouch lbl_sample_2\nlog state\nsignal @%1_in\n").arg(others[i])
+                             + everyoneIn
+                             + QStringLiteral("touch bttn_Nav_1\nlog state\ntouch bttn_Nav_1\nlog state\n"
+                                              "touch bttn_Nav_0\nlog state\ntouch img_Login\n"));
+    }
+    finish(55);
+    for (const Station &station : stations)
+        expectPlayedThrough(station);
+
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(stations[size_t(i)].out.filter(QRegularExpression(QStringLiteral("^state emp=\\d+ rack=SCR-102 "
+                                                                                   "readonly=yes open=-1$")))
+                      .size(),
+                  2)
+            << stations[size_t(i)].name.toStdString() << " was not refused SCR-102";
+    }
+    const QStringList grants = expectOneHolderAtATime();
+    EXPECT_GE(grants.size(), 4);
+    expectStationsAgreeWithTheLog(grants);
+    EXPECT_EQ(holders(), holdersAtStart) << "every rack went back to the queue";
+}
+
+// Rating and saving at two stations at once: each rates the water of its
+// own rack's sample on the picture panel and saves; neither rating is lost
+// or overwritten. Runs once the rating screen is in the program.
+TEST_F(StationsSideBySide, TwoStationsRateAndSaveTheirOwnRacks)
+{
+    start(QStringLiteral("probe"), login(QStringLiteral("bench1"))
+                                       + QStringLiteral("touch lbl_sample_2\nwait img_opt_8 3000\ntouch img_Login\n"));
+    finish(30);
+    if (stations[0].err.contains(u"img_opt_8 was not shown"))
+        GTEST_SKIP() << "the rating screen (img_opt_8) is not in the program yet: runs once it is merged";
+    expectPlayedThrough(stations[0]);
+    stations.clear();
+
+    const QString rateSlot2 = QStringLiteral("touch lbl_sample_2\ntouch img_opt_8\ntouch lbl_pic_2\ntouch img_save\n");
+    start(QStringLiteral("first"), QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1"))
+                                       + rateSlot2
+                                       + QStringLiteral("log state\nsignal @first_saved\nawait @second_saved\n"
+                                                        "touch img_Login\n"));
+    start(QStringLiteral("second"), QStringLiteral("answer Form_AlertYesNo lbl_no\nawait @first_saved\n")
+                                        + login(QStringLiteral("bench2"))
+                                        + QStringLiteral("touch bttn_Nav_1\nlog state\n") + rateSlot2
+                                        + QStringLiteral("signal @second_saved\ntouch img_Login\n"));
+    finish(60);
+    for (const Station &station : stations)
+        expectPlayedThrough(station);
+    EXPECT_TRUE(stations[1].out.contains(u"state emp=1002 rack=SCR-103 readonly=no open=-1"));
+
+    // 823 on SCR-102 and 835 on SCR-103, rated alike.
+    const QStringList water = rows(QStringLiteral("select lab_id, coalesce(h2o_free, '<none>') from "
+                                                  "lab.dbo.testgroup_screen where lab_id in (823, 835) order by lab_id"));
+    ASSERT_EQ(water.size(), 2) << water.join(u'\n').toStdString();
+    const QString rating = water[0].section(u'\t', 1);
+    EXPECT_NE(rating, u"<none>");
+    EXPECT_EQ(water[1], QStringLiteral("835\t") + rating);
+    expectStationsAgreeWithTheLog(expectOneHolderAtATime());
+    EXPECT_EQ(holders(), holdersAtStart);
+}
+
+// A settings file the station cannot use: it starts, says what is wrong
+// on stderr and in its message box (never the connection's password), and
+// works once the file is right.
+struct BadSettings
+{
+    const char *what;
+    QByteArray content; // empty: no file; "/": a folder in its place
+    QStringList said;
+};
+
+void PrintTo(const BadSettings &settings, std::ostream *os)
+{
+    *os << settings.what;
+}
+
+class StationStartUp : public StationsSideBySide, public ::testing::WithParamInterface<BadSettings>
+{
+};
+
+TEST_P(StationStartUp, SaysWhatIsWrongWithTheSettingsAndWorksOnceTheyAreRight)
+{
+    const BadSettings &bad = GetParam();
+    const QString file = path(QStringLiteral("bad.conf"));
+    if (bad.content == "/") {
+        ASSERT_TRUE(QDir().mkdir(file));
+    } else if (!bad.content.isEmpty()) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bad.content);
+    }
+    start(QStringLiteral("bad"), login(QStringLiteral("bench1")) + QStringLiteral("log state\n"), file);
+    finish(30);
+    const Station &station = stations[0];
+    expectPlayedThrough(station);
+    const QString output = station.out.join(u'\n') + station.err;
+    for (const QString &said : bad.said) {
+        EXPECT_TRUE(station.err.contains(QRegularExpression(QStringLiteral("^sampledesk: settings: .*")
+                                                             + QRegularExpression::escape(said),
+                                                             QRegularExpression::MultilineOption)))
+            << output.toStdString();
+        EXPECT_TRUE(station.out.value(0).startsWith(u"dialog MessageBox: The station's settings need attention:"));
+        EXPECT_TRUE(station.out.value(0).contains(said)) << output.toStdString();
+    }
+    EXPECT_FALSE(output.contains(u"topsecret"));
+    EXPECT_TRUE(station.out.contains(u"state emp=-1 rack=- readonly=no open=-1")) << "no login without a database";
+
+    // Put right: no message, and the day starts.
+    stations.clear();
+    if (bad.content == "/") {
+        ASSERT_TRUE(QDir().rmdir(file));
+    }
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("station.conf")), file));
+    start(QStringLiteral("good"), login(QStringLiteral("bench1")) + QStringLiteral("log state\ntouch img_Login\n"), file);
+    finish(30);
+    expectPlayedThrough(stations[0]);
+    EXPECT_EQ(stations[0].out, QStringList{QStringLiteral("state emp=1001 rack=SCR-102 readonly=no open=-1")});
+    EXPECT_EQ(stations[0].err, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StationStartUp,
+    ::testing::Values(
+        BadSettings{"missing", {}, {QStringLiteral("does not exist")}},
+        BadSettings{"folder", "/", {QStringLiteral("cannot be read")}},
+        BadSettings{"binary", QByteArray("\x7f" "ELF\x02\x01\x00\x00\xff\xfe[database]\x00", 20),
+                    {QStringLiteral("is not a text file of settings")}},
+        BadSettings{"nonsense",
+                    "[database]\nconnection=PWD-topsecret no connection\npooling=banana\n"
+                    "[documents]\nbrowser=\nhost=\n",
+                    {QStringLiteral("is not a connection string"), QStringLiteral("pooling is \"banana\""),
+                     QStringLiteral("(documents/browser)"), QStringLiteral("(documents/host)")}}),
+    [](const ::testing::TestParamInfo<BadSettings> &info) { return std::string(info.param.what); });
+
+} // namespace
