@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QPixmap>
 
@@ -84,6 +85,20 @@ void Tour::visitRackScreen()
     shot(QStringLiteral("test_field"));
     touch(QStringLiteral("lbl_pic_2"));
     shot(QStringLiteral("test_rated"));
+
+    // A visual station takes the sample's pictures: the live view, then the
+    // two stored pictures beside the ratings.
+    if (!water && m_station.camera && TouchDriver::find(QStringLiteral("lbl_Capture"))) {
+        touch(QStringLiteral("lbl_Capture"));
+        const QDeadlineTimer deadline(10000);
+        while (m_station.Busy && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (m_station.Busy)
+            fail(QStringLiteral("the pictures were never taken"));
+        touch(QStringLiteral("lbl_sample_0"));
+        touch(QStringLiteral("lbl_sample_2"));
+        shot(QStringLiteral("test_pictures"));
+    }
 
     // Leaving a rack with an open slot asks first, on the status line.
     m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
