@@ -1,5 +1,7 @@
 #include "WindowRegistry.h"
 
+#include "db/StationLog.h"
+
 #include "shell/ActivityFilter.h"
 #include "shell/Form_Alert.h"
 #include "shell/Form_Header.h"
@@ -217,6 +219,7 @@ bool WindowRegistry::Leave_Work()
     // the queue only when the station really leaves it.
     if (m_rack && !m_rack->Leave_Rack())
         return false;
+    qCInfo(lcStation, "logout: employee %d", m_station.employee.Emp_Num());
     Unload_Main_Forms();
     return true;
 }

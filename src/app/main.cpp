@@ -10,6 +10,7 @@
 #include "camera/SimulatedCamera.h"
 #include "db/ConnectionPool.h"
 #include "db/Settings.h"
+#include "db/StationLog.h"
 #include "labdb/LabEngine.h"
 #include "platform/InstallPaths.h"
 #include "shell/Form_Login.h"
@@ -158,6 +159,8 @@ int main(int argc, char *argv[])
     station.Browser_Command = settings.browserCommand();
     station.Documents_Host = settings.documentsHost();
 
+    qCInfo(sd::lcStation, "start: a %s station on the %s database", qUtf8Printable(station.Station_Type),
+           parser.isSet(demo) ? "embedded demo" : "laboratory");
     sd::ui::installFontSubstitutes();
     sd::StationWindow window(parser.isSet(windowed));
     sd::WindowRegistry windows(station, window);

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "StationLog.h"
+
 #include <QDir>
 
 namespace sd {
@@ -37,6 +39,8 @@ QString Database::failureMessage(const QString &what)
 
 void Database::reportFailure(StatementFailure failure, const QString &what)
 {
+    if (failure != StatementFailure::None)
+        qCWarning(lcStation, "fault: the database could not carry out %s", qUtf8Printable(what));
     if (failure == StatementFailure::Unshown && m_showMessage)
         m_showMessage(failureMessage(what));
 }
@@ -50,6 +54,7 @@ std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, b
     m_lastOpenFailed = !(connection && connection->open(m_connectionString, timeouts));
     if (!m_lastOpenFailed)
         return connection;
+    qCWarning(lcStation, "fault: the database cannot be reached");
     // The client's own words may quote the connection string, so only the
     // station's message is shown, with a reason only where the back end
     // vouches for its words.

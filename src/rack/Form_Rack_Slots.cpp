@@ -3,6 +3,8 @@
 
 #include "Form_Rack.h"
 
+#include "db/SqlText.h"
+#include "db/StationLog.h"
 #include "screening/TestScreen.h"
 #include "shell/Form_Alert.h"
 #include "shell/Look.h"
@@ -147,6 +149,8 @@ bool Form_Rack::saveResults()
     if (unsaved == 0 && testScreen().AllSaved())
         setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     m_station.Results_Saved = unsaved == 0;
+    qCInfo(lcStation, "rack %s saved: %d sample(s) left unsaved", qUtf8Printable(trimBlanks(m_station.Current_Rack.Rack_Desc())),
+           int(unsaved));
     m_windows.Set_Status(before);
     if (unsaved > 0) {
         Form_Alert &alert = m_windows.alert();

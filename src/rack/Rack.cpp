@@ -1,5 +1,7 @@
 #include "Rack.h"
 
+#include "db/StationLog.h"
+
 #include "ColumnValues.h"
 
 #include "station/StationContext.h"
@@ -281,6 +283,12 @@ Outcome Rack::Rack_Status_Update(const QString &sAction)
     if (message.isValid())
         m_rackStatus = message.toString();
     rs.close();
+    if (accepted)
+        qCInfo(lcStation, "rack %s: %s by employee %d", qUtf8Printable(trimBlanks(m_rackDesc)),
+               sAction == u"GET" ? "taken" : "given back", m_station.employee.Emp_Num());
+    else
+        qCInfo(lcStation, "rack %s: %s refused, held by employee %s", qUtf8Printable(trimBlanks(m_rackDesc)),
+               qUtf8Printable(sAction), qUtf8Printable(m_currUser.toString()));
     return Outcome::of(accepted);
 }
 

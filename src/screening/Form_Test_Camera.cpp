@@ -9,6 +9,7 @@
 #include "camera/PictureCapture.h"
 #include "camera/SamplePictures.h"
 #include "db/SqlText.h"
+#include "db/StationLog.h"
 #include "rack/Form_Rack.h"
 #include "shell/Form_Alert.h"
 #include "shell/Look.h"
@@ -113,6 +114,7 @@ void Form_Test::lbl_Capture_Click()
 
 void Form_Test::picturesTaken(int Index, bool ok, const QString &why)
 {
+    qCInfo(lcStation, "pictures of slot %d: %s", Index + 1, ok ? "stored" : qUtf8Printable(QStringLiteral("not taken: ") + why));
     if (!ok) {
         Form_Alert &alert = m_windows.alert();
         alert.Message = QStringLiteral("The pictures were not taken. ") + why;

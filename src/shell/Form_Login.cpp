@@ -1,5 +1,7 @@
 #include "Form_Login.h"
 
+#include "db/StationLog.h"
+
 #include "Form_Alert.h"
 #include "Form_KeyInput.h"
 #include "Look.h"
@@ -123,6 +125,7 @@ void Form_Login::cmd_Login_Click()
 
     if (m_station.Hibernate_State == Hibernate) {
         if (intInput == -1) {
+            qCInfo(lcStation, "login after hibernation: employee %d", m_station.employee.Emp_Num());
             hide();
             m_windows.reactivateWork(m_station.employee.Emp_Num() != m_workedBy);
             m_station.Hibernate_State = Active;
@@ -134,6 +137,8 @@ void Form_Login::cmd_Login_Click()
         return;
     }
     if (intInput == -1) {
+        qCInfo(lcStation, "login: employee %d at a %s station", m_station.employee.Emp_Num(),
+               qUtf8Printable(m_station.Station_Type));
         m_windows.startWork();
         hide();
         m_station.Hibernate_State = Active;
@@ -170,6 +175,7 @@ void Form_Login::cmd_Exit_Click()
     if (!m_windows.Leave_Work())
         return;
     intInput = 2;
+    qCInfo(lcStation, "exit");
     Timer1->stop();
     hide();
     m_windows.exitStation();
@@ -200,6 +206,7 @@ void Form_Login::Timer1_Timer()
     show();
     raise();
     m_station.Hibernate_State = Hibernate;
+    qCInfo(lcStation, "idle: the station hibernates");
     m_windows.hibernateWork();
 }
 

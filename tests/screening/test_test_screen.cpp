@@ -298,6 +298,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.type); });
 
 using SpatLayout = StationTest;
+using StationLogTest = StationTest;
+
+// The operational log of a short session names the employee, the rack and
+// the counts, and nothing secret or rated.
+TEST_F(StationLogTest, TellsWhatHappenedWithoutPasswordsConnectionsOrRatings)
+{
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context,
+                                                                const QString &message) {
+        if (QLatin1String(context.category) == u"sampledesk.station")
+            lines.append(message);
+    });
+    login(QStringLiteral("bench1"));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_2")));
+    EXPECT_TRUE(touch(QStringLiteral("img_opt_8")));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_pic_6")));
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_TRUE(touch(QStringLiteral("img_Login")));
+    qInstallMessageHandler(previous);
+
+    const QString log = lines.join(u'\n');
+    for (const char *expected : {"login: employee 1001", "rack SCR-102: taken by employee 1001",
+                                 "rack SCR-102 saved: 0 sample(s) left unsaved", "rack SCR-102: given back",
+                                 "logout: employee 1001"})
+        EXPECT_TRUE(log.contains(QLatin1String(expected))) << expected << "\n" << log.toStdString();
+    for (const QString &secret : {QStringLiteral("bench1"), labDb.path(), QStringLiteral(">10%")})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+}
 
 TEST_F(SpatLayout, WaterPanelTakesThePlaceOfTheVisualPanel)
 {

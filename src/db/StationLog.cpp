@@ -1,0 +1,7 @@
+#include "StationLog.h"
+
+namespace sd {
+
+Q_LOGGING_CATEGORY(lcStation, "sampledesk.station", QtInfoMsg)
+
+} // namespace sd
