@@ -235,6 +235,24 @@ TEST_F(TestScreenTest, ASampleWhoseResultsCouldNotBeReadIsNeitherRatedNorSaved)
     EXPECT_EQ(rating(3), u"VLITE");
 }
 
+// A water station's status icons start afresh on every rack shown.
+class WaterStationTest : public RackScreenTest
+{
+};
+
+TEST_F(WaterStationTest, StatusIconsNeverCarryOverToTheNextRack)
+{
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_2")));
+    EXPECT_TRUE(touch(QStringLiteral("img_Spat")));
+    auto *water = rackScreen().findChild<ui::TouchArea *>(QStringLiteral("img_sample_status_water_2"));
+    ASSERT_EQ(water->Tag(), u"done");
+    answerQuestion("lbl_no");
+    EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
+    ASSERT_EQ(rackShown(), u"SCR-103");
+    EXPECT_EQ(water->Tag(), u"ready");
+    EXPECT_EQ(ui::pictureOf(water), u"cs_w_ready.jpg");
+}
+
 // The layout per station type on the 1024 x 768 screen.
 struct Layout
 {
