@@ -241,22 +241,22 @@ void Form_Test::Toggle_Status(const QString &type)
 
 void Form_Test::img_Visual_Click()
 {
-    Screen *record = openRecord();
-    if (!record)
-        return;
-    record->SetValues(QStringLiteral("VISUAL"), true);
-    Quick_Show(qint16(m_station.Selected_Position));
-    Toggle_Status(QStringLiteral("VISUAL"));
+    setCategoryNormal(QStringLiteral("VISUAL"));
 }
 
 void Form_Test::img_Spat_Click()
 {
+    setCategoryNormal(QStringLiteral("SPAT"));
+}
+
+void Form_Test::setCategoryNormal(const QString &category)
+{
     Screen *record = openRecord();
     if (!record)
         return;
-    record->SetValues(QStringLiteral("SPAT"), true);
+    record->SetValues(category, true);
     Quick_Show(qint16(m_station.Selected_Position));
-    Toggle_Status(QStringLiteral("SPAT"));
+    Toggle_Status(category);
 }
 
 void Form_Test::On_AfterSave()

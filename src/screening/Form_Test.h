@@ -87,6 +87,9 @@ public:
 private:
     void createControls();
     void Set_Colors();
+    // A normal-ratings button: the category ("VISUAL", "SPAT") rated
+    // normal, shown again and its status icon toggled.
+    void setCategoryNormal(const QString &category);
     void Show_Field_Pictures(int index);
     void Load_Reference_Pictures(const QString &key);
     void Mark_Picture(int index, bool on);
