@@ -1,10 +1,12 @@
 // sampledesk-bench: what a statement, a rack load and a rack save cost the
 // station against the database's own floor, ODBC with and without pooling,
-// and the program's cold start. Run by scripts/bench; figures go to the
-// README, never into tests.
+// the program's own time per touch on the real windows, and the program's
+// cold start. Run by scripts/bench; figures go to the README, never into
+// tests.
 
 #include "Floor.h"
 #include "Rounds.h"
+#include "TouchFigures.h"
 
 #include "db/ConnectionPool.h"
 #include "db/OdbcConnection.h"
@@ -17,6 +19,7 @@
 #include "screening/Screen.h"
 #include "station/StationContext.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -160,6 +163,18 @@ void programFigures(const QTemporaryDir &dir)
 
 int main(int argc, char *argv[])
 {
+    // The windows are driven offscreen unless a platform is named.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The touches run in a process of their own (the bench starts itself
+    // with --touches ROUNDS FOLDER): the windows stay out of this process,
+    // whose size the programs it starts would otherwise report as their
+    // peak memory.
+    if (argc == 4 && qstrcmp(argv[1], "--touches") == 0) {
+        QApplication app(argc, argv);
+        return bench::printTouchFigures(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[2]).toInt()) ? 0
+                                                                                                                  : 1;
+    }
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     QTemporaryDir dir;
@@ -291,6 +306,12 @@ int main(int argc, char *argv[])
             out << "warning: ODBC: " << odbcShown.first() << Qt::endl;
     }
 
+    out << Qt::endl;
+    if (runProgram({QCoreApplication::applicationFilePath(), QStringLiteral("--touches"),
+                    QString::number(qMax(20, rounds / 2)), dir.path()})
+            .wallMs
+        < 0)
+        out << "warning: the touches could not be measured" << Qt::endl;
     programFigures(dir);
     return 0;
 }

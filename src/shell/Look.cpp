@@ -6,10 +6,14 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace sd::ui {
 
@@ -80,8 +84,27 @@ void installFontSubstitutes()
 
 QPixmap stationPicture(const StationContext &station, const QString &name)
 {
-    const QString file = lookupImage(station.Images_Path + name);
-    return file.isEmpty() ? QPixmap() : QPixmap(file);
+    // Decoded pictures stay cached while the program runs, under the path
+    // the windows ask for, so showing one again reads neither the folder nor
+    // the file. All of the station's pictures fit (about 17 MB decoded). A
+    // missing picture is looked for again each time, so one put back shows.
+    static const bool roomForAll = [] {
+        QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), 32 * 1024));
+        return true;
+    }();
+    Q_UNUSED(roomForAll);
+    const QString path = station.Images_Path + name;
+    const QString key = QStringLiteral("sampledesk:") + path;
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const QString file = lookupImage(path);
+    if (file.isEmpty())
+        return QPixmap();
+    picture = QPixmap::fromImage(QImage(file));
+    if (!picture.isNull())
+        QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 void showPicture(QLabel *label, const StationContext &station, const QString &name)

@@ -7,8 +7,10 @@
 #include "shell/TouchArea.h"
 #include "support/StationFixture.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace sd;
@@ -212,6 +214,31 @@ TEST(SetFont, SetsEveryStepTheControlSupportsAndSkipsTheCaptionOfATextBox)
     sd::ui::Set_Font(&label, QStringLiteral("new"), QStringLiteral("Arial Narrow"), 26, false, Qt::white);
     EXPECT_EQ(label.text(), u"new");
     EXPECT_EQ(QFontInfo(label.font()).family(), u"Liberation Sans Narrow");
+}
+
+TEST(StationPicture, EachImagesFolderShowsItsOwnPictureOfAName)
+{
+    // Two stations whose folders hold different pictures under one name:
+    // each shows its own however often it is asked for, in either case of
+    // the name.
+    QTemporaryDir redFolder, blueFolder;
+    for (auto [folder, colour] : {std::pair{&redFolder, Qt::red}, std::pair{&blueFolder, Qt::blue}}) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(folder->filePath(QStringLiteral("pic.png"))));
+    }
+    StationContext red, blue;
+    red.Images_Path = redFolder.path() + u'/';
+    blue.Images_Path = blueFolder.path() + u'/';
+    const auto colourOf = [](const StationContext &station, const char *name) {
+        return sd::ui::stationPicture(station, QLatin1String(name)).toImage().pixel(1, 1);
+    };
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_EQ(colourOf(red, "pic.png"), qRgb(255, 0, 0)) << time;
+        EXPECT_EQ(colourOf(blue, "pic.png"), qRgb(0, 0, 255)) << time;
+        EXPECT_EQ(colourOf(red, "PIC.PNG"), qRgb(255, 0, 0)) << time;
+        EXPECT_EQ(colourOf(blue, "PIC.PNG"), qRgb(0, 0, 255)) << time;
+    }
 }
 
 } // namespace
