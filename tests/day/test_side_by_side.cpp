@@ -72,6 +72,9 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        // The operational log's routine lines stay out of what the stations
+        // say on stderr; its warnings (faults) do not.
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("sampledesk.station.info=false"));
         station.process->setProcessEnvironment(environment);
         station.process->start(QStringLiteral(SAMPLEDESK_PROGRAM),
                                {QStringLiteral("--config"), config.isEmpty() ? path(QStringLiteral("station.conf")) : config,
