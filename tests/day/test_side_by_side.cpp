@@ -9,8 +9,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <vector>
@@ -315,6 +318,90 @@ TEST_F(StationsSideBySide, TwoStationsRateAndSaveTheirOwnRacks)
     EXPECT_NE(rating, u"<none>");
     EXPECT_EQ(water[1], QStringLiteral("835\t") + rating);
     expectStationsAgreeWithTheLog(expectOneHolderAtATime());
+    EXPECT_EQ(holders(), holdersAtStart);
+}
+
+// The program killed (SIGKILL) while it saves a rack of rated samples:
+// every sample is saved whole or not at all, and the next start takes the
+// rack again and saves what was lost.
+TEST_F(StationsSideBySide, KilledDuringARackSaveEverySampleIsSavedWholeOrNotAtAllAndTheNextStartWorks)
+{
+    // The ten samples of SCR-102 still to be tested, by slot.
+    const int positions[] = {2, 4, 5, 7, 8, 10, 11, 14, 15, 18};
+    const QString labIds = QStringLiteral("823, 824, 825, 826, 827, 828, 829, 830, 831, 832");
+    const QString water = QStringLiteral("select lab_id, coalesce(h2o_free, '-'), coalesce(h2o_emul, '-'), "
+                                         "coalesce(status_spat, '-'), coalesce(date_updated, '-') from "
+                                         "lab.dbo.testgroup_screen where lab_id in (%1) order by lab_id")
+                              .arg(labIds);
+    QMap<QString, QString> before;
+    for (const QString &row : rows(water))
+        before.insert(row.section(u'\t', 0, 0), row);
+    QString rateAll;
+    for (const int k : positions)
+        rateAll += QStringLiteral("touch lbl_sample_%1\ntouch img_opt_8\ntouch lbl_pic_3\n"
+                                  "touch img_opt_9\ntouch lbl_pic_2\n")
+                       .arg(k);
+    start(QStringLiteral("killed"), QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1"))
+                                        + rateAll + QStringLiteral("signal @saving\ntouch img_save\nsleep 60000\n"));
+
+    // Killed as soon as the first sample's save is in the file.
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database()).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(reader, 1000);
+    const auto savedNow = [reader] {
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(reader, "select count(*) from lab_testgroup_screen where h2o_free = '1.0%' and lab_id between 823 and 832", -1, &count,
+                           nullptr);
+        const int saved = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+        sqlite3_finalize(count);
+        return saved;
+    };
+    ASSERT_TRUE(stations[0].process->waitForStarted(10000));
+    const QDeadlineTimer deadline(60000);
+    while (!QFile::exists(path(QStringLiteral("saving"))) && !deadline.hasExpired())
+        QThread::msleep(5);
+    int saved = 0;
+    while ((saved = savedNow()) == 0 && !deadline.hasExpired())
+        ;
+    stations[0].process->kill();
+    ASSERT_TRUE(stations[0].process->waitForFinished(10000));
+    sqlite3_close(reader);
+    ASSERT_EQ(stations[0].process->exitStatus(), QProcess::CrashExit);
+    EXPECT_GT(saved, 0) << stations[0].process->readAllStandardError().toStdString();
+    EXPECT_LT(saved, 10) << "killed only after the whole rack was saved";
+
+    // Each sample as it was, or with both ratings and its water status.
+    int whole = 0;
+    for (const QString &row : rows(water)) {
+        const QStringList f = row.split(u'\t');
+        const bool asBefore = before.value(f.value(0)) == row;
+        const bool complete = f.value(1) == u"1.0%" && f.value(2) == u"0.5%" && f.value(3) == u"0";
+        EXPECT_TRUE(asBefore || complete) << "half saved: " << row.toStdString();
+        whole += complete;
+    }
+    EXPECT_GE(whole, saved);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from lab.dbo.lab_tracking where lab_id in (%1) and test_group = "
+                                  "'SCREEN' and status <> 'READY'")
+                       .arg(labIds)),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(holders().value(QStringLiteral("4102")), u"1001") << "the killed station still holds its rack";
+
+    // The next start works: the queue goes on with the next rack; the
+    // technician finds SCR-102 by a work order and takes it again, rates
+    // what was lost and saves; leaving gives the rack back.
+    stations.clear();
+    start(QStringLiteral("next"), QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1"))
+                                      + QStringLiteral("log state\nwhen Form_Search\n  touch lbl_no_8\n"
+                                                       "  touch lbl_no_2\n  touch lbl_no_3\n  touch lbl_Go\nend\n"
+                                                       "touch bttn_Nav_2\nlog state\n")
+                                      + rateAll + QStringLiteral("touch img_save\ntouch img_Login\n"));
+    finish(60);
+    expectPlayedThrough(stations[0]);
+    EXPECT_TRUE(stations[0].out.contains(u"state emp=1001 rack=SCR-102 readonly=no open=2"))
+        << stations[0].out.join(u'\n').toStdString();
+    for (const QString &row : rows(water))
+        EXPECT_TRUE(row.contains(QStringLiteral("\t1.0%\t0.5%\t0\t"))) << row.toStdString();
     EXPECT_EQ(holders(), holdersAtStart);
 }
 
