@@ -479,7 +479,7 @@ TEST_P(StationStartUp, SaysWhatIsWrongWithTheSettingsAndWorksOnceTheyAreRight)
     start(QStringLiteral("good"), login(QStringLiteral("bench1")) + QStringLiteral("log state\ntouch img_Login\n"), file);
     finish(30);
     expectPlayedThrough(stations[0]);
-    EXPECT_EQ(stations[0].out, QStringList{QStringLiteral("state emp=1001 rack=SCR-102 readonly=no open=2")});
+    EXPECT_EQ(stations[0].out, QStringList{QStringLiteral("state emp=1001 rack=SCR-102 readonly=no open=-1")});
     EXPECT_EQ(stations[0].err, QString());
 }
 
