@@ -248,7 +248,13 @@ void Form_Rack::Form_Load()
     bttn_Nav_Click(1);
 
     Priority_Slot_Left = {img_retest->x(), img_rush->x(), img_urgent->x(), img_critical->x()};
-    Refresh_Priority();
+    // When the first rack could not be loaded because the database cannot
+    // be reached, the technician has been told once; the icons are read
+    // with the next rack.
+    if (m_station.db.lastOpenFailed())
+        hidePriorityIcons();
+    else
+        Refresh_Priority();
 }
 
 void Form_Rack::Resize_Rack()

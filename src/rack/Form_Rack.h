@@ -53,6 +53,7 @@ public:
     // Navigation: 0 previous rack, 1 next rack, 2 the search window.
     void bttn_Nav_Click(int Index);
     void Refresh_Priority();
+    void hidePriorityIcons();
     void Priority_Click(const QString &code);
     void img_Priority_Click();
     // Both exits ask about unsaved results and leave the station.
@@ -89,9 +90,16 @@ private:
     void setPicture(QLabel *label, const QString &name);
     void setForeColor(QWidget *control, const Rgb &rgb);
     ui::TouchArea *Priority_Icon(const QString &code) const;
-    void loadRack(const QString &rackDesc);
-    void takeRack();
-    void giveBackRack();
+    // Loads and takes a rack; giveBackEarlier: racks whose giving back
+    // failed before are given back once it is taken.
+    void loadRack(const QString &rackDesc, bool giveBackEarlier = true);
+    void takeRack(bool giveBackEarlier);
+    // False when the rack on screen was this station's and the database
+    // could not take it back.
+    bool giveBackRack();
+    // Gives back the racks whose giving back failed before; they stay
+    // listed while the database still refuses.
+    void giveBackEarlierRacks();
     void showHolder();
     void setNavigation(int items, int current);
     void setStatusIcons(int Index, const QString &state);

@@ -36,8 +36,13 @@ void Form_Rack::bttn_Nav_Click(int Index)
         search.showModal();
         if (!m_station.Current_Test_Group.isEmpty() && !search.strRackDesc.isEmpty()) {
             // Only now is the rack left: it goes back to the queue.
-            giveBackRack();
-            loadRack(search.strRackDesc);
+            // A failed giving back is not tried again at once.
+            const bool givenBack = giveBackRack();
+            loadRack(search.strRackDesc, givenBack);
+            // The priority icons not read at start-up (the database could
+            // not be reached) are read once a rack loads.
+            if (img_Priority->isHidden() && !m_station.db.lastOpenFailed())
+                Refresh_Priority();
             if (search.bSampleFound) {
                 bttn_Nav[0]->hide();
                 bttn_Nav[1]->hide();
@@ -53,7 +58,7 @@ void Form_Rack::bttn_Nav_Click(int Index)
     m_windows.Set_Status(QString());
 }
 
-void Form_Rack::loadRack(const QString &rackDesc)
+void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
 {
     Rack &rack = m_station.Current_Rack;
     m_station.Results_Saved = false;
@@ -71,38 +76,71 @@ void Form_Rack::loadRack(const QString &rackDesc)
     // Nothing is open on the new rack yet.
     setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     Save_bttn_toggle(false);
-    takeRack();
+    takeRack(giveBackEarlier);
     testScreen().Rack_OnClick();
 }
 
-void Form_Rack::takeRack()
+void Form_Rack::takeRack(bool giveBackEarlier)
 {
     m_hold = Hold::NoRack;
     lbl_RackStatus->hide();
-    if (m_station.Current_Rack.Rack_id().isEmpty())
+    const Rack &rack = m_station.Current_Rack;
+    if (rack.Rack_id().isEmpty())
         return;
-    if (m_station.Current_Rack.Rack_Status_Update(QStringLiteral("GET"))) {
+    const Outcome taken = m_station.Current_Rack.Rack_Status_Update(QStringLiteral("GET"));
+    if (taken) {
         m_hold = Hold::Taken;
+        // The database writes again: racks left behind go back now.
+        if (giveBackEarlier)
+            giveBackEarlierRacks();
         return;
     }
-    // Another station holds the rack: it is shown, but not worked on, and
-    // the rack's status under it says who holds it.
+    // Another station holds the rack, or the database could not take it:
+    // it is shown, but not worked on, and the status under it says why.
     m_hold = Hold::Refused;
-    const QString status = m_station.Current_Rack.Rack_Status();
+    const QString status = taken.failed() || rack.Rack_Status().isEmpty()
+                               ? QStringLiteral("Rack %1 could not be taken for this station; it is shown read-only.")
+                                     .arg(trimBlanks(rack.Rack_Desc()))
+                               : rack.Rack_Status();
     lbl_RackStatus->setToolTip(status);
     lbl_RackStatus->setText(
         lbl_RackStatus->fontMetrics().elidedText(status, Qt::ElideRight, lbl_RackStatus->width()));
     lbl_RackStatus->show();
-    showHolder();
+    // A failed statement has been shown already: one message is enough.
+    if (!taken.failed())
+        showHolder();
 }
 
-void Form_Rack::giveBackRack()
+bool Form_Rack::giveBackRack()
 {
     // A rack another station holds is never given back from here: the
-    // server would free that station's hold.
-    if (m_hold == Hold::Taken)
-        m_station.Current_Rack.Rack_Status_Update(QStringLiteral("PUT"));
+    // server would free that station's hold. One whose giving back fails
+    // stays held for this station: it is kept to be given back later.
+    if (m_hold == Hold::Taken) {
+        Rack &rack = m_station.Current_Rack;
+        if (rack.Rack_Status_Update(QStringLiteral("PUT")).failed()) {
+            rack.notGivenBack().append({rack.Rack_id(), m_station.employee.Emp_Num(), m_station.employee.Station()});
+            m_hold = Hold::NoRack;
+            return false;
+        }
+    }
     m_hold = Hold::NoRack;
+    return true;
+}
+
+void Form_Rack::giveBackEarlierRacks()
+{
+    Rack &rack = m_station.Current_Rack;
+    QList<Rack::HeldRack> &left = rack.notGivenBack();
+    while (!left.isEmpty()) {
+        const Rack::HeldRack held = left.first();
+        // Taken again by the same technician: it is the rack on screen now.
+        const bool onScreen = m_hold == Hold::Taken && held.rackId == rack.Rack_id()
+                              && held.empNum == m_station.employee.Emp_Num();
+        if (!onScreen && rack.Give_Back(held.rackId, held.empNum, held.station).failed())
+            return; // shown once; tried again at the next chance
+        left.removeFirst();
+    }
 }
 
 void Form_Rack::showHolder()
@@ -143,12 +181,17 @@ ui::TouchArea *Form_Rack::Priority_Icon(const QString &code) const
     return nullptr;
 }
 
-void Form_Rack::Refresh_Priority()
+void Form_Rack::hidePriorityIcons()
 {
     for (QWidget *icon : {static_cast<QWidget *>(img_Priority), static_cast<QWidget *>(img_retest),
                           static_cast<QWidget *>(img_rush), static_cast<QWidget *>(img_urgent),
                           static_cast<QWidget *>(img_critical)})
         icon->hide();
+}
+
+void Form_Rack::Refresh_Priority()
+{
+    hidePriorityIcons();
     if (m_station.Current_Test_Group.isEmpty())
         return;
     RecordSet rs = m_station.Current_Rack.Get_Rack_Priority(LabCode, m_station.Current_Test_Group);

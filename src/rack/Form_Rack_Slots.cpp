@@ -170,7 +170,10 @@ bool Form_Rack::Leave_Rack()
 {
     if (Requires_saving())
         return false;
-    giveBackRack();
+    // A failed giving back is said once; the racks left behind are tried
+    // again at the next chance.
+    if (giveBackRack())
+        giveBackEarlierRacks();
     return true;
 }
 

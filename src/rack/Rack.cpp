@@ -230,16 +230,38 @@ Outcome Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
 
 std::optional<QString> Rack::acquisitionStatement(const QString &sAction) const
 {
+    return acquisitionStatement(sAction, m_rackId, m_station.employee.Emp_Num(), m_station.employee.Station());
+}
+
+std::optional<QString> Rack::acquisitionStatement(const QString &sAction, const QString &rackId, qint32 empNum,
+                                                  const QString &station)
+{
     if (sAction != u"GET" && sAction != u"PUT")
         return std::nullopt;
     // The rack id goes in unquoted, as a number; a rack without one, or
     // with anything but a plain integer, is not sent.
-    if (!isPlainInteger(trimBlanks(m_rackId)))
+    if (!isPlainInteger(trimBlanks(rackId)))
         return std::nullopt;
-    return QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = ") + m_rackId + QStringLiteral(", ")
-           + QStringLiteral("@emp_num = ") + QString::number(m_station.employee.Emp_Num()) + QStringLiteral(", ")
-           + QStringLiteral("@station = ") + sqlTextLiteral(trimBlanks(m_station.employee.Station()))
+    return QStringLiteral("exec labrack.dbo.rack_acquisition_upd @rack_id = ") + rackId + QStringLiteral(", ")
+           + QStringLiteral("@emp_num = ") + QString::number(empNum) + QStringLiteral(", ")
+           + QStringLiteral("@station = ") + sqlTextLiteral(trimBlanks(station))
            + QStringLiteral(", ") + QStringLiteral("@action = ") + sqlTextLiteral(sAction);
+}
+
+Outcome Rack::Give_Back(const QString &rackId, qint32 empNum, const QString &station)
+{
+    const std::optional<QString> sql = acquisitionStatement(QStringLiteral("PUT"), rackId, empNum, station);
+    if (!sql)
+        return Outcome::no();
+    RecordSet rs = m_station.db.Get_Recordset(*sql, true);
+    if (rs.failed()) {
+        m_station.db.reportFailure(rs.failure(), QStringLiteral("the giving back of the rack"));
+        return Outcome::failure();
+    }
+    bool numeric = false;
+    const double error = rs.eof() ? -1 : rs.value(QStringLiteral("ERROR")).toDouble(&numeric);
+    rs.close();
+    return Outcome::of(numeric && error == 0);
 }
 
 Outcome Rack::Rack_Status_Update(const QString &sAction)

@@ -6,6 +6,7 @@
 #include "db/RecordSet.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -60,6 +61,11 @@ public:
     // that fails leaves the rack as it was, is shown to the technician and
     // gives failed().
     Outcome Rack_Status_Update(const QString &sAction);
+    // Gives back rack `rackId` held for employee `empNum` at `station`,
+    // whichever rack is loaded now (one whose giving back failed before);
+    // the loaded rack's values stay as they are. Yes when the server
+    // accepted; a failed statement is shown and gives failed().
+    Outcome Give_Back(const QString &rackId, qint32 empNum, const QString &station);
     // Always true; it asks no server.
     bool isRackLoggedOut(bool bForceLogout) const;
     // Empties Rack_id and Rack_Desc and releases the slots.
@@ -88,9 +94,22 @@ public:
     // technician and gives failed().
     Outcome Rack_Load(const QString &sId, const QString &sTestGroup);
 
+    // Racks left whose giving back failed: still held for their
+    // technician in the database until given back. Kept here, beyond the
+    // rack screen's life, so a later log-in gives them back.
+    struct HeldRack
+    {
+        QString rackId;
+        qint32 empNum = -1;
+        QString station;
+    };
+    QList<HeldRack> &notGivenBack() { return m_notGivenBack; }
+
     // The statements as sent; nullopt where nothing is sent.
     QString rackStatement(const QString &sId, const QString &sTestGroup) const;
     std::optional<QString> acquisitionStatement(const QString &sAction) const;
+    static std::optional<QString> acquisitionStatement(const QString &sAction, const QString &rackId, qint32 empNum,
+                                                       const QString &station);
     QString rackPriorityStatement(const QString &sLabCode, const QString &sTestGroup) const;
     QString samplesStatement(const QString &sTestGroup, const QString &sPriority) const;
     QString outstandingTestsStatement(bool isWeighed) const;
@@ -115,6 +134,7 @@ private:
     QString m_rackStatus;
     QVariant m_currUser;
     QString m_currStation;
+    QList<HeldRack> m_notGivenBack;
 };
 
 } // namespace sd

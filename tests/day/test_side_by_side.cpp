@@ -9,8 +9,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <vector>
@@ -319,6 +322,108 @@ TEST_F(StationsSideBySide, TwoStationsRateAndSaveTheirOwnRacks)
     EXPECT_EQ(water[1], QStringLiteral("835\t") + rating);
     expectStationsAgreeWithTheLog(expectOneHolderAtATime());
     EXPECT_EQ(holders(), holdersAtStart);
+}
+
+// The program killed (SIGKILL) while a screening station saves a rack of
+// rated samples: every sample is saved whole (its ratings, and the test's
+// status where they complete it) or not at all, and the next start works.
+// Its first rack depends on the queue's order after the kill.
+TEST_F(StationsSideBySide, KilledDuringARackSaveEverySampleIsSavedWholeOrNotAtAllAndTheNextStartWorks)
+{
+    // The ten samples of SCR-102 still to be tested, by slot; rated whole
+    // they complete their test, but 824 and 825 whose pictures are not done.
+    const int positions[] = {2, 4, 5, 7, 8, 10, 11, 14, 15, 18};
+    const QString labIds = QStringLiteral("823, 824, 825, 826, 827, 828, 829, 830, 831, 832");
+    const QString results = QStringLiteral("select t.lab_id, coalesce(r.silt, '-'), coalesce(r.h2o_free, '-'), "
+                                           "coalesce(r.h2o_emul, '-'), coalesce(r.status_visual, '-'), "
+                                           "coalesce(r.status_spat, '-'), coalesce(r.date_updated, '-'), t.status from "
+                                           "lab.dbo.lab_tracking t left join lab.dbo.testgroup_screen r on "
+                                           "r.lab_id = t.lab_id and r.run_no = t.run_no where t.test_group = 'SCREEN' "
+                                           "and t.lab_id in (%1) order by t.lab_id")
+                                .arg(labIds);
+    const auto savedWhole = [](const QStringList &f) {
+        const QString done = f.value(0) == u"824" || f.value(0) == u"825" ? QStringLiteral("READY") : QStringLiteral("DONE");
+        return f.mid(1, 5) == QStringList{QStringLiteral("NONE"), QStringLiteral("1.0%"), QStringLiteral("0.5%"),
+                                          QStringLiteral("0"), QStringLiteral("0")}
+               && f.value(7) == done;
+    };
+    QMap<QString, QString> before;
+    for (const QString &row : rows(results))
+        before.insert(row.section(u'\t', 0, 0), row);
+    ASSERT_EQ(before.size(), 10);
+    QFile config(path(QStringLiteral("screening.conf")));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("station.conf")), config.fileName()));
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write("[station]\ntype=SCREENING\n[camera]\nbackend=simulated\n");
+    config.close();
+    // A screening station's queue starts with SCR-102.
+    const QString firstRack;
+    QString rateAll;
+    for (const int k : positions)
+        rateAll += QStringLiteral("touch lbl_sample_%1\ntouch img_Visual\ntouch img_opt_8\ntouch lbl_pic_3\n"
+                                  "touch img_opt_9\ntouch lbl_pic_2\n")
+                       .arg(k);
+    start(QStringLiteral("killed"),
+          QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1")) + firstRack + rateAll
+              + QStringLiteral("signal @saving\ntouch img_save\nsleep 60000\n"),
+          config.fileName());
+
+    // Killed as soon as the first sample's ratings are in the file.
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database()).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(reader, 1000);
+    const auto savedNow = [reader] {
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(reader,
+                           "select count(*) from lab_testgroup_screen where h2o_free = '1.0%' and lab_id between 823 "
+                           "and 832",
+                           -1, &count, nullptr);
+        const int saved = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+        sqlite3_finalize(count);
+        return saved;
+    };
+    ASSERT_TRUE(stations[0].process->waitForStarted(10000));
+    const QDeadlineTimer deadline(60000);
+    while (!QFile::exists(path(QStringLiteral("saving"))) && !deadline.hasExpired())
+        QThread::msleep(5);
+    int saved = 0;
+    while ((saved = savedNow()) == 0 && !deadline.hasExpired())
+        ;
+    stations[0].process->kill();
+    ASSERT_TRUE(stations[0].process->waitForFinished(10000));
+    sqlite3_close(reader);
+    ASSERT_EQ(stations[0].process->exitStatus(), QProcess::CrashExit);
+    EXPECT_GT(saved, 0) << stations[0].process->readAllStandardError().toStdString();
+    EXPECT_LT(saved, 10) << "killed only after the whole rack was saved";
+
+    // Each sample as it was, or with its ratings and its test's status.
+    int whole = 0;
+    for (const QString &row : rows(results)) {
+        const bool asBefore = before.value(row.section(u'\t', 0, 0)) == row;
+        const bool complete = savedWhole(row.split(u'\t'));
+        EXPECT_TRUE(asBefore || complete) << "half saved: " << row.toStdString();
+        whole += complete;
+    }
+    EXPECT_GE(whole, saved);
+    EXPECT_EQ(holders().value(QStringLiteral("4102")), u"1001") << "the killed station still holds its rack";
+
+    // The next start works: the login takes the first rack of the queue
+    // (the queue's order depends on what was saved) and leaving gives it
+    // back; the samples stay as the kill left them.
+    QStringList afterKill = rows(results);
+    stations.clear();
+    start(QStringLiteral("next"),
+          QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1"))
+              + QStringLiteral("log state\ntouch img_Login\n"),
+          config.fileName());
+    finish(60);
+    expectPlayedThrough(stations[0]);
+    EXPECT_EQ(stations[0].out.filter(QRegularExpression(QStringLiteral("^state emp=1001 rack=SCR-10\\d readonly=no open=-1$"))).size(),
+              1)
+        << stations[0].out.join(u'\n').toStdString();
+    EXPECT_EQ(rows(results), afterKill);
+    EXPECT_TRUE(QStringList({QStringLiteral("1001"), QString()}).contains(holders().value(QStringLiteral("4102"))));
 }
 
 // A settings file the station cannot use: it starts, says what is wrong

@@ -28,28 +28,6 @@ class StationFaults : public sd::test::StationTest
 protected:
     QString rackShown() const { return caption(QStringLiteral("lbl_rackDesc")); }
     bool loggedIn() const { return isShown(QStringLiteral("Form_Header")) && !windows->login().isVisible(); }
-
-    // The one message box expected next: its text contains `part`.
-    void expectMessage(const QString &part)
-    {
-        whenModal(QStringLiteral("MessageBox"), [this, part] {
-            const QString text = caption(QStringLiteral("lbl_Message"));
-            EXPECT_TRUE(text.contains(part)) << text.toStdString();
-            EXPECT_TRUE(touch(QStringLiteral("cmd_OK")));
-        });
-    }
-
-    // The lab file (and its journal) moved away, and back.
-    void moveDatabase(bool away)
-    {
-        for (const char *suffix : {"", "-wal", "-shm"}) {
-            const QString file = labDb.path() + QLatin1String(suffix);
-            const QString moved = file + QStringLiteral(".away");
-            if (QFile::exists(away ? file : moved)) {
-                ASSERT_TRUE(away ? QFile::rename(file, moved) : QFile::rename(moved, file)) << suffix;
-            }
-        }
-    }
 };
 
 TEST_F(StationFaults, DatabaseUnreachableAtLoginSaysSoAndTheSameLoginWorksOnceItIsBack)
@@ -77,21 +55,23 @@ TEST_F(StationFaults, DatabaseUnreachableAtTheFirstRackLoadSaysSoOnceAndNextTake
         if (++connections == 2)
             moveDatabase(true);
     };
-    expectMessage(QStringLiteral("cannot be reached"));
-    // The rack screen then reads its priority icons and says it a second
-    // time; one message is the aim, the rack screen's to settle.
+    // Said once: the priority icons are not read while it cannot be reached.
     expectMessage(QStringLiteral("cannot be reached"));
     login(QStringLiteral("bench1"));
     EXPECT_TRUE(loggedIn());
     EXPECT_TRUE(isShown(QStringLiteral("Form_Rack")));
     EXPECT_EQ(rackShown(), QString());
     EXPECT_EQ(station.Selected_Position, -1);
+    EXPECT_FALSE(isShown(QStringLiteral("img_Priority")));
 
     beforeConnection = {};
     moveDatabase(false);
     ASSERT_TRUE(isShown(QStringLiteral("bttn_Nav_1"))) << "nothing to retry with";
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
     EXPECT_FALSE(rackShown().isEmpty());
+    // The icons come with the rack.
+    EXPECT_TRUE(isShown(QStringLiteral("img_Priority")));
+    EXPECT_TRUE(isShown(QStringLiteral("img_rush")));
     EXPECT_EQ(column(QStringLiteral("select count(*) from labrack.dbo.racks where curr_user = 1001")),
               QStringList{QStringLiteral("1")});
 }
@@ -103,17 +83,13 @@ TEST_F(StationFaults, DatabaseLockedLongerThanTheBusyTimeOutSaysSoAndTheRackIsTa
     sqlite3 *writer = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(labDb.path()).constData(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
-    expectMessage(QStringLiteral("could not carry out"));
-    // The rack screen then says the rack is shown read-only.
-    whenModal(QStringLiteral("Form_Alert"), [this] {
-        EXPECT_TRUE(caption(QStringLiteral("lbl_Message")).startsWith(u"Rack SCR-102 could not be taken"))
-            << caption(QStringLiteral("lbl_Message")).toStdString();
-        EXPECT_TRUE(touch(QStringLiteral("lbl_ok")));
-    });
+    // One message; the status under the rack says it is read-only.
+    expectMessage(QStringLiteral("could not carry out the taking of the rack"));
     login(QStringLiteral("bench1"));
     EXPECT_TRUE(loggedIn());
     EXPECT_EQ(rackShown(), u"SCR-102");
     EXPECT_TRUE(isShown(QStringLiteral("lbl_RackStatus"))) << "shown read-only";
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lbl_RackStatus"))->toolTip().startsWith(u"Rack SCR-102 could not be taken"));
     sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     EXPECT_EQ(holderOf(4102), QString());
@@ -125,6 +101,65 @@ TEST_F(StationFaults, DatabaseLockedLongerThanTheBusyTimeOutSaysSoAndTheRackIsTa
     EXPECT_FALSE(isShown(QStringLiteral("lbl_RackStatus")));
     EXPECT_EQ(column(QStringLiteral("select rack_id from labrack.dbo.racks where curr_user = 1001")),
               QStringList{QStringLiteral("4102")});
+}
+
+// The database refuses to give racks back (a trigger stands in for a
+// writer that holds it): the rack left stays held for the station, which
+// gives it back at the next chance once the database writes again.
+class GiveBackRefused : public StationFaults
+{
+protected:
+    void refuseGivingBack(bool refuse)
+    {
+        sqlite3 *handle = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(labDb.path()).constData(), &handle), SQLITE_OK);
+        const char *sql = refuse ? "create trigger refuse_put before update of curr_user on labrack_racks "
+                                   "when new.curr_user is null begin select raise(abort, 'database is locked'); end"
+                                 : "drop trigger refuse_put";
+        EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+    }
+    QStringList heldBy1001()
+    {
+        return column(QStringLiteral("select rack_id from labrack.dbo.racks where curr_user = 1001 order by rack_id"));
+    }
+};
+
+TEST_F(GiveBackRefused, NextSaysSoOnceAndTheRackIsGivenBackAtTheNextMove)
+{
+    login(QStringLiteral("bench1"));
+    ASSERT_EQ(rackShown(), u"SCR-102");
+    refuseGivingBack(true);
+    expectMessage(QStringLiteral("could not carry out the giving back of the rack"));
+    EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
+    EXPECT_EQ(rackShown(), u"SCR-103");
+    EXPECT_EQ(heldBy1001(), (QStringList{QStringLiteral("4102"), QStringLiteral("4103")}));
+
+    refuseGivingBack(false);
+    EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
+    EXPECT_EQ(heldBy1001().size(), 1) << heldBy1001().join(u' ').toStdString();
+    EXPECT_EQ(holderOf(4102), QString());
+    EXPECT_EQ(holderOf(4103), QString());
+}
+
+TEST_F(GiveBackRefused, LoggingOutGivesBackTheRackLeftBehind)
+{
+    login(QStringLiteral("bench1"));
+    refuseGivingBack(true);
+    expectMessage(QStringLiteral("could not carry out the giving back of the rack"));
+    EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
+    ASSERT_EQ(heldBy1001().size(), 2);
+
+    // Still refused at the log-out: said once, both stay known.
+    expectMessage(QStringLiteral("could not carry out the giving back of the rack"));
+    EXPECT_TRUE(touch(QStringLiteral("img_Login")));
+    EXPECT_EQ(heldBy1001().size(), 2);
+
+    // The next day's first move gives both back.
+    refuseGivingBack(false);
+    login(QStringLiteral("bench1"));
+    EXPECT_TRUE(touch(QStringLiteral("img_Login")));
+    EXPECT_EQ(heldBy1001(), QStringList());
 }
 
 TEST_F(StationFaults, MissingPicturesShowEmptyAndTheStationWorksThenShowsThemOnceBack)

@@ -4,6 +4,7 @@
 #include "shell/Look.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -74,6 +75,26 @@ void StationTest::login(const QString &password)
         EXPECT_TRUE(touch(QStringLiteral("lbl_Key_52")));
     });
     EXPECT_TRUE(touch(QStringLiteral("cmd_Login")));
+}
+
+void StationTest::expectMessage(const QString &part)
+{
+    whenModal(QStringLiteral("MessageBox"), [this, part] {
+        const QString text = caption(QStringLiteral("lbl_Message"));
+        EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        EXPECT_TRUE(touch(QStringLiteral("cmd_OK")));
+    });
+}
+
+void StationTest::moveDatabase(bool away)
+{
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QString file = labDb.path() + QLatin1String(suffix);
+        const QString moved = file + QStringLiteral(".away");
+        if (QFile::exists(away ? file : moved)) {
+            ASSERT_TRUE(away ? QFile::rename(file, moved) : QFile::rename(moved, file)) << suffix;
+        }
+    }
 }
 
 } // namespace sd::test

@@ -53,6 +53,12 @@ protected:
     }
     // Touches Login and types the password on the keyboard, then Enter.
     void login(const QString &password);
+    // The one message box expected next: its text contains `part`; OK
+    // closes it.
+    void expectMessage(const QString &part);
+    // The lab file and its journal moved away (the database cannot be
+    // reached), or back.
+    void moveDatabase(bool away);
     // Moves the station's clock on.
     void advance(int seconds) { now = now.addSecs(seconds); }
 
