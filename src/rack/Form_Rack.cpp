@@ -349,12 +349,17 @@ void Form_Rack::setStatusIcons(int Index, const QString &state)
 {
     if (Index < 0 || Index >= Slots)
         return;
-    const char *const prefixes[] = {"cs_s_", "cs_w_", "cs_p_"};
     const std::array<ui::TouchArea *, 3> icons = statusIcons(Index);
     for (size_t i = 0; i < icons.size(); ++i) {
         icons[i]->setTag(state);
-        setPicture(icons[i], QLatin1String(prefixes[i]) + state + QStringLiteral(".jpg"));
+        setPicture(icons[i], statusPicture(int(i), state));
     }
+}
+
+QString Form_Rack::statusPicture(int which, const QString &state)
+{
+    const char letters[] = {'s', 'w', 'p'};
+    return QStringLiteral("cs_") + QLatin1Char(letters[qBound(0, which, 2)]) + u'_' + state + QStringLiteral(".jpg");
 }
 
 void Form_Rack::Init_Rack_Position(int Index)

@@ -67,6 +67,10 @@ public:
     // The status icons of a slot: visual ratings, water ratings, bottle
     // pictures. The test screen sets their tags and pictures.
     std::array<ui::TouchArea *, 3> statusIcons(int Index) const;
+    // The picture of status icon `which` (0 visual, 1 water, 2 bottle
+    // pictures) in `state` ("ready" or "done"), as the slots and the test
+    // screen show it.
+    static QString statusPicture(int which, const QString &state);
     // Asks whether unsaved results are to be saved; true when the caller is
     // to stop (Cancel, or Yes and not every result could be saved).
     bool Requires_saving();

@@ -216,21 +216,20 @@ void Form_Test::Toggle_Status(const QString &type)
 {
     if (m_station.Selected_Position == -1)
         return;
-    QChar letter;
     QLabel *icon = nullptr;
     ui::TouchArea *label = nullptr;
     int which = 0;
     if (type == u"IMAGE") {
-        letter = u'p', icon = img_status_picture, label = lbl_Status_Picture, which = 2;
+        icon = img_status_picture, label = lbl_Status_Picture, which = 2;
     } else if (type == u"VISUAL") {
-        letter = u's', icon = img_Status_Screen, label = lbl_Status_Screen, which = 0;
+        icon = img_Status_Screen, label = lbl_Status_Screen, which = 0;
     } else if (type == u"SPAT") {
-        letter = u'w', icon = img_Status_Water, label = lbl_Status_Water, which = 1;
+        icon = img_Status_Water, label = lbl_Status_Water, which = 1;
     } else {
         return;
     }
     label->setTag(label->Tag() == u"ready" ? QStringLiteral("done") : QStringLiteral("ready"));
-    const QString file = QStringLiteral("cs_") + letter + u'_' + label->Tag().remove(u' ') + QStringLiteral(".jpg");
+    const QString file = Form_Rack::statusPicture(which, label->Tag());
     setPicture(icon, file);
     // Tag and picture of the rack's icon come from the one state.
     ui::TouchArea *rackIcon = m_windows.rack().statusIcons(m_station.Selected_Position)[size_t(which)];

@@ -123,7 +123,7 @@ void Form_Test::picturesTaken(int Index, bool ok, const QString &why)
     }
     // Done only now that both files are on the share; set outright, tag
     // and picture from the one state.
-    const QString done = QStringLiteral("cs_p_done.jpg");
+    const QString done = Form_Rack::statusPicture(2, QStringLiteral("done"));
     ui::TouchArea *rackIcon = m_windows.rack().statusIcons(Index)[2];
     rackIcon->setTag(QStringLiteral("done"));
     ui::showPicture(rackIcon, m_station, done);

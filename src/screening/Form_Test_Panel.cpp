@@ -5,6 +5,7 @@
 
 #include "Screen.h"
 
+#include "rack/Form_Rack.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
 #include "shell/TouchArea.h"
@@ -95,10 +96,9 @@ void Form_Test::Set_Button_State(const QString &state)
     const std::pair<ui::TouchArea *, QLabel *> categories[] = {
         {lbl_Status_Screen, img_Status_Screen}, {lbl_Status_Water, img_Status_Water},
         {lbl_Status_Picture, img_status_picture}};
-    const char *const prefixes[] = {"cs_s_", "cs_w_", "cs_p_"};
     for (size_t i = 0; i < std::size(categories); ++i) {
         categories[i].first->setTag(status);
-        setPicture(categories[i].second, QLatin1String(prefixes[i]) + status + QStringLiteral(".jpg"));
+        setPicture(categories[i].second, Form_Rack::statusPicture(int(i), status));
     }
 }
 
