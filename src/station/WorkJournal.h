@@ -69,7 +69,8 @@ public:
     static QString defaultFolder();
 
     // Entries older than `keepDays` are dropped when the journal is opened
-    // and by dropExpired().
+    // and by dropExpired(). The clock is the station's:
+    //   WorkJournal journal(WorkJournal::defaultFolder(), [&station] { return station.now(); });
     WorkJournal(const QString &folder, Clock clock, int keepDays = DefaultKeepDays);
     ~WorkJournal();
     WorkJournal(const WorkJournal &) = delete;
