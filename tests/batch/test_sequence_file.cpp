@@ -1,0 +1,159 @@
+#include "batch/SequenceFile.h"
+
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace sd;
+using sequencefile::Result;
+
+namespace {
+
+Samples position(qint16 number, const QVariant &sampleId, const QString &type, const QVariant &weight)
+{
+    Samples sample;
+    sample.setPosition(number);
+    sample.setSample_ID(sampleId);
+    sample.setSample_Type(type);
+    sample.setWeight(weight);
+    return sample;
+}
+
+const QList<Samples> TwoSamples = {position(2, QStringLiteral("5002"), QStringLiteral("OIL"), 1.25),
+                                   position(1, QStringLiteral("5001"), QStringLiteral("OIL"), QVariant())};
+
+const QByteArray TwoSamplesFile = "Position,Sample ID,Sample Type,Weight\r\n"
+                                  "1,5001,OIL,\r\n"
+                                  "2,5002,OIL,1.25\r\n";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(SequenceFile, NamesStayInsideTheFolderAndApart)
+{
+    struct Row
+    {
+        QString batch;
+        QString file;
+    };
+    const Row rows[] = {
+        {QStringLiteral("KF01-0007"), QStringLiteral("KF01-0007.csv")},
+        {QStringLiteral(" TAN_A1-12 "), QStringLiteral("TAN_A1-12.csv")},
+        {QStringLiteral("../etc/passwd"), QStringLiteral("%2E%2E%2Fetc%2Fpasswd.csv")},
+        {QStringLiteral("A\\B C"), QStringLiteral("A%5CB%20C.csv")},
+        {QStringLiteral("A_B"), QStringLiteral("A_B.csv")},
+        {QStringLiteral("A/B"), QStringLiteral("A%2FB.csv")},
+        {QStringLiteral("%2F"), QStringLiteral("%252F.csv")},
+        {QStringLiteral("Öl"), QStringLiteral("%C3%96l.csv")},
+        {QStringLiteral("   "), QString()},
+        {QString(201, u'x'), QString()},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(sequencefile::fileNameFor(row.batch), row.file) << row.batch.toStdString();
+}
+
+TEST(SequenceFile, LinesAreTheFilledPositionsInOrderQuotedWhereNeeded)
+{
+    const QList<Samples> positions = {
+        position(4, QStringLiteral("50,04"), QStringLiteral("say \"hi\""), QStringLiteral(" 2.5 ")),
+        position(3, QVariant(), QStringLiteral("OIL"), QVariant()),
+        position(1, QStringLiteral(" 5001 "), QStringLiteral("OIL"), 0.1234),
+        position(2, QStringLiteral("  "), QStringLiteral("OIL"), 1),
+        position(5, 5005, QStringLiteral("Öl\nneu"), 3),
+    };
+    EXPECT_EQ(sequencefile::contents(positions),
+              QByteArray("Position,Sample ID,Sample Type,Weight\r\n"
+                         "1,5001,OIL,0.1234\r\n"
+                         "4,\"50,04\",\"say \"\"hi\"\"\",2.5\r\n"
+                         "5,5005,\"\xC3\x96l\nneu\",3\r\n"));
+}
+
+TEST(SequenceFile, WritesOneFileAndKeepsItForTheSameBatch)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+
+    const Result first = sequencefile::write(folder.path(), QStringLiteral("KF01-0007"), TwoSamples);
+    ASSERT_TRUE(first) << first.why.toStdString();
+    EXPECT_EQ(first.kind, Result::Kind::Written);
+    EXPECT_EQ(first.fileName, QStringLiteral("KF01-0007.csv"));
+    EXPECT_EQ(readAll(first.path), TwoSamplesFile);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("KF01-0007.csv")});
+
+    // A second try (the close was refused) finds the same file and keeps it.
+    const Result again = sequencefile::write(folder.path(), QStringLiteral("KF01-0007"), TwoSamples);
+    EXPECT_EQ(again.kind, Result::Kind::Kept);
+    EXPECT_EQ(again.path, first.path);
+
+    // The batch changed in between: its one file takes the new lines.
+    const QList<Samples> one = {TwoSamples[0]};
+    const Result changed = sequencefile::write(folder.path(), QStringLiteral("KF01-0007"), one);
+    EXPECT_EQ(changed.kind, Result::Kind::Written);
+    EXPECT_EQ(readAll(changed.path), QByteArray("Position,Sample ID,Sample Type,Weight\r\n2,5002,OIL,1.25\r\n"));
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("KF01-0007.csv")});
+}
+
+TEST(SequenceFile, RefusesWithAReasonAndLeavesNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString plainFile = folder.filePath(QStringLiteral("plain"));
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    const QString readOnly = folder.filePath(QStringLiteral("readonly"));
+    ASSERT_TRUE(QDir().mkdir(readOnly));
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+    // Root writes into any folder it may read; /proc refuses new files even
+    // to root.
+    const QString unwritable = geteuid() == 0 ? QStringLiteral("/proc") : readOnly;
+
+    struct Row
+    {
+        QString folder;
+        QString batch;
+        QList<Samples> positions;
+        QString why;
+    };
+    const Row rows[] = {
+        {folder.filePath(QStringLiteral("missing")), QStringLiteral("B1"), TwoSamples,
+         QStringLiteral("The export folder %1 does not exist.").arg(folder.filePath(QStringLiteral("missing")))},
+        {plainFile, QStringLiteral("B1"), TwoSamples,
+         QStringLiteral("The export folder %1 is not a folder.").arg(plainFile)},
+        {QString(), QStringLiteral("B1"), TwoSamples,
+         QStringLiteral("No export folder is set for this batch station.")},
+        {folder.path(), QString(), TwoSamples,
+         QStringLiteral("The batch has no name to name its sequence file with: save it first.")},
+        {folder.path(), QStringLiteral("B1"), {position(1, QVariant(), QStringLiteral("OIL"), QVariant())},
+         QStringLiteral("The batch has no samples to export.")},
+    };
+    for (const Row &row : rows) {
+        const Result result = sequencefile::write(row.folder, row.batch, row.positions);
+        EXPECT_FALSE(result) << row.why.toStdString();
+        EXPECT_EQ(result.why, row.why);
+    }
+
+    const Result denied = sequencefile::write(unwritable, QStringLiteral("B1"), TwoSamples);
+    EXPECT_FALSE(denied);
+    EXPECT_TRUE(denied.why.startsWith(
+        QStringLiteral("The sequence file B1.csv could not be written in %1: ").arg(unwritable)))
+        << denied.why.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(unwritable).filePath(QStringLiteral("B1.csv"))));
+    EXPECT_EQ(filesIn(folder.path()), (QStringList{QStringLiteral("plain"), QStringLiteral("readonly")}));
+    EXPECT_TRUE(filesIn(readOnly).isEmpty());
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
