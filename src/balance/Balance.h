@@ -22,10 +22,10 @@ struct BalanceReading
 };
 
 // The laboratory balance of a weighing station: a live reading with its
-// unit and stable mark, tare, zero, and taking a stable weight. Everything
-// is asynchronous: calls answer at once and the results come later as
-// signals, always from the event loop, so the panel never waits on the
-// balance.
+// unit and stable mark, tare, zero, and taking a stable weight. Nothing
+// waits on the balance: tare, zero and taking a weight return at once and
+// their results come later as signals, always from the event loop, so the
+// panel never blocks.
 //
 // A back end that has no balance, or loses it, says so once
 // (disconnected) and connects again by itself where it can (connected).

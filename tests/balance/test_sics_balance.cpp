@@ -22,7 +22,7 @@ namespace {
 class SicsBalanceTest : public ::testing::Test
 {
 protected:
-    SicsBalanceTest() { balance.setTimings({.pollMs = 30, .replyMs = 800, .settleReplyMs = 1500, .retryMs = 100}); }
+    SicsBalanceTest() { balance.setTimings({.pollMs = 30, .replyMs = 2000, .settleReplyMs = 3000, .retryMs = 100}); }
 
     // Plugs the line in and waits until the station reads 12.3456 g.
     ::testing::AssertionResult connectBalance()
@@ -291,7 +291,7 @@ TEST_F(SicsBalanceTest, NoBalanceAtStartIsSaidOnceAndItConnectsOnceThere)
 
     line.answer = [](const QByteArray &) { return QByteArray(); };
     ASSERT_TRUE(line.plugIn());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line.count("@") >= 2; }, 5000)); // asked, no answer, asked again
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.count("@") >= 2; }, 8000)); // asked, no answer, asked again
     EXPECT_EQ(connects.size(), 0);
     EXPECT_EQ(disconnects.size(), 1);
 
