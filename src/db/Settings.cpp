@@ -24,6 +24,10 @@ const QString CameraBackendKey = QStringLiteral("camera/backend");
 const QString BottomCameraKey = QStringLiteral("camera/bottom");
 const QString ColorCameraKey = QStringLiteral("camera/color");
 const QString PicturesShareKey = QStringLiteral("pictures/share");
+const QString BalanceBackendKey = QStringLiteral("balance/backend");
+const QString BalancePortKey = QStringLiteral("balance/port");
+const QString BalanceBaudKey = QStringLiteral("balance/baud");
+const QList<int> BaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // Whether a file reads as UTF-8 text: the INI reader takes any bytes
 // without a complaint and finds nothing in them.
@@ -112,6 +116,18 @@ QStringList Settings::problems() const
     if (documentsHost().trimmed().isEmpty())
         found.append(QStringLiteral("No document server is set (documents/host): work instructions cannot be "
                                     "opened."));
+    const QString balance = balanceBackend();
+    if (balance != NoBalanceBackend && balance != SicsBalanceBackend && balance != SimulatedBalanceBackend)
+        found.append(QStringLiteral("balance/backend is \"%1\", which is none of %2, %3 and %4: weights are "
+                                    "entered on the pad only (%2).")
+                         .arg(value(BalanceBackendKey).left(40), NoBalanceBackend, SicsBalanceBackend,
+                              SimulatedBalanceBackend));
+    else if (balance == SicsBalanceBackend && balancePort().isEmpty())
+        found.append(QStringLiteral("No balance port is set (balance/port): weights are entered on the pad only."));
+    const QString baud = value(BalanceBaudKey).trimmed();
+    if (!baud.isEmpty() && baud.toInt() != balanceBaud())
+        found.append(QStringLiteral("balance/baud is \"%1\", which is not a baud rate of a balance: 9600 is used.")
+                         .arg(value(BalanceBaudKey).left(40)));
     return found;
 }
 
@@ -138,6 +154,9 @@ QList<Settings::InEffect> Settings::inEffect() const
         {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey)},
         {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
         {PicturesShareKey, picturesShare(), originOf(PicturesShareKey)},
+        {BalanceBackendKey, balanceBackend(), originOf(BalanceBackendKey)},
+        {BalancePortKey, balancePort(), originOf(BalancePortKey)},
+        {BalanceBaudKey, QString::number(balanceBaud()), originOf(BalanceBaudKey)},
     };
 }
 
@@ -211,6 +230,23 @@ QString Settings::colorCameraDevice() const
 QString Settings::picturesShare() const
 {
     return value(PicturesShareKey).trimmed();
+}
+
+QString Settings::balanceBackend() const
+{
+    const QString backend = value(BalanceBackendKey).trimmed().toLower();
+    return backend.isEmpty() ? NoBalanceBackend : backend;
+}
+
+QString Settings::balancePort() const
+{
+    return value(BalancePortKey).trimmed();
+}
+
+int Settings::balanceBaud() const
+{
+    const int baud = value(BalanceBaudKey).trimmed().toInt();
+    return BaudRates.contains(baud) ? baud : 9600;
 }
 
 void Settings::setConnectionString(const QString &value)

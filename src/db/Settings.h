@@ -56,6 +56,18 @@ public:
     // station has none configured.
     QString picturesShare() const;
 
+    // The balance of a weighing station: "none" (weights typed on the pad
+    // only, the default), "sics" (an MT-SICS balance on balance/port) or
+    // "simulated". Read trimmed and in lower case.
+    static inline const QString NoBalanceBackend = QStringLiteral("none");
+    static inline const QString SicsBalanceBackend = QStringLiteral("sics");
+    static inline const QString SimulatedBalanceBackend = QStringLiteral("simulated");
+    QString balanceBackend() const;
+    // The balance's serial device, and its speed (8N1; 9600 unless set to
+    // a standard rate).
+    QString balancePort() const;
+    int balanceBaud() const;
+
     QString fileName() const;
     QString defaultsFileName() const;
 

@@ -64,15 +64,14 @@ QString Weights::tableSuffix(const QString &testGroupUpper)
     return {};
 }
 
-bool Weights::Weight_Assigned(const QVariant &value)
+Weights::Reading Weights::readWeight(const QVariant &value)
 {
+    using Kind = Reading::Kind;
     if (isNull(value))
-        return false;
+        return {};
     const QString typed = plainText(value);
-    if (isText(value) && typed.isEmpty()) {
-        m_weight.clear();
-        return true;
-    }
+    if (isText(value) && typed.isEmpty())
+        return {Kind::Cleared, QString()};
 
     // Typed as 12.5g or 12.5 g: the number left of the first lower-case g.
     const auto plainNumber = [](const QString &text) {
@@ -83,17 +82,60 @@ bool Weights::Weight_Assigned(const QVariant &value)
     if (!number) {
         const qsizetype g = t.indexOf(u'g');
         if (g < 0)
-            return false;
+            return {};
         t = trimBlanks(t.left(g));
         number = plainNumber(t);
         if (!number)
-            return false;
+            return {};
     }
-    if (*number > 0 && weightText(t) == WeightText::Fits) {
-        m_weight = t;
+    if (*number > 0 && weightText(t) == WeightText::Fits)
+        return {Kind::Weight, t};
+    return {Kind::RefusedWithMessage, QString()};
+}
+
+QString Weights::storedText(const QString &weight)
+{
+    return trimBlanks(weight).left(5);
+}
+
+QString Weights::storageNotice(const QVariant &value)
+{
+    const Reading reading = readWeight(value);
+    if (reading.kind != Reading::Kind::Weight || storedText(reading.weight) == reading.weight)
+        return {};
+    return QStringLiteral("%1 g is stored as %2").arg(reading.weight, storedText(reading.weight));
+}
+
+QString Weights::heldWeight() const
+{
+    const QString weight = trimBlanks(m_weight);
+    if (weight == QLatin1String("null"))
+        return {};
+    if (weight.size() >= 2 && weight.startsWith(u'\'') && weight.endsWith(u'\''))
+        return weight.mid(1, weight.size() - 2);
+    return weight;
+}
+
+QString Weights::fromBalance(const QString &weight)
+{
+    QString local = weight;
+    return local.replace(u'.', QLocale().decimalPoint());
+}
+
+bool Weights::Weight_Assigned(const QVariant &value)
+{
+    const Reading reading = readWeight(value);
+    switch (reading.kind) {
+    case Reading::Kind::Refused:
+        return false;
+    case Reading::Kind::RefusedWithMessage:
+        m_station.messageBox.show(NotValidMessage);
+        return false;
+    case Reading::Kind::Cleared:
+    case Reading::Kind::Weight:
+        m_weight = reading.weight;
         return true;
     }
-    m_station.messageBox.show(NotValidMessage);
     return false;
 }
 
@@ -128,7 +170,7 @@ Outcome Weights::Save_Weight()
     } else if (m_weight.isEmpty()) {
         m_weight = QStringLiteral(" null ");
     } else {
-        m_weight = u' ' + sqlTextLiteral(trimBlanks(m_weight).left(5)) + u' ';
+        m_weight = u' ' + sqlTextLiteral(storedText(m_weight)) + u' ';
     }
     m_pendingLiteral = m_weight;
     m_pendingWeight = w0;

@@ -32,6 +32,30 @@ public:
     QString Test_Action() const { return m_testAction; }
     void setTest_Action(const QString &value) { m_testAction = value; }
 
+    // What Weight_Assigned makes of a value, without keeping it or showing
+    // anything: refused silently, refused with the weight message, the
+    // weight cleared, or the weight text it would keep.
+    struct Reading
+    {
+        enum class Kind { Refused, RefusedWithMessage, Cleared, Weight };
+        Kind kind = Kind::Refused;
+        QString weight;
+    };
+    static Reading readWeight(const QVariant &value);
+    // The part of a kept weight that reaches the database: its first five
+    // characters.
+    static QString storedText(const QString &weight);
+    // What the weight panel shows before `value` is kept when the database
+    // will hold less of it ("0.87654 g is stored as 0.876"); empty when
+    // the whole weight is stored or `value` is no weight.
+    static QString storageNotice(const QVariant &value);
+    // The weight as the technician reads it, also after a save has put it
+    // in its literal form: " '1.25' " reads 1.25, " null " reads empty.
+    QString heldWeight() const;
+    // A weight as the balance sends it (a decimal point) in the station's
+    // number format, as Weight_Assigned reads it.
+    static QString fromBalance(const QString &weight);
+
     // Validates a typed weight (text, number or null) and keeps it; a zero
     // or negative weight, or one whose integer part is longer than the
     // five characters that reach the database, is explained in a message

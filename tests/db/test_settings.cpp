@@ -99,6 +99,9 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
                          QStringLiteral("camera/bottom=@built in"),
                          QStringLiteral("camera/color=@built in"),
                          QStringLiteral("pictures/share=@built in"),
+                         QStringLiteral("balance/backend=none@built in"),
+                         QStringLiteral("balance/port=@built in"),
+                         QStringLiteral("balance/baud=9600@built in"),
                      }));
 }
 
@@ -172,6 +175,44 @@ TEST(Settings, CamerasAndPictureShareAndTheBackEndsThatAreRefused)
         EXPECT_EQ(settings.colorCameraDevice(), QLatin1String(c.color));
         EXPECT_EQ(settings.picturesShare(), QLatin1String(c.share));
         const QStringList problems = settings.problems().filter(QStringLiteral("camera/"));
+        if (*c.problem == 0) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(problems.size(), 1);
+            EXPECT_TRUE(problems.first().contains(QLatin1String(c.problem))) << problems.first().toStdString();
+        }
+    }
+}
+
+TEST(Settings, BalanceBackEndPortAndBaudWithTheValuesThatAreRefused)
+{
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station.conf");
+    const struct
+    {
+        const char *file;
+        const char *backend;
+        const char *port;
+        int baud;
+        const char *problem; // "" when the values are usable
+    } cases[] = {
+        {"", "none", "", 9600, ""},
+        {"[balance]\nbackend=\" SICS \"\nport=/dev/serial/by-id/usb-balance\nbaud=19200\n", "sics",
+         "/dev/serial/by-id/usb-balance", 19200, ""},
+        {"[balance]\nbackend=simulated\n", "simulated", "", 9600, ""},
+        {"[balance]\nbackend=sics\n", "sics", "", 9600, "No balance port is set (balance/port)"},
+        {"[balance]\nbackend=mettler\n", "mettler", "", 9600, "balance/backend is \"mettler\""},
+        {"[balance]\nbaud=9601\n", "none", "", 9600, "balance/baud is \"9601\""},
+        {"[balance]\nbaud=fast\n", "none", "", 9600, "9600 is used"},
+    };
+    for (const auto &c : cases) {
+        writeFile(station, c.file);
+        const Settings settings(station, {});
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(settings.balanceBackend(), QLatin1String(c.backend));
+        EXPECT_EQ(settings.balancePort(), QLatin1String(c.port));
+        EXPECT_EQ(settings.balanceBaud(), c.baud);
+        const QStringList problems = settings.problems().filter(QStringLiteral("balance"));
         if (*c.problem == 0) {
             EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
         } else {

@@ -298,3 +298,59 @@ TEST_F(WeightsTest, AWeightIsNeverCutToAnotherValue)
         EXPECT_EQ(messages.size(), c.message ? 1 : 0) << c.typed;
     }
 }
+
+TEST_F(WeightsTest, ThePanelsNoticeSaysWhatTheDatabaseWillHoldAndTheSaveSendsJustThat)
+{
+    const struct
+    {
+        QLocale locale;
+        QString typed;
+        QString notice; // "" when the whole weight is stored
+        QString sent;   // the literal the save sends; "" when nothing is kept
+    } cases[] = {
+        {sd::test::decimalPoint(), QStringLiteral("0.87654"), QStringLiteral("0.87654 g is stored as 0.876"),
+         QStringLiteral(" '0.876' ")},
+        {sd::test::decimalPoint(), QStringLiteral(" 123.456 g "), QStringLiteral("123.456 g is stored as 123.4"),
+         QStringLiteral(" '123.4' ")},
+        {sd::test::decimalPoint(), QStringLiteral("12.34"), QString(), QStringLiteral(" '12.34' ")},
+        {sd::test::decimalPoint(), QStringLiteral("1.25g"), QString(), QStringLiteral(" '1.25' ")},
+        {sd::test::decimalComma(), QStringLiteral("0,87654"), QStringLiteral("0,87654 g is stored as 0,876"),
+         QStringLiteral(" '0,876' ")},
+        {sd::test::decimalPoint(), QStringLiteral("-0.87654"), QString(), QString()},
+        {sd::test::decimalPoint(), QStringLiteral("abc"), QString(), QString()},
+        {sd::test::decimalPoint(), QString(), QString(), QString()},
+    };
+    station.Current_Test_Group = QStringLiteral("KF");
+    for (const auto &c : cases) {
+        LocaleScope scope(c.locale);
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(Weights::storageNotice(c.typed), c.notice);
+        Weights weighed(station);
+        weighed.setLab_Id(QStringLiteral("512"));
+        weighed.setRun_no(1);
+        fake.sent.clear();
+        if (weighed.Weight_Assigned(c.typed) && weighed.Save_Weight()) {
+            EXPECT_EQ(fake.sent, QStringList(resultUpdate(QStringLiteral("kf"), c.sent)));
+            // Saved, the panel reads back what the database holds.
+            EXPECT_EQ(weighed.heldWeight(), c.sent.trimmed().mid(1).chopped(1));
+        } else {
+            EXPECT_EQ(c.sent, QString());
+        }
+    }
+}
+
+TEST_F(WeightsTest, ABalancesWeightIsReadWithTheStationsDecimalSign)
+{
+    // The balance always sends a decimal point; under a decimal comma the
+    // point would make the weight no number at all.
+    for (const QLocale &locale : {sd::test::decimalPoint(), sd::test::decimalComma()}) {
+        LocaleScope scope(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        const QString weight = Weights::fromBalance(QStringLiteral("12.3456"));
+        EXPECT_EQ(weight, QStringLiteral("12") + locale.decimalPoint() + QStringLiteral("3456"));
+        EXPECT_TRUE(record.Weight_Assigned(weight));
+        EXPECT_EQ(record.Weight(), weight);
+        EXPECT_EQ(Weights::storageNotice(weight), weight + QStringLiteral(" g is stored as ") + weight.left(5));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}

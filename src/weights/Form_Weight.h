@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace sd {
+
+class Balance;
+struct BalanceReading;
+class StationContext;
+class Weights;
+
+namespace ui {
+class TouchArea;
+}
+
+// The weight panel of a weighing station, for the sample of the open slot:
+// its work order, test group, target weight and the weight its record
+// holds; the balance's live reading with its unit and a stable mark, and
+// large TARE, ZERO and TAKE WEIGHT keys; a digit pad to type a weight by
+// hand, which works also without a balance. The record checks and keeps
+// every weight (Weight_Assigned); before a weight longer than the database
+// keeps is kept, the panel shows what will be stored.
+class Form_Weight : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultTakeTimeoutMs = 10000;
+    // The longest weight the pad takes, in characters.
+    static constexpr int MaxEntryLength = 9;
+
+    Form_Weight(StationContext &station, Balance &balance, QWidget *parent = nullptr);
+    ~Form_Weight() override;
+
+    // The sample shown: its record (nullptr: no sample), work order, test
+    // group and target weight (empty: the rack gives none).
+    void showSample(Weights *record, const QString &workOrder, const QString &testGroup,
+                    const QString &targetWeight);
+    void setTakeTimeoutMs(int milliseconds) { m_takeTimeoutMs = milliseconds; }
+    // Shows the record's weight again (after a save has changed it).
+    void showRecord();
+
+    void lbl_key_Click(const QString &key);
+    void lbl_Back_Click();
+    void lbl_Enter_Click();
+    void lbl_Clear_Click();
+    void lbl_Tare_Click();
+    void lbl_Zero_Click();
+    void lbl_TakeWeight_Click();
+
+signals:
+    // The record kept a new weight (typed, taken or cleared).
+    void weightKept();
+
+private:
+    void createControls();
+    void connectBalance();
+    ui::TouchArea *key(const QString &name, const QString &caption, int pointSize);
+    void keep(const QString &weight);
+    void showReading();
+    void showBalanceState();
+    void showTakeTime();
+    void say(const QString &message);
+    void weightTaken(const BalanceReading &reading);
+
+    StationContext &m_station;
+    Balance &m_balance;
+    Weights *m_record = nullptr;
+    int m_takeTimeoutMs = DefaultTakeTimeoutMs;
+    bool m_everConnected = false;
+    QTimer m_takeClock;
+
+    QLabel *lbl_WorkOrder = nullptr;
+    QLabel *lbl_TestGroup = nullptr;
+    QLabel *lbl_Target = nullptr;
+    QLabel *lbl_Weight = nullptr;
+    QLabel *lbl_Stored = nullptr;
+    QLabel *lbl_Reading = nullptr;
+    QLabel *lbl_Stable = nullptr;
+    QLabel *lbl_Balance = nullptr;
+    QLabel *lbl_TakeTime = nullptr;
+    QLineEdit *txt_Entry = nullptr;
+    ui::TouchArea *lbl_Tare = nullptr;
+    ui::TouchArea *lbl_Zero = nullptr;
+    ui::TouchArea *lbl_TakeWeight = nullptr;
+};
+
+} // namespace sd
