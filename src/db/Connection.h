@@ -45,6 +45,14 @@ public:
     // The result's columns as a shared index, or null when the reader is to
     // build its own from columnName().
     virtual std::shared_ptr<const ColumnIndex> columnIndex() const { return nullptr; }
+    // Whether reading the rows, or the results the statement answered after
+    // them, failed: the statement then failed, and the connection's errors()
+    // hold the provider's messages. A server may raise an error after a
+    // select or a row count, so the end of the rows is not the end of it.
+    virtual bool failed() const { return false; }
+    // Reads through whatever the statement still has to answer after the
+    // rows read so far; false when an error was found there.
+    virtual bool finish() { return !failed(); }
 };
 
 // How one statement ended: either it ran (possibly leaving provider

@@ -97,8 +97,17 @@ bool Database::Execute_SQL(const QString &sql, bool showErrors, StatementFailure
     // failure is reported as false rather than passed on unhandled.
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<Cursor> rows;
-        if (connection->execute(sql, &rows) == ExecOutcome::Completed) {
-            rows.reset();
+        ExecOutcome outcome = connection->execute(sql, &rows);
+        // The rows are read through, not only let go: an error among them
+        // or in a later result fails the statement.
+        if (outcome == ExecOutcome::Completed && rows) {
+            while (rows->fetch()) {
+            }
+            if (rows->failed())
+                outcome = ExecOutcome::Failed;
+        }
+        rows.reset();
+        if (outcome == ExecOutcome::Completed) {
             if (Report_DB_Errors(*connection, showErrors) == 0)
                 return true;
             return failed(showErrors ? StatementFailure::Shown : StatementFailure::Unshown);

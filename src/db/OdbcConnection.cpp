@@ -32,18 +32,24 @@ bool succeeded(SQLRETURN rc)
 }
 
 // Appends every diagnostic record of the handle, walking 1..n once until
-// SQL_NO_DATA (some drivers misbehave when a record is read twice).
+// SQL_NO_DATA. The text is read into a buffer that usually fits; only a
+// longer text reads its record a second time, with the length the first
+// read reported (the PostgreSQL driver reports no length to a read without
+// a buffer, and some drivers misbehave when a record is read twice).
 void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, ProviderMessages &out)
 {
     for (SQLSMALLINT record = 1;; ++record) {
         SQLCHAR state[6] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, nullptr, 0, &length);
-        if (!succeeded(rc))
-            break;
-        std::vector<SQLCHAR> text(length + 1, 0);
-        rc = SQLGetDiagRec(type, handle, record, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
+        std::vector<SQLCHAR> text(4096, 0);
+        SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, text.data(), SQLSMALLINT(text.size()),
+                                     &length);
+        if (succeeded(rc) && length >= SQLSMALLINT(text.size())) {
+            text.assign(std::size_t(length) + 1, 0);
+            rc = SQLGetDiagRec(type, handle, record, state, &native, text.data(), SQLSMALLINT(text.size()),
+                               &length);
+        }
         if (!succeeded(rc))
             break;
         out.append({qint32(native), fromSql(text.data(), qMin<qsizetype>(length, text.size() - 1)),
@@ -82,8 +88,12 @@ ColumnKind kindOf(SQLSMALLINT sqlType)
 class OdbcCursor final : public Cursor
 {
 public:
-    explicit OdbcCursor(SQLHSTMT stmt)
+    // Errors found while reading go to `errors` and set `failed`: both
+    // belong to the connection, which outlives its rows.
+    OdbcCursor(SQLHSTMT stmt, ProviderMessages &errors, bool &failed)
         : m_stmt(stmt)
+        , m_errors(errors)
+        , m_connectionFailed(failed)
     {
         SQLSMALLINT count = 0;
         SQLNumResultCols(m_stmt, &count);
@@ -111,9 +121,17 @@ public:
     {
         if (m_done)
             return false;
-        if (!succeeded(SQLFetch(m_stmt))) {
+        const SQLRETURN rc = SQLFetch(m_stmt);
+        if (!succeeded(rc)) {
             m_done = true;
             m_row.fill(QVariant());
+            // A failing fetch is an error of the statement, not the end of
+            // the rows; after the last row come the statement's further
+            // results, which may hold an error too.
+            if (rc != SQL_NO_DATA)
+                fail();
+            else
+                finish();
             return false;
         }
         for (int c = 0; c < m_row.size(); ++c)
@@ -121,7 +139,30 @@ public:
         return true;
     }
 
+    bool failed() const override { return m_failed; }
+
+    bool finish() override
+    {
+        m_done = true;
+        while (!m_finished && !m_failed) {
+            const SQLRETURN rc = SQLMoreResults(m_stmt);
+            if (rc == SQL_NO_DATA)
+                m_finished = true;
+            else if (!succeeded(rc))
+                fail();
+            else
+                appendDiagnostics(SQL_HANDLE_STMT, m_stmt, m_errors);
+        }
+        return !m_failed;
+    }
+
 private:
+    void fail()
+    {
+        appendDiagnostics(SQL_HANDLE_STMT, m_stmt, m_errors);
+        m_failed = m_connectionFailed = m_finished = true;
+    }
+
     QVariant readColumn(SQLUSMALLINT column, ColumnKind kind)
     {
         SQLLEN indicator = 0;
@@ -182,10 +223,14 @@ private:
     }
 
     SQLHSTMT m_stmt;
+    ProviderMessages &m_errors;
+    bool &m_connectionFailed;
     QStringList m_names;
     std::vector<ColumnKind> m_kinds;
     QVariantList m_row;
-    bool m_done = false;
+    bool m_done = false;     // no more rows are read
+    bool m_finished = false; // every further result has been read
+    bool m_failed = false;
 };
 
 // An open connection kept for reuse; disconnected when dropped.
@@ -340,18 +385,24 @@ ExecOutcome OdbcConnection::execute(const QString &sql, std::unique_ptr<Cursor> 
     }
 
     // A procedure may answer row counts before its result: the first result
-    // with columns is the one the caller reads.
+    // with columns is the one the caller reads. An error among the results
+    // fails the statement, whatever came before it.
     SQLSMALLINT columns = 0;
     SQLNumResultCols(stmt, &columns);
     while (columns == 0) {
         const SQLRETURN more = SQLMoreResults(stmt);
-        if (!succeeded(more))
+        if (more == SQL_NO_DATA)
             break;
         appendDiagnostics(SQL_HANDLE_STMT, stmt, m_errors);
+        if (!succeeded(more)) {
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            m_failed = true;
+            return ExecOutcome::Failed;
+        }
         SQLNumResultCols(stmt, &columns);
     }
     if (columns > 0) {
-        *rows = std::make_unique<OdbcCursor>(stmt);
+        *rows = std::make_unique<OdbcCursor>(stmt, m_errors, m_failed);
     } else {
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     }

@@ -46,7 +46,14 @@ RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::unique_ptr<Cur
             names.append(m_rows->columnName(i));
         m_columns = std::make_shared<const ColumnIndex>(std::move(names));
     }
+    next();
+}
+
+void RecordSet::next()
+{
     m_onRow = m_rows->fetch();
+    if (!m_onRow && m_rows->failed())
+        m_failure = StatementFailure::Unshown;
 }
 
 int RecordSet::fieldCount() const
@@ -75,11 +82,13 @@ QVariant RecordSet::value(const QString &name) const
 void RecordSet::moveNext()
 {
     if (m_onRow)
-        m_onRow = m_rows->fetch();
+        next();
 }
 
 void RecordSet::close()
 {
+    if (m_rows && !m_rows->finish())
+        m_failure = StatementFailure::Unshown;
     m_onRow = false;
     m_rows.reset();
     m_columns.reset();

@@ -18,7 +18,10 @@ enum class StatementFailure { None, Unshown, Shown };
 // (case-insensitively). It keeps its connection alive until it is closed
 // or destroyed. A record set that is not open reads as a result without
 // rows: eof() is true, fieldCount() is 0 and every value is null; failed()
-// tells whether that is because the statement failed.
+// tells whether that is because the statement failed. A statement may also
+// fail after rows were read (a failing fetch, an error in a later result):
+// the rows then end there and failed() turns true, which a reader checks
+// when it has read to the end, or after close().
 class RecordSet
 {
 public:
@@ -48,9 +51,13 @@ public:
     bool isNull(const QString &name) const { return !value(name).isValid(); }
 
     void moveNext();
+    // Reads through what the statement still answers, so an error there
+    // shows in failed(), and lets the rows and the connection go.
     void close();
 
 private:
+    void next();
+
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<Cursor> m_rows;
     std::shared_ptr<const ColumnIndex> m_columns;

@@ -1,5 +1,7 @@
 #include "Statement.h"
 
+#include "Tokens.h"
+
 #include "db/SqlText.h"
 #include "db/Values.h"
 
@@ -7,33 +9,36 @@ namespace sd::labdb {
 
 namespace {
 
-bool isIdentChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$';
-}
-
-void skipBlanks(const QString &text, qsizetype &pos)
-{
-    while (pos < text.size() && text.at(pos).isSpace())
-        ++pos;
-}
+using Kind = Token::Kind;
 
 // The word (identifier or token) at `pos`, for "Incorrect syntax near".
-QString tokenAt(const QString &text, qsizetype pos)
+QString nearText(const QString &text, qsizetype pos)
 {
-    qsizetype p = pos;
-    skipBlanks(text, p);
-    if (p >= text.size())
+    const Token token = nextSignificant(text, pos);
+    if (token.kind == Kind::End)
         return {};
-    qsizetype end = p;
-    while (end < text.size() && isIdentChar(text.at(end)))
-        ++end;
-    return end == p ? QString(text.at(p)) : text.mid(p, end - p);
+    const qsizetype end = token.kind == Kind::Word ? token.end : token.begin + 1;
+    return text.mid(token.begin, end - token.begin);
 }
 
 ProviderMessage syntaxError(const QString &near)
 {
     return {102, QStringLiteral("Incorrect syntax near '%1'.").arg(near), QStringLiteral("42000")};
+}
+
+// The messages for a quote or a comment that never ends.
+void unclosedErrors(const QString &text, const Token &token, ProviderMessages &errors)
+{
+    if (text.at(token.begin) == u'/') {
+        errors.append({113, QStringLiteral("Missing end comment mark '*/'."), QStringLiteral("42000")});
+        return;
+    }
+    const qsizetype quote = text.at(token.begin) == u'N' || text.at(token.begin) == u'n' ? token.begin + 1
+                                                                                        : token.begin;
+    const QString rest = text.mid(quote + 1);
+    errors.append({105, QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(rest),
+                   QStringLiteral("42000")});
+    errors.append(syntaxError(rest));
 }
 
 // Reads a dotted name of up to three parts, with optional [brackets].
@@ -42,20 +47,16 @@ QStringList readName(const QString &text, qsizetype &pos)
 {
     QStringList parts;
     for (;;) {
-        QString part;
-        if (pos < text.size() && text.at(pos) == u'[') {
-            const qsizetype close = text.indexOf(u']', pos + 1);
-            if (close < 0)
-                return {};
-            part = text.mid(pos + 1, close - pos - 1);
-            pos = close + 1;
+        const Token token = scanToken(text, pos);
+        if (token.kind == Kind::Word) {
+            parts.append(token.in(text).toString());
+            pos = token.end;
+        } else if (token.kind == Kind::Bracketed) {
+            parts.append(text.mid(token.begin + 1, token.end - token.begin - 2));
+            pos = token.end;
         } else {
-            const qsizetype start = pos;
-            while (pos < text.size() && isIdentChar(text.at(pos)))
-                ++pos;
-            part = text.mid(start, pos - start);
+            parts.append(QString());
         }
-        parts.append(part);
         if (pos < text.size() && text.at(pos) == u'.') {
             ++pos;
             continue;
@@ -73,56 +74,19 @@ QString keyOfParts(const QStringList &parts)
     return (parts[0] + u'.' + parts[2]).toLower();
 }
 
-bool startsWithWord(const QString &text, qsizetype pos, QLatin1String word)
-{
-    if (text.size() - pos < word.size())
-        return false;
-    if (QStringView(text).mid(pos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
-        return false;
-    return pos + word.size() == text.size() || !isIdentChar(text.at(pos + word.size()));
-}
-
-// Copies a quoted literal starting at `pos` into `out`, unchanged.
-bool copyQuoted(const QString &text, qsizetype &pos, QString &out, ProviderMessages &errors)
-{
-    const QChar quote = text.at(pos);
-    qsizetype p = pos + 1;
-    for (;;) {
-        const qsizetype close = text.indexOf(quote, p);
-        if (close < 0) {
-            const QString rest = text.mid(pos + 1);
-            errors.append({105, QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(rest),
-                           QStringLiteral("42000")});
-            errors.append(syntaxError(rest));
-            return false;
-        }
-        if (close + 1 < text.size() && text.at(close + 1) == quote) {
-            p = close + 2;
-            continue;
-        }
-        out += text.mid(pos, close + 1 - pos);
-        pos = close + 1;
-        return true;
-    }
-}
-
-// The place of a NUL character outside the literals of `text`, or -1. SQLite
-// reads a NUL as the end of a statement text where the server reads it as
-// an error, so such a text is refused before it reaches SQLite.
+// The place of a NUL character outside the text literals of `text`, or -1.
+// SQLite reads a NUL as the end of a statement text where the server reads
+// it as an error, so such a text is refused before it reaches SQLite.
 qsizetype nulOutsideLiterals(const QString &text)
 {
-    QString ignored;
-    ProviderMessages unclosed; // an unclosed literal is reported where it is read
     for (qsizetype pos = 0; pos < text.size();) {
-        const QChar c = text.at(pos);
-        if (c == u'\'' || c == u'"') {
-            if (!copyQuoted(text, pos, ignored, unclosed))
-                return -1;
-            continue;
+        const Token token = scanToken(text, pos);
+        if (token.kind != Kind::Text) {
+            const qsizetype nul = text.indexOf(QChar(0), token.begin);
+            if (nul >= 0 && nul < token.end)
+                return nul;
         }
-        if (c.isNull())
-            return pos;
-        ++pos;
+        pos = token.end;
     }
     return -1;
 }
@@ -160,64 +124,44 @@ QString renderLiteral(const QVariant &value)
 
 std::optional<Literal> parseLiteral(const QString &text, qsizetype &pos, ProviderMessages &errors)
 {
-    skipBlanks(text, pos);
-    if (pos >= text.size()) {
-        errors.append(syntaxError(QString()));
-        return std::nullopt;
-    }
-    qsizetype p = pos;
-    if ((text.at(p) == u'N' || text.at(p) == u'n') && p + 1 < text.size() && text.at(p + 1) == u'\'')
-        ++p;
-    if (text.at(p) == u'\'') {
-        QString quoted;
-        if (!copyQuoted(text, p, quoted, errors))
-            return std::nullopt;
-        pos = p;
-        return Literal{QVariant(quoted.mid(1, quoted.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")))};
-    }
-    if (startsWithWord(text, p, QLatin1String("null"))) {
-        pos = p + 4;
-        return Literal{};
-    }
-    if (startsWithWord(text, p, QLatin1String("default"))) {
-        pos = p + 7;
-        return Literal{QVariant(), true};
-    }
-    // A number: optional sign, digits, optional fraction and exponent.
-    qsizetype end = p;
-    if (end < text.size() && (text.at(end) == u'-' || text.at(end) == u'+'))
-        ++end;
-    const qsizetype digitsStart = end;
-    bool fraction = false;
-    while (end < text.size() && (text.at(end).isDigit() || (text.at(end) == u'.' && !fraction))) {
-        fraction = fraction || text.at(end) == u'.';
-        ++end;
-    }
-    if (end > digitsStart && end < text.size() && (text.at(end) == u'e' || text.at(end) == u'E')) {
-        qsizetype e = end + 1;
-        if (e < text.size() && (text.at(e) == u'-' || text.at(e) == u'+'))
-            ++e;
-        if (e < text.size() && text.at(e).isDigit()) {
-            while (e < text.size() && text.at(e).isDigit())
-                ++e;
-            end = e;
-            fraction = true;
+    // The literal is read as if the text began at `pos`.
+    const QStringView rest = QStringView(text).sliced(qMin(pos, text.size()));
+    const Token token = nextSignificant(rest, 0);
+    const qsizetype begin = pos + token.begin;
+    const qsizetype end = pos + token.end;
+    switch (token.kind) {
+    case Kind::Text:
+        pos = end;
+        return Literal{QVariant(textValue(rest, token))};
+    case Kind::Number: {
+        const QStringView number = token.in(rest);
+        pos = end;
+        bool ok = false;
+        if (!number.contains(u'.') && !number.contains(u'e') && !number.contains(u'E')) {
+            const qint64 integer = number.toLongLong(&ok);
+            if (ok)
+                return Literal{QVariant(integer)};
         }
+        return Literal{QVariant(number.toDouble())};
     }
-    const QString number = text.mid(p, end - p);
-    const bool hasDigit = std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); });
-    if (!hasDigit || (end < text.size() && isIdentChar(text.at(end)))) {
-        errors.append(syntaxError(tokenAt(text, p)));
+    case Kind::Unclosed:
+        unclosedErrors(text, Token{token.kind, begin, end}, errors);
         return std::nullopt;
+    case Kind::Word:
+        if (isKeyword(rest, token, QLatin1String("null"))) {
+            pos = end;
+            return Literal{};
+        }
+        if (isKeyword(rest, token, QLatin1String("default"))) {
+            pos = end;
+            return Literal{QVariant(), true};
+        }
+        break;
+    default:
+        break;
     }
-    pos = end;
-    bool ok = false;
-    if (!fraction) {
-        const qint64 integer = number.toLongLong(&ok);
-        if (ok)
-            return Literal{QVariant(integer)};
-    }
-    return Literal{QVariant(number.toDouble())};
+    errors.append(syntaxError(nearText(text, begin)));
+    return std::nullopt;
 }
 
 bool statementShape(const QString &sql, StatementShape &shape)
@@ -225,63 +169,28 @@ bool statementShape(const QString &sql, StatementShape &shape)
     shape.key.clear();
     shape.key.reserve(sql.size());
     shape.literals.clear();
-    const qsizetype n = sql.size();
-    const auto digitAt = [&](qsizetype p) { return p < n && sql.at(p).isDigit(); };
-    for (qsizetype pos = 0; pos < n;) {
-        const QChar c = sql.at(pos);
-        const bool wordStart = pos == 0 || !isIdentChar(sql.at(pos - 1));
-        if (c == u'\'' || (wordStart && (c == u'N' || c == u'n') && pos + 1 < n && sql.at(pos + 1) == u'\'')) {
-            const qsizetype begin = pos;
-            qsizetype p = c == u'\'' ? pos + 1 : pos + 2;
-            for (;;) {
-                const qsizetype close = sql.indexOf(u'\'', p);
-                if (close < 0)
-                    return false;
-                if (close + 1 < n && sql.at(close + 1) == u'\'') {
-                    p = close + 2;
-                    continue;
-                }
-                pos = close + 1;
-                break;
-            }
-            shape.key += QChar(u'\x01');
-            shape.literals.append({begin, pos});
-            continue;
-        }
-        const bool sign = c == u'-' || c == u'+';
-        const bool numberStart = c.isDigit() || ((sign || c == u'.') && digitAt(pos + 1))
-                                 || (sign && pos + 1 < n && sql.at(pos + 1) == u'.' && digitAt(pos + 2));
-        if (wordStart && numberStart) {
-            // As parseLiteral reads a number: sign, digits with at most one
-            // point, an exponent.
-            const qsizetype begin = pos;
-            qsizetype p = pos + (sign ? 1 : 0);
-            bool point = false;
-            while (p < n && (sql.at(p).isDigit() || (sql.at(p) == u'.' && !point))) {
-                point = point || sql.at(p) == u'.';
-                ++p;
-            }
-            if (p < n && (sql.at(p) == u'e' || sql.at(p) == u'E')) {
-                qsizetype e = p + 1;
-                if (e < n && (sql.at(e) == u'-' || sql.at(e) == u'+'))
-                    ++e;
-                if (digitAt(e)) {
-                    while (digitAt(e))
-                        ++e;
-                    p = e;
-                }
-            }
-            if (p < n && isIdentChar(sql.at(p)))
-                return false;
-            shape.key += QChar(u'\x02');
-            shape.literals.append({begin, p});
-            pos = p;
-            continue;
-        }
-        if (c == u'[' || c == u'"' || (c.unicode() < 0x20 && !c.isSpace()))
+    for (qsizetype pos = 0; pos < sql.size();) {
+        const Token token = scanToken(sql, pos);
+        pos = token.end;
+        switch (token.kind) {
+        case Kind::Text:
+        case Kind::Number:
+            shape.key += QChar(token.kind == Kind::Text ? u'\x01' : u'\x02');
+            shape.literals.append({token.begin, token.end});
+            break;
+        case Kind::Control:
+        case Kind::Unclosed:
             return false;
-        shape.key += c;
-        ++pos;
+        default: {
+            // A literal's mark inside a comment or a quoted name would make
+            // two texts of different shapes look alike.
+            const QStringView verbatim = token.in(sql);
+            if (verbatim.contains(u'\x01') || verbatim.contains(u'\x02'))
+                return false;
+            shape.key += verbatim;
+            break;
+        }
+        }
     }
     return true;
 }
@@ -292,8 +201,6 @@ ParsedStatement parseStatement(const QString &sqlText)
     QString sql = sqlText.trimmed();
     while (sql.endsWith(u';'))
         sql.chop(1);
-    qsizetype pos = 0;
-    skipBlanks(sql, pos);
 
     if (const qsizetype nul = nulOutsideLiterals(sql); nul >= 0) {
         qsizetype word = nul; // the error names the word before the NUL
@@ -302,46 +209,50 @@ ParsedStatement parseStatement(const QString &sqlText)
         result.errors.append(syntaxError(sql.mid(word, nul - word)));
         return result;
     }
+    Token token = nextSignificant(sql, 0);
     for (QLatin1String word : {QLatin1String("select"), QLatin1String("update"), QLatin1String("insert"),
                                QLatin1String("delete"), QLatin1String("with")}) {
-        if (startsWithWord(sql, pos, word)) {
+        if (isKeyword(sql, token, word)) {
             result.kind = ParsedStatement::Kind::Plain;
             result.plain.sql = sql;
             return result;
         }
     }
-    if (startsWithWord(sql, pos, QLatin1String("execute")))
-        pos += 7;
-    else if (startsWithWord(sql, pos, QLatin1String("exec")))
-        pos += 4;
-    skipBlanks(sql, pos);
+    if (isKeyword(sql, token, QLatin1String("execute")) || isKeyword(sql, token, QLatin1String("exec")))
+        token = nextSignificant(sql, token.end);
 
-    const qsizetype nameStart = pos;
+    qsizetype pos = token.begin;
     const QStringList parts = readName(sql, pos);
-    if (parts.isEmpty() || parts.constLast().isEmpty() || (pos < sql.size() && !sql.at(pos).isSpace())) {
-        result.errors.append(syntaxError(tokenAt(sql, parts.isEmpty() ? nameStart : pos)));
+    const Token afterName = scanToken(sql, pos);
+    if (afterName.kind == Kind::Unclosed && !parts.constLast().isEmpty()) {
+        unclosedErrors(sql, afterName, result.errors);
+        return result;
+    }
+    if (parts.constLast().isEmpty()
+        || (afterName.kind != Kind::End && afterName.kind != Kind::Blank && afterName.kind != Kind::Comment)) {
+        result.errors.append(syntaxError(nearText(sql, pos)));
         return result;
     }
     result.call.name = parts.join(u'.');
 
     bool named = false;
     int index = 0;
-    skipBlanks(sql, pos);
-    while (pos < sql.size()) {
+    for (token = nextSignificant(sql, pos); token.kind != Kind::End;) {
         ++index;
         Argument argument;
-        if (sql.at(pos) == u'@') {
-            const qsizetype start = ++pos;
-            while (pos < sql.size() && isIdentChar(sql.at(pos)))
-                ++pos;
-            argument.name = sql.mid(start, pos - start);
-            skipBlanks(sql, pos);
-            if (argument.name.isEmpty() || pos >= sql.size() || sql.at(pos) != u'=') {
-                result.errors.append(syntaxError(tokenAt(sql, pos)));
+        pos = token.begin;
+        if (token.kind == Kind::Parameter) {
+            argument.name = sql.mid(token.begin + 1, token.end - token.begin - 1);
+            const Token equals = nextSignificant(sql, token.end);
+            if (equals.kind != Kind::Symbol || sql.at(equals.begin) != u'=') {
+                result.errors.append(syntaxError(nearText(sql, equals.begin)));
                 return result;
             }
-            ++pos;
+            pos = equals.end;
             named = true;
+        } else if (token.kind == Kind::Symbol && sql.at(token.begin) == u'@') {
+            result.errors.append(syntaxError(nearText(sql, token.end)));
+            return result;
         } else if (named) {
             result.errors.append({119,
                                   QStringLiteral("Must pass parameter number %1 and subsequent parameters as "
@@ -357,16 +268,19 @@ ParsedStatement parseStatement(const QString &sqlText)
             return result;
         argument.literal = *literal;
         result.call.arguments.append(argument);
-        skipBlanks(sql, pos);
-        if (pos >= sql.size())
+        const Token separator = nextSignificant(sql, pos);
+        if (separator.kind == Kind::End)
             break;
-        if (sql.at(pos) != u',') {
-            result.errors.append(syntaxError(tokenAt(sql, pos)));
+        if (separator.kind == Kind::Unclosed) {
+            unclosedErrors(sql, separator, result.errors);
             return result;
         }
-        ++pos;
-        skipBlanks(sql, pos);
-        if (pos >= sql.size()) {
+        if (separator.kind != Kind::Symbol || sql.at(separator.begin) != u',') {
+            result.errors.append(syntaxError(nearText(sql, separator.begin)));
+            return result;
+        }
+        token = nextSignificant(sql, separator.end);
+        if (token.kind == Kind::End) {
             result.errors.append(syntaxError(QStringLiteral(",")));
             return result;
         }
@@ -375,108 +289,99 @@ ParsedStatement parseStatement(const QString &sqlText)
     return result;
 }
 
+namespace {
+
+// A call of a table-valued function after its name: "(literal, ...)" from
+// `pos`. Its arguments, and the place after the closing parenthesis; nullopt
+// when what follows is no such list (a column list, a hint).
+std::optional<std::pair<QList<Literal>, qsizetype>> functionArguments(const QString &sql, qsizetype pos)
+{
+    const Token open = nextSignificant(sql, pos);
+    if (open.kind != Kind::Symbol || sql.at(open.begin) != u'(')
+        return std::nullopt;
+    QList<Literal> args;
+    Token next = nextSignificant(sql, open.end);
+    if (next.kind == Kind::Symbol && sql.at(next.begin) == u')')
+        return std::pair{args, next.end};
+    for (qsizetype q = open.end;;) {
+        ProviderMessages ignored;
+        std::optional<Literal> literal = parseLiteral(sql, q, ignored);
+        if (!literal)
+            return std::nullopt;
+        args.append(*literal);
+        next = nextSignificant(sql, q);
+        if (next.kind != Kind::Symbol)
+            return std::nullopt;
+        if (sql.at(next.begin) == u')')
+            return std::pair{args, next.end};
+        if (sql.at(next.begin) != u',')
+            return std::nullopt;
+        q = next.end;
+    }
+}
+
+// The (nolock) hint at `open` (an opening parenthesis): the place after its
+// closing parenthesis, or -1.
+qsizetype nolockHintEnd(const QString &sql, const Token &open)
+{
+    if (sql.at(open.begin) != u'(')
+        return -1;
+    const Token word = nextSignificant(sql, open.end);
+    if (!isKeyword(sql, word, QLatin1String("nolock")))
+        return -1;
+    const Token close = nextSignificant(sql, word.end);
+    return close.kind == Kind::Symbol && sql.at(close.begin) == u')' ? close.end : -1;
+}
+
+} // namespace
+
 std::optional<QString> rewritePlainSql(const QString &sql, const FunctionExpander &expandFunction,
                                        ProviderMessages &errors)
 {
     QString out;
     out.reserve(sql.size());
-    qsizetype pos = 0;
-    const qsizetype n = sql.size();
-    while (pos < n) {
-        const QChar c = sql.at(pos);
-        if (c == u'\'' || c == u'"') {
-            if (!copyQuoted(sql, pos, out, errors))
-                return std::nullopt;
+    for (qsizetype pos = 0; pos < sql.size();) {
+        const Token token = scanToken(sql, pos);
+        switch (token.kind) {
+        case Kind::Unclosed:
+            unclosedErrors(sql, token, errors);
+            return std::nullopt;
+        case Kind::Text:
+            // N'' marks a Unicode text; every text is one here.
+            out += sql.at(token.begin) == u'\'' ? token.in(sql) : token.in(sql).sliced(1);
+            pos = token.end;
             continue;
-        }
-        if (c == u'-' && pos + 1 < n && sql.at(pos + 1) == u'-') {
-            const qsizetype eol = sql.indexOf(u'\n', pos);
-            const qsizetype end = eol < 0 ? n : eol;
-            out += sql.mid(pos, end - pos);
-            pos = end;
-            continue;
-        }
-        if (c == u'(') {
-            // The (nolock) hint, with or without a preceding "with".
-            qsizetype p = pos + 1;
-            skipBlanks(sql, p);
-            if (startsWithWord(sql, p, QLatin1String("nolock"))) {
-                p += 6;
-                skipBlanks(sql, p);
-                if (p < n && sql.at(p) == u')') {
-                    QString trimmed = out;
-                    while (trimmed.endsWith(u' '))
-                        trimmed.chop(1);
-                    if (trimmed.endsWith(QLatin1String("with"), Qt::CaseInsensitive)
-                        && (trimmed.size() == 4 || !isIdentChar(trimmed.at(trimmed.size() - 5))))
-                        out = trimmed.chopped(4);
-                    out += u' ';
-                    pos = p + 1;
-                    continue;
-                }
-            }
-        }
-        if ((c == u'N' || c == u'n') && pos + 1 < n && sql.at(pos + 1) == u'\''
-            && (pos == 0 || !isIdentChar(sql.at(pos - 1)))) {
-            ++pos;
-            continue;
-        }
-        if (isIdentChar(c) || c == u'[') {
-            if (pos > 0 && (isIdentChar(sql.at(pos - 1)) || sql.at(pos - 1) == u'@')) {
-                out += c;
-                ++pos;
+        case Kind::Symbol:
+            if (const qsizetype end = nolockHintEnd(sql, token); end >= 0) {
+                // The hint goes, with a "with" before it.
+                QString trimmed = out;
+                while (trimmed.endsWith(u' '))
+                    trimmed.chop(1);
+                if (trimmed.endsWith(QLatin1String("with"), Qt::CaseInsensitive)
+                    && (trimmed.size() == 4 || !isIdentChar(trimmed.at(trimmed.size() - 5))))
+                    out = trimmed.chopped(4);
+                out += u' ';
+                pos = end;
                 continue;
             }
+            break;
+        case Kind::Word:
+        case Kind::Bracketed: {
             const qsizetype start = pos;
             const QStringList parts = readName(sql, pos);
-            if (pos == start) {
-                out += c;
-                ++pos;
-                continue;
-            }
             const QString key = keyOfParts(parts);
             if (key.isEmpty()) {
-                out += sql.mid(start, pos - start);
+                out += QStringView(sql).sliced(start, pos - start);
                 continue;
             }
-            qsizetype p = pos;
-            skipBlanks(sql, p);
-            if (p < n && sql.at(p) == u'(' && expandFunction) {
-                // A possible table-valued function call: read its literal
-                // arguments and let the catalogue expand it. Anything else in
-                // parentheses (a column list, a hint) leaves a table name.
-                qsizetype q = p + 1;
-                QList<Literal> args;
-                ProviderMessages argErrors;
-                bool ok = true;
-                skipBlanks(sql, q);
-                if (q < n && sql.at(q) == u')') {
-                    ++q;
-                } else {
-                    for (;;) {
-                        std::optional<Literal> literal = parseLiteral(sql, q, argErrors);
-                        if (!literal) {
-                            ok = false;
-                            break;
-                        }
-                        args.append(*literal);
-                        skipBlanks(sql, q);
-                        if (q < n && sql.at(q) == u',') {
-                            ++q;
-                            continue;
-                        }
-                        ok = q < n && sql.at(q) == u')';
-                        ++q;
-                        break;
-                    }
-                }
-                if (ok) {
-                    const std::optional<QString> expanded = expandFunction(key, args, errors);
+            if (expandFunction) {
+                if (const auto call = functionArguments(sql, pos)) {
+                    const std::optional<QString> expanded = expandFunction(key, call->first, errors);
                     if (!errors.isEmpty())
                         return std::nullopt;
                     if (expanded) {
                         out += u'(' + *expanded + u')';
-                        pos = q;
+                        pos = call->second;
                         continue;
                     }
                 }
@@ -484,8 +389,11 @@ std::optional<QString> rewritePlainSql(const QString &sql, const FunctionExpande
             out += tableName(key);
             continue;
         }
-        out += c;
-        ++pos;
+        default:
+            break;
+        }
+        out += token.in(sql);
+        pos = token.end;
     }
     return out;
 }
@@ -493,32 +401,21 @@ std::optional<QString> rewritePlainSql(const QString &sql, const FunctionExpande
 QString substituteParameters(const QString &body, const QList<std::pair<QString, QVariant>> &values)
 {
     QString out;
-    qsizetype pos = 0;
-    const qsizetype n = body.size();
-    ProviderMessages ignored;
-    while (pos < n) {
-        const QChar c = body.at(pos);
-        if (c == u'\'') {
-            if (!copyQuoted(body, pos, out, ignored))
-                return out + body.mid(pos);
-            continue;
-        }
-        if (c == u'@') {
-            qsizetype end = pos + 1;
-            while (end < n && isIdentChar(body.at(end)))
-                ++end;
-            const QString name = body.mid(pos + 1, end - pos - 1);
+    out.reserve(body.size());
+    for (qsizetype pos = 0; pos < body.size();) {
+        const Token token = scanToken(body, pos);
+        pos = token.end;
+        if (token.kind == Kind::Parameter) {
+            const QStringView name = token.in(body).sliced(1);
             const auto it = std::find_if(values.cbegin(), values.cend(), [&](const auto &entry) {
                 return entry.first.compare(name, Qt::CaseInsensitive) == 0;
             });
             if (it != values.cend()) {
                 out += renderLiteral(it->second);
-                pos = end;
                 continue;
             }
         }
-        out += c;
-        ++pos;
+        out += token.in(body);
     }
     return out;
 }

@@ -52,9 +52,9 @@ ParsedStatement parseStatement(const QString &sql);
 // The shape of a statement text: the text with each quoted or numeric
 // literal replaced by a mark, and where each of those literals begins and
 // ends. Texts of one shape parse alike but for the values of those
-// literals. False when the text holds something a shape does not tell
-// apart (brackets, double quotes, control characters outside literals, an
-// unclosed quote, a number run into a word): such a text is parsed in full.
+// literals. Shape and parser read the text through the same tokens
+// (Tokens.h). False when the text holds a control character outside its
+// literals or an unclosed quote or comment: such a text is parsed in full.
 struct StatementShape
 {
     QString key;

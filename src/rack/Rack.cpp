@@ -173,7 +173,7 @@ Outcome Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
     Pos_Release();
     RecordSet rs = m_station.db.Get_Recordset(rackStatement(sId, sTestGroup), true);
     m_station.db.reportFailure(rs.failure(), QStringLiteral("the loading of the rack"));
-    const Outcome outcome = rs.failed() ? Outcome::failure() : Outcome::of(!rs.eof());
+    Outcome outcome = rs.failed() ? Outcome::failure() : Outcome::of(!rs.eof());
 
     int slotCounter = 0;
     QDateTime rackDate = QDateTime::currentDateTime();
@@ -221,7 +221,13 @@ Outcome Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
     while (PosCount() < SlotsPerRack)
         appendSlot(nullptr, qint16(slotCounter++));
 
+    // A statement that fails after some rows leaves a rack with rows
+    // missing: it is a failed load, not a smaller rack.
     rs.close();
+    if (!outcome.failed() && rs.failed()) {
+        m_station.db.reportFailure(rs.failure(), QStringLiteral("the loading of the rack"));
+        outcome = Outcome::failure();
+    }
     m_rackDate = rackDate;
     return outcome;
 }

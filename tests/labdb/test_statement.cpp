@@ -109,6 +109,40 @@ TEST(LabDbStatement, MalformedStatementsAreSyntaxErrors)
     }
 }
 
+// Parser, shape, rewriting and substitution read a text through the same
+// tokens: a quote in a comment or a quoted name starts no literal for any of
+// them, and a comment is skipped between the arguments of a call.
+TEST(LabDbStatement, EveryReaderSeesTheSameTokens)
+{
+    const QString call = QStringLiteral("exec [lab].[dbo].[tgrp_query] @testgroup = 'SCREEN' -- it's rated\n"
+                                        ", /* O'Hara's */ @labid = -812");
+    const ParsedStatement parsed = labdb::parseStatement(call);
+    ASSERT_EQ(parsed.kind, ParsedStatement::Kind::Procedure) << qPrintable(parsed.errors.value(0).description);
+    EXPECT_EQ(parsed.call.name, QStringLiteral("lab.dbo.tgrp_query"));
+    ASSERT_EQ(parsed.call.arguments.size(), 2);
+    EXPECT_EQ(parsed.call.arguments[1].literal.value, QVariant(qint64(-812)));
+
+    labdb::StatementShape shape;
+    ASSERT_TRUE(labdb::statementShape(call, shape));
+    ASSERT_EQ(shape.literals.size(), 2);
+    EXPECT_EQ(call.mid(shape.literals[1].first, shape.literals[1].second - shape.literals[1].first),
+              QStringLiteral("-812"));
+
+    ProviderMessages errors;
+    EXPECT_EQ(labdb::rewritePlainSql(QStringLiteral("select 1 -- it's lab.dbo.samples\nfrom \"x'\", lab.dbo.samples"),
+                                     {}, errors),
+              QStringLiteral("select 1 -- it's lab.dbo.samples\nfrom \"x'\", lab_samples"));
+    EXPECT_EQ(labdb::substituteParameters(QStringLiteral("select @a, '@a' -- @a\n"), {{QStringLiteral("a"), 1}}),
+              QStringLiteral("select 1, '@a' -- @a\n"));
+
+    // A comment that never ends is refused by every reader.
+    const QString open = QStringLiteral("exec lab.dbo.tgrp_query @labid = 812 /* open");
+    EXPECT_EQ(labdb::parseStatement(open).errors.value(0).number, 113);
+    EXPECT_FALSE(labdb::statementShape(open, shape));
+    EXPECT_FALSE(labdb::rewritePlainSql(QStringLiteral("select 1 /* open"), {}, errors));
+    EXPECT_EQ(errors.value(0).number, 113);
+}
+
 // A routine with one required and two optional parameters.
 labdb::Routine fixtureRoutine()
 {

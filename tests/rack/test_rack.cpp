@@ -413,6 +413,20 @@ TEST_F(RackTest, FailedOrEmptyAnswerGivesTwentyEmptySlots)
     }
 }
 
+TEST_F(RackTest, AnErrorAfterSomeRowsIsAFailedLoadWithOneMessage)
+{
+    RackRow first;
+    first.position = 1;
+    FakeAnswer answer = rackAnswer({first});
+    answer.failsAfterRows = true;
+    answer.lateMessages = {{8134, QStringLiteral("Divide by zero error encountered."), QStringLiteral("22012")}};
+    fake.answers.push_back(answer);
+
+    const Outcome outcome = rack.Rack_Load(QStringLiteral("R1"), QStringLiteral("SCREEN"));
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(messages, QStringList{Database::failureMessage(QStringLiteral("the loading of the rack"))});
+}
+
 TEST_F(RackTest, FaultyRowsGiveAnEmptySlotAtTheirPlaceAndTheLoadGoesOn)
 {
     RackRow badRun;

@@ -7,14 +7,32 @@ namespace {
 class FakeCursor final : public Cursor
 {
 public:
-    FakeCursor(QStringList columns, QList<QVariantList> rows)
-        : m_columns(std::move(columns))
-        , m_rows(std::move(rows))
+    FakeCursor(const FakeAnswer &answer, ProviderMessages &errors)
+        : m_columns(answer.columns)
+        , m_rows(answer.rows)
+        , m_failsAfterRows(answer.failsAfterRows)
+        , m_lateMessages(answer.lateMessages)
+        , m_errors(errors)
     {
     }
     int columnCount() const override { return int(m_columns.size()); }
     QString columnName(int column) const override { return m_columns.value(column); }
-    bool fetch() override { return ++m_row < m_rows.size(); }
+    bool fetch() override
+    {
+        if (++m_row < m_rows.size())
+            return true;
+        finish();
+        return false;
+    }
+    bool failed() const override { return m_failed; }
+    bool finish() override
+    {
+        if (m_failsAfterRows && !m_failed) {
+            m_failed = true;
+            m_errors.append(m_lateMessages);
+        }
+        return !m_failed;
+    }
     QVariant value(int column) const override
     {
         return m_row < m_rows.size() ? m_rows[m_row].value(column) : QVariant();
@@ -23,6 +41,10 @@ public:
 private:
     QStringList m_columns;
     QList<QVariantList> m_rows;
+    bool m_failsAfterRows;
+    ProviderMessages m_lateMessages;
+    ProviderMessages &m_errors;
+    bool m_failed = false;
     qsizetype m_row = -1;
 };
 
@@ -52,7 +74,7 @@ public:
         m_errors = answer.messages;
         rows->reset();
         if (answer.outcome == ExecOutcome::Completed && answer.hasResult)
-            *rows = std::make_unique<FakeCursor>(answer.columns, answer.rows);
+            *rows = std::make_unique<FakeCursor>(answer, m_errors);
         return answer.outcome;
     }
     const ProviderMessages &errors() const override { return m_errors; }

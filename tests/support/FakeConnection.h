@@ -22,6 +22,10 @@ struct FakeAnswer
     QStringList columns;
     QList<QVariantList> rows;
     ProviderMessages messages;
+    // The rows end in an error, as a failing fetch or a failing later result
+    // of a real driver; its messages are `lateMessages`.
+    bool failsAfterRows = false;
+    ProviderMessages lateMessages;
 
     static FakeAnswer rowsOf(QStringList columns, QList<QVariantList> rows)
     {
