@@ -335,8 +335,12 @@ bool LabEngine::openFile(const QString &path, bool recheck, QString *problem)
         return false;
     }
     if (!checkedBefore(path) || recheck) {
-        if (const QString damage = startUpProblem(m_db); !damage.isEmpty()) {
-            *problem = damagedFileReason(damage);
+        if (const QString found = startUpProblem(m_db); !found.isEmpty()) {
+            // A failed read other than damage (a lock, the disk) says so.
+            const int code = sqlite3_extended_errcode(m_db);
+            const bool damaged = (code & 0xff) == SQLITE_OK || (code & 0xff) == SQLITE_CORRUPT
+                                 || (code & 0xff) == SQLITE_NOTADB;
+            *problem = damaged ? damagedFileReason(found) : fileProblem(code, found.toUtf8().constData());
             return false;
         }
         markChecked(path);
