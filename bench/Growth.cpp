@@ -129,6 +129,13 @@ bool printGrowthFigures(const QString &folder, const QString &keep, int rounds)
         QString name;
         Operation work;
     } operations[] = {
+        // First, as a station's first connection comes before its writes.
+        {QStringLiteral("first connection (start-up check)"),
+         [](Station &s) {
+             sd::labdb::LabEngine engine;
+             sd::ProviderMessages errors;
+             engine.open(s.path, errors, true);
+         }},
         {QStringLiteral("rack query (outstanding_rackTests)"),
          [](Station &s) { s.rack().Rack_Load(RackDesc, TestGroup); }},
         {QStringLiteral("rack load (rack, GET, tgrp_query each)"),
@@ -145,12 +152,6 @@ bool printGrowthFigures(const QString &folder, const QString &keep, int rounds)
          [](Station &s) { readAll(s.rack().Get_Rack_Priority(QStringLiteral("ZLVMIS"), TestGroup)); }},
         {QStringLiteral("search by lab number (Get_RackSample)"),
          [](Station &s) { s.rack().Sample_Found(QStringLiteral("00000823"), TestGroup); }},
-        {QStringLiteral("first connection (start-up check)"),
-         [](Station &s) {
-             sd::labdb::LabEngine engine;
-             sd::ProviderMessages errors;
-             engine.open(s.path, errors, true);
-         }},
     };
 
     out << "growth: the demo lab database (1x) and copies grown 10, 100 and 1000 times, " << rounds

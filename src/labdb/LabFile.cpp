@@ -141,50 +141,34 @@ QByteArray quoted(const QString &name)
 
 // What can be checked in a time that does not grow with the file: the
 // header and the schema (read when the file opens), the small tables the
-// station reads at log-in whole with their indexes, and the first and last
-// leaf of every other table and of every index on plain columns, where a
-// growing file's newest pages are. Empty when nothing was found wrong;
-// damage elsewhere is met, and reported the same way, by the statement
-// that reads it (LabEngine::failure), and `sampledesk-labdb check` reads
-// the whole file.
+// station reads at log-in whole with their indexes, and the newest leaf of
+// every other table, where a growing file's newest pages are (each read
+// costs the depth of its tree, which grows only with the logarithm of the
+// file). Empty when nothing was found wrong; damage elsewhere is met, and
+// reported the same way, by the statement that reads it
+// (LabEngine::noticeDamage), and `sampledesk-labdb check` reads the whole
+// file.
 QString startUpProblem(sqlite3 *db)
 {
     QString problem;
+    QByteArray fixed;
     for (const char *table : FixedTables) {
         QStringList answer;
         if (!readColumn(db, QByteArrayLiteral("PRAGMA quick_check(") + table + ')', &answer, &problem))
             return problem;
         if (answer != QStringList{QStringLiteral("ok")})
             return answer.join(u' ');
+        fixed += (fixed.isEmpty() ? "'" : ", '") + QByteArray(table) + '\'';
     }
-    // Every table, with each of its indexes that is not partial and whose
-    // first key is a column (an expression's key cannot be named here).
-    QStringList trees;
+    QStringList tables;
     if (!readColumn(db,
-                    "select m.name || char(31) || coalesce(ix.name, '') || char(31) || coalesce(c.name, '') "
-                    "from sqlite_schema m "
-                    "left join pragma_index_list(m.name) ix on ix.partial = 0 "
-                    "left join pragma_index_xinfo(ix.name) c on c.seqno = 0 and c.key = 1 and c.cid >= 0 "
-                    "where m.type = 'table' and m.rootpage > 0 and m.name not like 'sqlite!_%' escape '!'",
-                    &trees, &problem))
+                    "select name from sqlite_schema where type = 'table' and rootpage > 0 "
+                    "and name not like 'sqlite!_%' escape '!' and name not in (" + fixed + ")",
+                    &tables, &problem))
         return problem;
     QList<QByteArray> probes;
-    QString lastTable;
-    for (const QString &tree : std::as_const(trees)) {
-        const QStringList names = tree.split(QChar(31));
-        const QByteArray table = quoted(names.value(0));
-        if (names.value(0) != lastTable) {
-            lastTable = names.value(0);
-            probes.append("(select rowid from " + table + " order by rowid limit 1)");
-            probes.append("(select rowid from " + table + " order by rowid desc limit 1)");
-        }
-        if (names.value(2).isEmpty())
-            continue;
-        const QByteArray column = quoted(names.value(2));
-        for (const char *order : {"", " desc"})
-            probes.append("(select " + column + " from " + table + " indexed by " + quoted(names.value(1))
-                          + " order by " + column + order + " limit 1)");
-    }
+    for (const QString &table : std::as_const(tables))
+        probes.append("(select rowid from " + quoted(table) + " order by rowid desc limit 1)");
     QStringList answer;
     if (!probes.isEmpty() && !readColumn(db, "select " + probes.join(", "), &answer, &problem))
         return problem;

@@ -122,9 +122,9 @@ private:
 bool Grower::addDay(int day)
 {
     dice = Dice(quint64(day) + 1);
-    const bool open = day == 0;
+    const bool newest = day == 0;
     // The demo's samples arrive in March 2024; history reaches back from there.
-    const QDateTime start = open ? QDateTime(QDate(2024, 3, 12), QTime(6, 30))
+    const QDateTime start = newest ? QDateTime(QDate(2024, 3, 12), QTime(6, 30))
                                  : QDateTime(QDate(2024, 3, 10), QTime(7, 0)).addSecs(-qint64(day) * 36 * 3600);
     for (int r = 0; r < RacksPerDay; ++r) {
         const qint64 rackId = FirstRackId + qint64(day) * RacksPerDay + r;
@@ -136,10 +136,10 @@ bool Grower::addDay(int day)
         const QDateTime received = start.addSecs(r * 40 * 60);
         for (int slot = 1; slot <= SamplesPerRack; ++slot) {
             const qint64 labId = FirstLabId + (qint64(day) * RacksPerDay + r) * SamplesPerRack + slot - 1;
-            if (!addSample(labId, received.addSecs(slot * 90), r, slot, open) || !position({rackId, slot, labId}))
+            if (!addSample(labId, received.addSecs(slot * 90), r, slot, newest) || !position({rackId, slot, labId}))
                 return false;
         }
-        if (!open) {
+        if (!newest) { // the newest day's racks are still being worked on
             const char *station = r < ScreenRacks ? "SPAT" : r == ScreenRacks ? "SCALE" : "PC";
             const qint64 emp = 1001 + (day + r) % 3;
             if (!log({rackId, emp, station, "GET", stamp(received.addSecs(2 * 3600))})
