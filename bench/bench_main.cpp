@@ -5,6 +5,8 @@
 // tests.
 
 #include "Floor.h"
+#include "Growth.h"
+#include "Program.h"
 #include "Rounds.h"
 #include "TouchFigures.h"
 
@@ -26,13 +28,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char **environ;
-
 using namespace sd;
+using bench::runProgram;
+using bench::Run;
 
 namespace {
 
@@ -69,36 +67,6 @@ void readAll(RecordSet rs)
     for (; !rs.eof(); rs.moveNext())
         for (const QString &name : std::as_const(names))
             (void)rs.value(name);
-}
-
-struct Run
-{
-    double wallMs;
-    long peakKb;
-};
-
-// Starts the program, waits for it, and returns its time and peak memory.
-Run runProgram(const QStringList &arguments)
-{
-    QList<QByteArray> storage;
-    std::vector<char *> argv;
-    for (const QString &a : arguments)
-        storage.append(QFile::encodeName(a));
-    for (QByteArray &a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return {-1, -1};
-    int status = 0;
-    struct rusage usage = {};
-    wait4(pid, &status, 0, &usage);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {-1, -1};
-    return {ms, usage.ru_maxrss};
 }
 
 // The real program, started offscreen on a fresh demo database in `dir`:
@@ -142,8 +110,7 @@ void programFigures(const QTemporaryDir &dir)
     // Login, keyboard and Enter by touches; the first rack opens by itself.
     bench::Times withRack;
     const long rackPeak =
-        repeat({program, QStringLiteral("--demo"), QStringLiteral("--bench-login"), QStringLiteral("bench1")}, 5,
-               &withRack);
+        repeat(bench::loginToRackCommand(program), 5, &withRack);
     out << QStringLiteral("start, log in and the rack screen painted: %1 ms (p50 of %2), peak %3 MB")
                .arg(withRack.median(), 0, 'f', 1)
                .arg(withRack.ms.size())
@@ -176,8 +143,18 @@ int main(int argc, char *argv[])
                                                                                                                   : 1;
     }
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only]
+    QStringList args = app.arguments().mid(1);
+    const bool growthOnly = args.removeAll(QStringLiteral("--growth-only")) > 0;
+    QString keepGrown;
+    if (const qsizetype keep = args.indexOf(QStringLiteral("--keep-grown")); keep >= 0 && keep + 1 < args.size()) {
+        keepGrown = args[keep + 1];
+        args.remove(keep, 2);
+    }
+    const int rounds = args.isEmpty() ? 200 : args.first().toInt();
     QTemporaryDir dir;
+    if (growthOnly)
+        return bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2)) ? 0 : 1;
     const QString path = dir.filePath(QStringLiteral("lab.db"));
     QString error;
     if (!labdb::LabEngine::create(path, &error)) {
@@ -313,5 +290,6 @@ int main(int argc, char *argv[])
         < 0)
         out << "warning: the touches could not be measured" << Qt::endl;
     programFigures(dir);
-    return 0;
+    out << Qt::endl;
+    return bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2)) ? 0 : 1;
 }

@@ -463,6 +463,8 @@ EngineResult LabEngine::failure(EngineResult &result, int code, const QString &m
     result.rows.clear();
     result.messages.append(translateError(code, message));
     m_plainRights = false; // the engine's own rollback is no statement of the station's
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+        noticeDamage(message);
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return result;

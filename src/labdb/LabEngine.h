@@ -62,9 +62,16 @@ public:
 
     // Opens an existing database file; false with a message that says what
     // is wrong when the file is missing, cannot be written, is damaged or is
-    // not a lab database. The first open of a file in a process also runs
-    // SQLite's quick check over it.
-    bool open(const QString &path, ProviderMessages &errors);
+    // not a lab database. The first open of a file in a process (every open
+    // with `recheck`) also runs the start-up check, which reads what can be
+    // read in a time that does not grow with the file; a file a statement
+    // of this process found damaged is refused with the same words until it
+    // is replaced.
+    bool open(const QString &path, ProviderMessages &errors, bool recheck = false);
+
+    // SQLite's integrity check over the whole file (sampledesk-labdb check):
+    // empty when the file is sound, otherwise what is wrong with it.
+    static QStringList checkWholeFile(const QString &path);
 
     // The longest a statement may run before it is stopped with SQL
     // Server's time-out error; 0 or less: no limit.
@@ -72,9 +79,10 @@ public:
 
     EngineResult execute(const QString &sql);
 
-    // Whether no transaction is left open, and whether the file opened is
-    // still the one at its path (not deleted or replaced since): the engine
-    // may then serve the next connection to the same file.
+    // Whether no transaction is left open and no statement met damage, and
+    // whether the file opened is still the one at its path (not deleted or
+    // replaced since): the engine may then serve the next connection to the
+    // same file.
     bool committed() const;
     bool sameFile() const;
 
@@ -135,7 +143,9 @@ private:
     // failure() with the connection's last error.
     EngineResult lastFailure(EngineResult &result);
     ProviderMessage translateError(int code, const QString &message) const;
-    bool openFile(const QString &path, QString *problem);
+    bool openFile(const QString &path, bool recheck, QString *problem);
+    // A statement met a damaged page: the file is refused from now on.
+    void noticeDamage(const QString &detail);
     void installHandlers();
 
     static int authorize(void *engine, int action, const char *object, const char *detail, const char *database,
@@ -167,6 +177,7 @@ private:
     int m_queryTimeoutSeconds = 0;
     std::optional<Clock::time_point> m_deadline;
     bool m_timedOut = false;
+    bool m_damaged = false;
 };
 
 } // namespace sd::labdb

@@ -2,11 +2,13 @@
 
 #include "LabEngine.h"
 
+#include "ServerErrors.h"
 #include "SqlFunctions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
@@ -36,6 +38,42 @@ bool runResourceScripts(sqlite3 *db, const QString &folder, QString *error)
         }
     }
     return true;
+}
+
+// The rows of a statement's first column as text; false with `problem` set
+// when it cannot be read.
+bool readColumn(sqlite3 *db, const QByteArray &sql, QStringList *rows, QString *problem)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            rows->append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+    if (rc != SQLITE_DONE)
+        *problem = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+// Brings a file made before the indexes and the queue view that keep the
+// queries quick up to date, once, under the write lock. The routines answer
+// the same without them, so a file that cannot be written stays as it is.
+void upgradeSchema(sqlite3 *db)
+{
+    QStringList version;
+    QString problem;
+    if (!readColumn(db, "select version from labdb_meta", &version, &problem) || version.value(0).toInt() >= 2)
+        return;
+    QFile script(QStringLiteral(":/labdb/schema/050_growth.sql"));
+    if (!script.open(QIODevice::ReadOnly))
+        return;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    version.clear();
+    const bool upgraded = readColumn(db, "select version from labdb_meta", &version, &problem)
+                          && (version.value(0).toInt() >= 2
+                              || sqlite3_exec(db, script.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK);
+    sqlite3_exec(db, upgraded ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 // Builds a complete database with the schema and the demo data in `path`,
@@ -79,6 +117,7 @@ QString fileProblem(int code, const char *message)
         return QStringLiteral("The disk could not read or write the file; it may be full or failing (%1).")
             .arg(QString::fromUtf8(message));
     case SQLITE_CORRUPT:
+        return damagedFileReason(QString::fromUtf8(message));
     case SQLITE_NOTADB:
         return QStringLiteral("The file is damaged or is not a database (%1).").arg(QString::fromUtf8(message));
     case SQLITE_BUSY:
@@ -89,39 +128,88 @@ QString fileProblem(int code, const char *message)
     }
 }
 
-// SQLite's quick check over the whole file: empty when the file is sound,
-// otherwise the first problem it found.
-QString quickCheckProblem(sqlite3 *db)
+// The tables whose size does not grow with the laboratory's work: the
+// start-up check reads them whole.
+const char *const FixedTables[] = {"labdb_meta",           "peldram_employees",  "lab_priority_codes",
+                                   "lab_test_groups",      "lab_test_action_codes", "labrack_instruments",
+                                   "sop_documents"};
+
+QByteArray quoted(const QString &name)
 {
-    sqlite3_stmt *stmt = nullptr;
-    QString problem;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK) {
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
-    } else if (sqlite3_step(stmt) != SQLITE_ROW) {
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        if (answer != QLatin1String("ok"))
-            problem = answer;
-    }
-    sqlite3_finalize(stmt);
-    return problem;
+    return '"' + QString(name).replace(u'"', QLatin1String("\"\"")).toUtf8() + '"';
 }
 
-// The files this process has found sound with the quick check.
-QMutex checkedMutex;
+// What can be checked in a time that does not grow with the file: the
+// header and the schema (read when the file opens), the small tables the
+// station reads at log-in whole with their indexes, and the newest leaf of
+// every other table, where a growing file's newest pages are (each read
+// costs the depth of its tree, which grows only with the logarithm of the
+// file). Empty when nothing was found wrong; damage elsewhere is met, and
+// reported the same way, by the statement that reads it
+// (LabEngine::noticeDamage), and `sampledesk-labdb check` reads the whole
+// file.
+QString startUpProblem(sqlite3 *db)
+{
+    QString problem;
+    QByteArray fixed;
+    for (const char *table : FixedTables) {
+        QStringList answer;
+        if (!readColumn(db, QByteArrayLiteral("PRAGMA quick_check(") + table + ')', &answer, &problem))
+            return problem;
+        if (answer != QStringList{QStringLiteral("ok")})
+            return answer.join(u' ');
+        fixed += (fixed.isEmpty() ? "'" : ", '") + QByteArray(table) + '\'';
+    }
+    QStringList tables;
+    if (!readColumn(db,
+                    "select name from sqlite_schema where type = 'table' and rootpage > 0 "
+                    "and name not like 'sqlite!_%' escape '!' and name not in (" + fixed + ")",
+                    &tables, &problem))
+        return problem;
+    QList<QByteArray> probes;
+    for (const QString &table : std::as_const(tables))
+        probes.append("(select rowid from " + quoted(table) + " order by rowid desc limit 1)");
+    QStringList answer;
+    if (!probes.isEmpty() && !readColumn(db, "select " + probes.join(", "), &answer, &problem))
+        return problem;
+    return {};
+}
+
+// The files this process has found sound at start-up, and the files a
+// statement has found damaged since, with what was found. A damaged file
+// is known by its identity and the time it last changed, so a file put in
+// its place, or the same file written since (it may have been mended), is
+// checked afresh.
+QMutex filesMutex;
 QSet<QString> checkedFiles;
+QHash<QByteArray, QString> damagedFiles;
+
+QByteArray damageKey(const QByteArray &encodedPath)
+{
+    struct stat info = {};
+    if (::stat(encodedPath.constData(), &info) != 0)
+        return {};
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
+           + QByteArray::number(qint64(info.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(info.st_ctim.tv_nsec));
+}
 
 bool checkedBefore(const QString &path)
 {
-    const QMutexLocker lock(&checkedMutex);
+    const QMutexLocker lock(&filesMutex);
     return checkedFiles.contains(QFileInfo(path).canonicalFilePath());
 }
 
 void markChecked(const QString &path)
 {
-    const QMutexLocker lock(&checkedMutex);
+    const QMutexLocker lock(&filesMutex);
     checkedFiles.insert(QFileInfo(path).canonicalFilePath());
+}
+
+QString knownDamage(const QByteArray &encodedPath)
+{
+    const QByteArray key = damageKey(encodedPath);
+    const QMutexLocker lock(&filesMutex);
+    return key.isEmpty() ? QString() : damagedFiles.value(key);
 }
 
 // The identity of the file at `path` (device and inode), false when there
@@ -176,12 +264,12 @@ bool LabEngine::create(const QString &path, QString *error)
     return false;
 }
 
-bool LabEngine::open(const QString &path, ProviderMessages &errors)
+bool LabEngine::open(const QString &path, ProviderMessages &errors, bool recheck)
 {
     QString problem;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         problem = QStringLiteral("The file does not exist.");
-    else if (openFile(path, &problem))
+    else if (openFile(path, recheck, &problem))
         return true;
     errors.append({4060,
                    QStringLiteral("Cannot open database \"%1\" requested by the login. %2")
@@ -194,7 +282,7 @@ bool LabEngine::open(const QString &path, ProviderMessages &errors)
 
 bool LabEngine::committed() const
 {
-    return m_db && sqlite3_get_autocommit(m_db);
+    return m_db && !m_damaged && sqlite3_get_autocommit(m_db);
 }
 
 bool LabEngine::sameFile() const
@@ -203,7 +291,7 @@ bool LabEngine::sameFile() const
     return fileIdentity(m_encodedPath, &device, &inode) && device == m_device && inode == m_inode;
 }
 
-bool LabEngine::openFile(const QString &path, QString *problem)
+bool LabEngine::openFile(const QString &path, bool recheck, QString *problem)
 {
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *problem = fileProblem(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
@@ -216,6 +304,7 @@ bool LabEngine::openFile(const QString &path, QString *problem)
         *problem = fileProblem(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
         return false;
     }
+    upgradeSchema(m_db);
     // Taken with the file open, so it is the identity of the file opened.
     m_path = path;
     m_encodedPath = QFile::encodeName(path);
@@ -223,16 +312,53 @@ bool LabEngine::openFile(const QString &path, QString *problem)
         *problem = QStringLiteral("The file does not exist.");
         return false;
     }
-    // A damaged page elsewhere in the file would otherwise show only when a
-    // statement reaches it.
-    if (!checkedBefore(path)) {
-        if (const QString damage = quickCheckProblem(m_db); !damage.isEmpty()) {
-            *problem = QStringLiteral("The file is damaged (%1).").arg(damage);
+    // A file a statement of this process found damaged stays damaged until
+    // it is replaced.
+    if (QString damage = knownDamage(m_encodedPath); !damage.isEmpty()) {
+        *problem = damage;
+        return false;
+    }
+    if (!checkedBefore(path) || recheck) {
+        if (const QString found = startUpProblem(m_db); !found.isEmpty()) {
+            // A failed read other than damage (a lock, the disk) says so.
+            const int code = sqlite3_extended_errcode(m_db);
+            const bool damaged = (code & 0xff) == SQLITE_OK || (code & 0xff) == SQLITE_CORRUPT
+                                 || (code & 0xff) == SQLITE_NOTADB;
+            *problem = damaged ? damagedFileReason(found) : fileProblem(code, found.toUtf8().constData());
             return false;
         }
         markChecked(path);
     }
     return true;
+}
+
+void LabEngine::noticeDamage(const QString &detail)
+{
+    m_damaged = true;
+    const QMutexLocker lock(&filesMutex);
+    checkedFiles.remove(QFileInfo(m_path).canonicalFilePath());
+    if (const QByteArray key = damageKey(m_encodedPath); !key.isEmpty())
+        damagedFiles.insert(key, damagedFileReason(detail));
+}
+
+QStringList LabEngine::checkWholeFile(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {QStringLiteral("The file does not exist.")};
+    sqlite3 *db = nullptr;
+    QStringList problems;
+    QString problem;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        problems.append(fileProblem(sqlite3_extended_errcode(db), sqlite3_errmsg(db)));
+    } else {
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        if (!readColumn(db, "PRAGMA integrity_check(100)", &problems, &problem))
+            problems = QStringList{damagedFileReason(problem)};
+        else if (problems == QStringList{QStringLiteral("ok")})
+            problems.clear();
+    }
+    sqlite3_close_v2(db);
+    return problems;
 }
 
 } // namespace sd::labdb

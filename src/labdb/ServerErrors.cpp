@@ -77,6 +77,11 @@ std::optional<ProviderMessage> plainTextDenial(int action, const char *object)
     return ProviderMessage{262, QStringLiteral("%1 permission denied in database 'lab'.").arg(what), State};
 }
 
+QString damagedFileReason(const QString &detail)
+{
+    return QStringLiteral("The file is damaged (%1).").arg(detail);
+}
+
 ProviderMessage queryTimeoutError()
 {
     return {-2, QStringLiteral("Query timeout expired."), QStringLiteral("HYT00")};
@@ -100,7 +105,7 @@ ProviderMessage serverError(int code, const QString &message)
                 State};
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        return {824, QStringLiteral("The database file is damaged (%1).").arg(message), QStringLiteral("HY000")};
+        return {824, damagedFileReason(message), QStringLiteral("HY000")};
     case SQLITE_IOERR:
         return {823, QStringLiteral("The operating system could not read or write the database file (%1).").arg(message),
                 QStringLiteral("HY000")};

@@ -18,6 +18,10 @@ namespace sd::labdb {
 // belong to "lab".
 std::pair<QString, QString> databaseAndObject(const QString &table);
 
+// Why a damaged file cannot be used, in the words the station shows both
+// when the file is opened and when a statement meets the damage later.
+QString damagedFileReason(const QString &detail);
+
 // A failed SQLite call (result code and message) as SQL Server's message.
 ProviderMessage serverError(int code, const QString &message);
 

@@ -3,6 +3,7 @@
 
 #include "EmbeddedConnection.h"
 #include "LabEngine.h"
+#include "LabGrowth.h"
 
 #include "db/Settings.h"
 
@@ -21,7 +22,9 @@ QString cell(const QVariant &value)
 int usage()
 {
     std::fprintf(stderr, "usage: sampledesk-labdb init FILE\n"
-                         "       sampledesk-labdb exec FILE STATEMENT\n");
+                         "       sampledesk-labdb exec FILE STATEMENT\n"
+                         "       sampledesk-labdb grow FILE FACTOR\n"
+                         "       sampledesk-labdb check FILE\n");
     return 2;
 }
 
@@ -42,6 +45,29 @@ int main(int argc, char *argv[])
         }
         out << "created " << args[1] << Qt::endl;
         return 0;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("grow")) {
+        bool number = false;
+        const int factor = args[2].toInt(&number);
+        QString error;
+        if (!number || !sd::labdb::growDatabase(args[1], factor, &error)) {
+            err << "sampledesk-labdb: " << (number ? error : QStringLiteral("the factor is a whole number"))
+                << Qt::endl;
+            return 1;
+        }
+        out << "grew " << args[1] << " to " << factor << " times the demo's history" << Qt::endl;
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("check")) {
+        const QStringList problems = sd::labdb::LabEngine::checkWholeFile(args[1]);
+        if (problems.isEmpty()) {
+            out << args[1] << ": sound" << Qt::endl;
+            return 0;
+        }
+        out << args[1] << ": damaged" << Qt::endl;
+        for (const QString &problem : problems)
+            out << problem << Qt::endl;
+        return 1;
     }
     if (args.size() != 3 || args[0] != QLatin1String("exec"))
         return usage();

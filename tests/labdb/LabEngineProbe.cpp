@@ -1,5 +1,7 @@
 #include "LabEngineProbe.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 namespace sd::test {
@@ -43,6 +45,35 @@ QString integrityCheck(const QString &path)
     sqlite3_finalize(stmt);
     sqlite3_close_v2(db);
     return answer;
+}
+
+void damagePage(const QString &path, qint64 page)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(100);
+    const int pageSize = (quint8(header[16]) << 8) | quint8(header[17]);
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    file.write(QByteArray(8, '\xff'));
+}
+
+QList<qint64> leafPages(const QString &path, const QString &table)
+{
+    QList<qint64> pages;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "select pageno from dbstat where name = ? and pagetype = 'leaf' order by pageno",
+                              -1, &stmt, nullptr)
+               == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            pages.append(sqlite3_column_int64(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return pages;
 }
 
 LabEngineProbe::LabEngineProbe()

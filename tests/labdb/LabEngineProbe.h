@@ -26,6 +26,13 @@ QList<qint32> messageNumbers(const labdb::EngineResult &result);
 // its own ("ok" when the file is sound).
 QString integrityCheck(const QString &path);
 
+// Overwrites the header of one page of a database file (1-based page
+// number), as a failing disk or a stray program would.
+void damagePage(const QString &path, qint64 page);
+
+// The page numbers of a table's leaves, in page order.
+QList<qint64> leafPages(const QString &path, const QString &table);
+
 // The engine on a fresh copy of the demo lab database.
 class LabEngineProbe
 {

@@ -8,6 +8,7 @@
 #include "db/ConnectionString.h"
 #include "db/Settings.h"
 #include "labdb/EmbeddedConnection.h"
+#include "labdb/LabGrowth.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,19 +64,18 @@ TEST(LabDbFile, StationsStartingTogetherShareOneCompleteDatabase)
     EXPECT_TRUE(error.contains(QStringLiteral("already exists"))) << qPrintable(error);
 }
 
-// Overwrites the headers of the last pages of a database file, as a
-// failing disk or a stray program would.
+// Overwrites the headers of the last pages of a database file, where a
+// file's newest pages are.
 void damageLastPages(const QString &path, int pages)
 {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray header = file.read(100);
     const int pageSize = (quint8(header[16]) << 8) | quint8(header[17]);
     const qint64 count = file.size() / pageSize;
-    for (qint64 page = count - pages; page < count; ++page) {
-        ASSERT_TRUE(file.seek(page * pageSize));
-        file.write(QByteArray(8, '\xff'));
-    }
+    file.close();
+    for (qint64 page = count - pages + 1; page <= count; ++page)
+        damagePage(path, page);
 }
 
 TEST(LabDbFile, TheStartUpCheckFindsADamagedFile)
@@ -94,6 +94,39 @@ TEST(LabDbFile, TheStartUpCheckFindsADamagedFile)
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The laboratory database cannot be reached."))) << qPrintable(shown[0]);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("The file is damaged"))) << qPrintable(shown[0]);
     EXPECT_FALSE(shown[0].contains(file.path())) << "the message names the file, not the connection string";
+}
+
+// The start-up check reads a bounded part of the file; damage elsewhere is
+// met by the statement that reads it, which says so in the same words, and
+// from then on the file is refused as damaged, as the start-up check would.
+TEST(LabDbFile, DamageBeyondTheStartUpCheckIsReportedByTheStatementThatMeetsIt)
+{
+    const LabDbFile file;
+    QString error;
+    ASSERT_TRUE(labdb::growDatabase(file.path(), 8, &error)) << qPrintable(error);
+    const QList<qint64> leaves = leafPages(file.path(), QStringLiteral("lab_samples"));
+    ASSERT_GT(leaves.size(), 4);
+    damagePage(file.path(), leaves[leaves.size() / 2]);
+
+    labdb::EmbeddedConnection first;
+    ASSERT_TRUE(first.open(file.connectionString(), {})) << "the start-up check read the whole file";
+    std::unique_ptr<Cursor> rows;
+    EXPECT_EQ(first.execute(QStringLiteral("select count(component_code) as n from lab.dbo.samples"), &rows),
+              ExecOutcome::Failed);
+    ASSERT_EQ(first.errors().size(), 1);
+    EXPECT_EQ(first.errors()[0].number, 824);
+    EXPECT_TRUE(first.errors()[0].description.startsWith(QStringLiteral("The file is damaged ("))) << qPrintable(first.errors()[0].description);
+
+    StationContext station;
+    QStringList shown;
+    station.messageBox.setHandler([&](const QString &text) { shown.append(text); });
+    station.db.setConnection_String(file.connectionString());
+    EXPECT_FALSE(station.db.Get_Recordset(QStringLiteral("select count(*) as n from peldram.dbo.view_employees"), true)
+                     .isOpen());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The laboratory database cannot be reached."))) << qPrintable(shown[0]);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("The file is damaged ("))) << qPrintable(shown[0]);
+    EXPECT_NE(labdb::LabEngine::checkWholeFile(file.path()), QStringList());
 }
 
 // A station keeps the file open between statements; a file replaced or

@@ -139,6 +139,30 @@ TEST_F(LabDbTool, PrintsProviderMessagesAndFailsOnThem)
     EXPECT_EQ(runTool({QStringLiteral("help")}).exitCode, 2);
 }
 
+TEST_F(LabDbTool, GrowsAFileAndChecksItWhole)
+{
+    const ToolRun grown = runTool({QStringLiteral("grow"), database, QStringLiteral("4")});
+    ASSERT_EQ(grown.exitCode, 0) << qPrintable(grown.errors);
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from labrack.dbo.racks")).lines.value(1), QStringLiteral("26"));
+    for (const QStringList &bad : {QStringList{QStringLiteral("grow"), database, QStringLiteral("0")},
+                                   QStringList{QStringLiteral("grow"), database, QStringLiteral("many")},
+                                   QStringList{QStringLiteral("grow"), dir.filePath(QStringLiteral("none.db")),
+                                               QStringLiteral("2")}}) {
+        const ToolRun run = runTool(bad);
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(bad.join(u' '));
+        EXPECT_TRUE(run.errors.startsWith(QLatin1String("sampledesk-labdb: "))) << qPrintable(run.errors);
+    }
+
+    EXPECT_EQ(runTool({QStringLiteral("check"), database}).lines, QStringList{database + QStringLiteral(": sound")});
+    const QList<qint64> leaves = leafPages(database, QStringLiteral("lab_samples"));
+    ASSERT_GT(leaves.size(), 2);
+    damagePage(database, leaves[leaves.size() / 2]);
+    const ToolRun check = runTool({QStringLiteral("check"), database});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.lines.value(0), database + QStringLiteral(": damaged"));
+    EXPECT_GT(check.lines.size(), 1);
+}
+
 TEST_F(LabDbTool, SaysWhenTheDatabaseFolderCannotBeWritten)
 {
     // The tool runs as an ordinary user, for whom the folder's permissions

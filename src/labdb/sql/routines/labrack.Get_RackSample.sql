@@ -26,17 +26,21 @@ join   labrack_rack_positions p  on p.lab_id = s.lab_id
 join   labrack_racks r           on r.rack_id = p.rack_id
 join   lab_lab_tracking t        on t.lab_id = s.lab_id
 join   lab_test_groups g         on g.test_group = t.test_group
-left   join lab_weighed_runs w
-       on w.lab_id = t.lab_id and w.run_no = t.run_no and w.test_group = t.test_group collate nocase
 where  s.lab_code = trim(@lab_code)
-and    (nullif(trim(@lab_number), '') is not null or @lab_id is not null)
-and    (nullif(trim(@lab_number), '') is null
-        or ltrim(s.work_order_no, '0') = ltrim(trim(@lab_number), '0'))
+-- The samples of the lab number when one is given, otherwise the lab id's.
+and    s.lab_id in (select x.lab_id from lab_samples x
+                    where  ltrim(x.work_order_no, '0') = ltrim(trim(@lab_number), '0')
+                    and    nullif(trim(@lab_number), '') is not null
+                    union all
+                    select @lab_id where nullif(trim(@lab_number), '') is null)
 and    (@lab_id is null or s.lab_id = @lab_id)
 and    (nullif(trim(@test_group), '') is null or t.test_group = trim(@test_group))
 and    t.run_no = (select max(x.run_no) from lab_lab_tracking x
                    where x.lab_id = t.lab_id and x.test_group = t.test_group)
 and    (nullif(trim(@status), '') is null or t.status = trim(@status) collate nocase)
 and    (coalesce(@weight_required, 0) = 0 or g.is_weighed = 1)
-and    (coalesce(@showWeighed, 1) <> 0 or w.weight is null)
+and    (coalesce(@showWeighed, 1) <> 0
+        or not exists (select 1 from lab_weighed_runs w
+                       where  w.lab_id = t.lab_id and w.run_no = t.run_no
+                       and    w.test_group = t.test_group collate nocase and w.weight is not null))
 order  by t.test_group;

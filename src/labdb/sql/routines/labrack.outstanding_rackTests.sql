@@ -25,18 +25,21 @@ select r.rack_id            as RACK_ID,
        s.do_picture         as DOPICTURE,
        s.desired_weight     as DESIRED_WEIGHT,
        t.test_group         as TEST_GROUP,
-       w.weight             as WEIGHT
+       (select w.weight from lab_weighed_runs w
+        where  w.lab_id = t.lab_id and w.run_no = t.run_no and w.test_group = t.test_group collate nocase)
+                            as WEIGHT
 from   labrack_racks r
 join   labrack_rack_holders h    on h.rack_id = r.rack_id
 join   labrack_rack_positions p  on p.rack_id = r.rack_id
 join   lab_samples s             on s.lab_id = p.lab_id
 join   lab_lab_tracking t        on t.lab_id = s.lab_id and t.test_group = trim(@test_group)
 join   lab_test_groups g         on g.test_group = t.test_group
-left   join lab_weighed_runs w
-       on w.lab_id = t.lab_id and w.run_no = t.run_no and w.test_group = t.test_group collate nocase
 where  rtrim(r.rack_desc) = rtrim(@rack_desc) collate nocase
 and    t.run_no = (select max(x.run_no) from lab_lab_tracking x
                    where x.lab_id = t.lab_id and x.test_group = t.test_group)
 and    (coalesce(@weight_required, 0) = 0 or g.is_weighed = 1)
-and    (coalesce(@showWeighed, 1) <> 0 or w.weight is null)
+and    (coalesce(@showWeighed, 1) <> 0
+        or not exists (select 1 from lab_weighed_runs w
+                       where  w.lab_id = t.lab_id and w.run_no = t.run_no
+                       and    w.test_group = t.test_group collate nocase and w.weight is not null))
 order  by p.position;

@@ -40,16 +40,17 @@ select @rack_id, @emp_num, trim(coalesce(@station, '')), @action,
 from   (select 1) one
 left   join labrack_racks r on r.rack_id = @rack_id;
 
-select l.error                            as ERROR,
+-- The answer: the request just logged, with the rack's holder as it is now.
+select h.error                            as ERROR,
        h.curr_user                        as CURR_USER,
        h.curr_station                     as CURR_STATION,
-       case l.error
+       case h.error
            when 0 then case when upper(trim(coalesce(@action, ''))) = 'GET'
                             then 'Rack ' || h.rack_desc || ' taken by ' || h.holder_name || ' at ' || h.curr_station || '.'
                             else 'Rack ' || h.rack_desc || ' returned to the queue.' end
            when 1 then case when upper(trim(coalesce(@action, ''))) = 'GET'
                             then 'Rack ' || h.rack_desc || ' is in use by ' || h.holder_name || ' at ' || h.curr_station
-                                 || ' since ' || substr(r.date_taken, 1, 16) || '. Choose another rack.'
+                                 || ' since ' || substr(h.date_taken, 1, 16) || '. Choose another rack.'
                             else 'Rack ' || h.rack_desc || ' is held by ' || h.holder_name || ' at ' || h.curr_station
                                  || '; only that station can return it.' end
            when 2 then 'Rack ' || @rack_id || ' does not exist.'
@@ -60,7 +61,15 @@ select l.error                            as ERROR,
        end                                as MESSAGE,
        @rack_id                           as RACK_ID,
        h.rack_desc                        as RACK_DESC
-from   labrack_rack_log l
-left   join labrack_rack_holders h on h.rack_id = l.rack_id
-left   join labrack_racks r        on r.rack_id = l.rack_id
-where  l.log_id = (select max(log_id) from labrack_rack_log);
+from   (select l.error,
+               r.rack_desc,
+               r.curr_user,
+               r.curr_station,
+               r.date_taken,
+               case when r.curr_user is null then ''
+                    else coalesce(trim(e.first_name) || ' ' || trim(e.last_name), 'employee ' || r.curr_user)
+               end as holder_name
+        from   labrack_rack_log l
+        left   join labrack_racks r      on r.rack_id = l.rack_id
+        left   join peldram_employees e  on e.emp_num = r.curr_user
+        where  l.log_id = (select max(log_id) from labrack_rack_log)) h;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace bench {
+
+// The growth rows: copies of the demo lab database grown to 10, 100 and
+// 1000 times its history (sampledesk-labdb grow), and every station
+// operation on each, interleaved round by round and printed as ratios to
+// the demo's own size (1x): the rack query, the rack load (rack, GET and
+// each sample's results), the queue list, the priority icons, the search by
+// lab number and a process's first connection (its start-up check). Then
+// the real program's start, login and rack painted on the 1x and the 1000x
+// file. The files are made in `folder`; with `keep` they are taken from
+// there when present and left there when made, since a 1000x file takes a
+// while to grow. False when a file could not be made or an operation
+// answered differently on a grown file.
+bool printGrowthFigures(const QString &folder, const QString &keep, int rounds);
+
+} // namespace bench
