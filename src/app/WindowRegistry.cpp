@@ -146,8 +146,8 @@ void WindowRegistry::startWorkWindows()
 {
     // The test screen's start-up: the station type and test group, then the
     // rack screen with the slot boxes it wants.
-    m_station.employee.setStation(m_station.Station_Type);
-    m_station.Current_Test_Group = QStringLiteral("SCREEN");
+    m_station.employee.setStation(m_station.Station_Type.name());
+    m_station.Current_Test_Group = m_station.Station_Type.testGroup();
     Form_Header &banner = header();
     // The banner's panel spans the screen.
     banner.Resize_Panel(qint16(m_window.width() * ui::TwipsPerPixel - 240));

@@ -187,11 +187,6 @@ QString Settings::stationType() const
     return value(StationTypeKey, QStringLiteral("SPAT")).trimmed().toUpper();
 }
 
-bool Settings::isStationType(const QString &type)
-{
-    return type == u"SPAT" || type == u"VISUAL" || type == u"SCREENING";
-}
-
 QString Settings::cameraBackend() const
 {
     const QString backend = value(CameraBackendKey).trimmed().toLower();

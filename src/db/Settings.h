@@ -38,9 +38,8 @@ public:
     bool pooling() const;
     // What the station rates: "SPAT" (the water fields, the default),
     // "VISUAL" (the visual fields and the bottle pictures) or "SCREENING"
-    // (both), in upper case; check it with isStationType.
+    // (both), in upper case; StationType::parse checks it.
     QString stationType() const;
-    static bool isStationType(const QString &type);
 
     // Which cameras the station uses: "qt" (real cameras through Qt
     // Multimedia, the default) or "simulated" (drawn pictures, for stations

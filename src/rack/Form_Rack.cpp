@@ -415,8 +415,7 @@ void Form_Rack::Init_Rack_Position(int Index)
             picture->hide();
         return;
     }
-    const QString station = m_station.employee.Station();
-    if (station != u"SCREEN" && station != u"SCREENING")
+    if (!m_station.employee.stationType().drawsStatusIcons())
         return; // the test screen keeps them
     setStatusIcons(Index, status == Done ? QStringLiteral("done") : QStringLiteral("ready"));
     pictures[0]->show();

@@ -29,8 +29,10 @@ void Form_Rack::lbl_sample_Click(int Index)
             showHolder();
         return;
     }
-    const bool visual = m_station.employee.Station() == u"VISUAL";
-    const QString before = m_windows.Set_Status(visual ? QStringLiteral("RETRIEVING SCREEN IMAGES")
+    const StationType type = m_station.employee.stationType();
+    // A visual station without water ratings retrieves the sample's pictures.
+    const bool picturesOnly = type.ratesVisual() && !type.ratesWater();
+    const QString before = m_windows.Set_Status(picturesOnly ? QStringLiteral("RETRIEVING SCREEN IMAGES")
                                                        : QStringLiteral("RETRIEVING SAMPLE TESTING DETAILS"));
     Rack &rack = m_station.Current_Rack;
     if (rack.isRackLoggedOut(true)) {
@@ -111,9 +113,7 @@ void Form_Rack::lbl_status_update()
     const bool s = done(img_sample_status_screen[k]);
     const bool w = done(img_sample_status_water[k]);
     const bool p = done(img_sample_status_picture[k]);
-    const QString station = m_station.employee.Station();
-    const bool complete = (s && w && p && station == u"SCREENING") || (p && s && station == u"VISUAL")
-                          || (w && station == u"SPAT");
+    const bool complete = m_station.employee.stationType().slotComplete(s, w, p);
     const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
     const Rgb border = complete || !slot
                            ? Position_Color(Index, true, QStringLiteral("DONE"), QString(), 1)

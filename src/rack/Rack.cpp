@@ -19,7 +19,6 @@ namespace {
 const QString LabCode = QStringLiteral("ZLVMIS");
 const QString Pending = QStringLiteral("PENDING");
 const QString Done = QStringLiteral("DONE");
-const QString Scale = QStringLiteral("SCALE");
 
 } // namespace
 
@@ -78,7 +77,7 @@ QString Rack::rackStatement(const QString &sId, const QString &sTestGroup) const
     QString sql = QStringLiteral("exec labrack.dbo.outstanding_rackTests ") + QStringLiteral("@rack_desc = ")
                   + sqlTextLiteral(sId) + QStringLiteral(", ") + QStringLiteral("@test_group = ")
                   + sqlTextLiteral(trimBlanks(sTestGroup));
-    if (m_station.employee.Station() == Scale)
+    if (m_station.employee.stationType().queuesForWeighing())
         sql += QStringLiteral(", @weight_required = 1, @showWeighed = 0 ");
     return sql;
 }
@@ -116,13 +115,16 @@ std::optional<Rack::SlotValues> Rack::readSlot(const RecordSet &row)
 
 std::unique_ptr<TestRecord> Rack::newTestRecord() const
 {
-    const QString station = m_station.employee.Station();
-    if (station == u"PC" || station == u"PARTICLE COUNT")
+    switch (m_station.employee.stationType().record()) {
+    case RecordKind::PrtCount:
         return std::make_unique<PrtCount>(m_station);
-    if (station == u"SCREENING" || station == u"SCREEN" || station == u"SPAT" || station == u"VISUAL")
+    case RecordKind::Screen:
         return std::make_unique<Screen>(m_station.db);
-    if (station == u"SCALE" || station == u"WEIGH")
+    case RecordKind::Weights:
         return std::make_unique<Weights>(m_station);
+    case RecordKind::None:
+        break;
+    }
     return nullptr;
 }
 
@@ -330,7 +332,7 @@ QString Rack::rackPriorityStatement(const QString &sLabCode, const QString &sTes
     sql += sTestGroup.isEmpty() ? QStringLiteral(", null") : QStringLiteral(", ") + sqlTextLiteral(sTestGroup)
                                                                  + QStringLiteral(" ");
     sql += QStringLiteral(", 0") + QStringLiteral(", 0");
-    if (m_station.employee.Station() == Scale)
+    if (m_station.employee.stationType().queuesForWeighing())
         sql += QStringLiteral(", 1, 0 ");
     sql += QStringLiteral(", 0");
     return sql;
@@ -349,12 +351,12 @@ QString Rack::samplesStatement(const QString &sTestGroup, const QString &sPriori
         sql += QStringLiteral(", @test_group = ") + sqlTextLiteral(sTestGroup) + QStringLiteral(" ");
     sql += sPriority.isEmpty() ? QStringLiteral(", @priority = null")
                                : QStringLiteral(", @priority = ") + sqlTextLiteral(trimBlanks(sPriority));
-    const QString station = m_station.employee.Station();
-    if (station == Scale)
+    const StationType type = m_station.employee.stationType();
+    if (type.queuesForWeighing())
         sql += QStringLiteral(", @weight_required = 1, @isWeighed = 0 ");
-    else if (station == u"SPAT")
+    else if (type.ratesWater() && !type.ratesVisual())
         sql += QStringLiteral(", @spat = -1, @visual = null ");
-    else if (station == u"VISUAL")
+    else if (type.ratesVisual() && !type.ratesWater())
         sql += QStringLiteral(", @spat = null, @visual = -1 ");
     return sql;
 }

@@ -24,11 +24,6 @@ namespace sd {
 
 namespace {
 
-bool takesPictures(const QString &station)
-{
-    return station == u"VISUAL" || station == u"SCREENING";
-}
-
 constexpr int StoredWidth = 240;
 constexpr int StoredHeight = 180;
 
@@ -39,7 +34,7 @@ void Form_Test::Connect_Cameras()
     Camera *camera = m_station.camera;
     m_camerasReady = false;
     lbl_Capture->setEnabled(false);
-    if (!takesPictures(m_station.employee.Station()) || !camera)
+    if (!m_station.employee.stationType().takesPictures() || !camera)
         return;
     camera->PrepareControl(QStringLiteral("OSSMER_DEMO"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Logitech\\QuickCam"),
                            0);
@@ -142,7 +137,7 @@ void Form_Test::Show_Sample_Pictures()
     img_bottom->clear();
     img_color->clear();
     if (m_station.Selected_Position == -1 || !m_station.samplePictures
-        || !takesPictures(m_station.employee.Station()))
+        || !m_station.employee.stationType().takesPictures())
         return;
     const QString key = openSampleKey();
     const std::pair<QLabel *, const char *> pictures[] = {{img_bottom, "BOTTOM"}, {img_color, "COLOR"}};

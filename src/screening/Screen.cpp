@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/SqlText.h"
 #include "rack/ColumnValues.h"
+#include "station/StationType.h"
 
 #include <stdexcept>
 
@@ -347,9 +348,7 @@ Outcome Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
     rs.close();
     if (status == u"PENDING")
         status = Done;
-    if (station == u"SPAT" && ss == u"0")
-        status = Done;
-    if (station == u"VISUAL" && sv == u"0")
+    if (StationType::ofName(station).doneOnSave(sv == u"0", ss == u"0"))
         status = Done;
     setStatus(status);
 

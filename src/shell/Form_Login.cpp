@@ -138,7 +138,7 @@ void Form_Login::cmd_Login_Click()
     }
     if (intInput == -1) {
         qCInfo(lcStation, "login: employee %d at a %s station", m_station.employee.Emp_Num(),
-               qUtf8Printable(m_station.Station_Type));
+               qUtf8Printable(m_station.Station_Type.name()));
         m_windows.startWork();
         hide();
         m_station.Hibernate_State = Active;

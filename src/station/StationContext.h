@@ -6,6 +6,7 @@
 #include "shell/Employee.h"
 #include "station/MessageBox.h"
 #include "station/Palette.h"
+#include "station/StationType.h"
 
 #include <QDateTime>
 #include <QString>
@@ -58,8 +59,8 @@ public:
     // Where the test screen stands, in the rack screen's pixels.
     int Test_Panel_Left = 0;
 
-    // What this station rates: "SPAT", "VISUAL" or "SCREENING".
-    QString Station_Type = QStringLiteral("SPAT");
+    // What this station does, as set; SPAT unless set otherwise.
+    StationType Station_Type = StationType::ofName(QStringLiteral("SPAT"));
     // The cameras of a visual station and the share its bottle pictures are
     // stored on; owned by main() (or the test), null where there are none.
     Camera *camera = nullptr;

@@ -193,7 +193,7 @@ protected:
     {
         ASSERT_TRUE(temp.isValid());
         share = temp.filePath(QStringLiteral("share"));
-        station.Station_Type = QStringLiteral("VISUAL");
+        station.Station_Type = StationType::ofName(QStringLiteral("VISUAL"));
         station.camera = &camera;
         pictures = std::make_unique<SamplePictures>(share);
         station.samplePictures = pictures.get();

@@ -1,4 +1,5 @@
 #include "db/Settings.h"
+#include "station/StationType.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,7 +121,7 @@ TEST(Settings, StationTypeIsOneOfThreeWhateverItsCase)
         writeFile(station, c.file);
         const Settings settings(station, QString());
         EXPECT_EQ(settings.stationType(), QLatin1String(c.type)) << c.file;
-        EXPECT_EQ(Settings::isStationType(settings.stationType()), c.known) << c.file;
+        EXPECT_EQ(StationType::parse(settings.stationType()).has_value(), c.known) << c.file;
     }
 }
 

@@ -141,7 +141,7 @@ TEST_F(RackScreen, FullRackShowsTargetWeightsAndAScreeningStationItsStatusPictur
 {
     // Log in again at a station that rates everything.
     EXPECT_TRUE(touch(QStringLiteral("img_Login")));
-    station.Station_Type = QStringLiteral("SCREENING");
+    station.Station_Type = StationType::ofName(QStringLiteral("SCREENING"));
     login(QStringLiteral("bench1"));
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));

@@ -27,7 +27,7 @@ protected:
         pictures = std::make_unique<SamplePictures>(share);
         station.camera = &camera;
         station.samplePictures = pictures.get();
-        station.Station_Type = QStringLiteral("VISUAL");
+        station.Station_Type = StationType::ofName(QStringLiteral("VISUAL"));
         RackScreenTest::SetUp();
     }
     ~CameraScreenTest() override
