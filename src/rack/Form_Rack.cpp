@@ -2,7 +2,9 @@
 
 #include "Form_Rack.h"
 
-#include "screening/TestScreen.h"
+#include "RackWork.h"
+#include "WorkPanel.h"
+
 #include "shell/Form_Header.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
@@ -50,19 +52,20 @@ QColor qcolor(const Rgb &rgb)
 
 } // namespace
 
-Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, QWidget *parent)
+Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, RackWork &work, QWidget *parent)
     : QWidget(parent)
     , m_station(station)
     , m_windows(windows)
+    , m_work(work)
 {
     setObjectName(QStringLiteral("Form_Rack"));
     setAutoFillBackground(true);
     createControls();
 }
 
-TestScreen &Form_Rack::testScreen()
+WorkPanel &Form_Rack::workPanel()
 {
-    return m_windows.testScreen();
+    return m_windows.workPanel();
 }
 
 ui::TouchArea *Form_Rack::createIcon(const QString &name, const QString &tag)
@@ -243,8 +246,8 @@ void Form_Rack::Form_Load()
                  qcolor(p.clr_Accent));
     ui::Set_Font(lbl_RackDate, QString(), QStringLiteral("Eurostile"), 11, true, qcolor({91, 101, 110}));
 
-    testScreen().Init();
-    testScreen().User_Login();
+    workPanel().Init();
+    workPanel().User_Login();
     bttn_Nav_Click(1);
 
     Priority_Slot_Left = {img_retest->x(), img_rush->x(), img_urgent->x(), img_critical->x()};
@@ -325,7 +328,7 @@ void Form_Rack::Resize_Rack()
 
 void Form_Rack::Show_Rack()
 {
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     const QString desc = rack.Rack_Desc();
     lbl_rackDesc->setToolTip(desc);
     lbl_rackDesc->setText(desc.trimmed().size() > 15 ? desc.trimmed().left(15) + QStringLiteral("...") : desc);
@@ -367,7 +370,7 @@ void Form_Rack::Init_Rack_Position(int Index)
     if (Index < 0 || Index >= Slots)
         return;
     const auto k = size_t(Index);
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     QString status, targetWeight, priority, workOrder;
     int runNo = 0;
     bool doPicture = false;
@@ -445,7 +448,7 @@ Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, con
     if (status == Done) {
         if (!border)
             return plain;
-        const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+        const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
         if (m_station.Selected_Position != -1 && slot && slot->Status() == slot->Init_Status())
             return m_station.palette.clr_Panel;
         return {187, 187, 187};
@@ -455,7 +458,7 @@ Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, con
 
 void Form_Rack::Reset_Interface()
 {
-    m_station.Current_Rack.Initialize_pos();
+    m_work.Current_Rack.Initialize_pos();
     for (int k = 0; k < Slots; ++k)
         Init_Rack_Position(k);
     for (QWidget *control : {static_cast<QWidget *>(bttn_Nav[0]), static_cast<QWidget *>(bttn_Nav[1]),
@@ -469,8 +472,8 @@ void Form_Rack::Reset_Interface()
         label->clear();
     setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     Save_bttn_toggle(false);
-    if (TestScreen *test = m_windows.existingTestScreen())
-        test->Rack_Refresh(false);
+    if (WorkPanel *panel = m_windows.existingWorkPanel())
+        panel->Rack_Refresh(false);
     m_station.Active_Sample_Key.clear();
     m_station.Results_Saved = true;
     m_hold = Hold::NoRack;

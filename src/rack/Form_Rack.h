@@ -12,8 +12,9 @@ class QLabel;
 namespace sd {
 
 class StationContext;
+class RackWork;
 class StationWindows;
-class TestScreen;
+class WorkPanel;
 
 namespace ui {
 class Shape;
@@ -31,7 +32,7 @@ class Form_Rack : public QWidget
 public:
     static constexpr int Slots = 20;
 
-    Form_Rack(StationContext &station, StationWindows &windows, QWidget *parent);
+    Form_Rack(StationContext &station, StationWindows &windows, RackWork &work, QWidget *parent);
 
     // Width and height of one slot box in pixels; 115 x 90 when the width is
     // still 0 at start-up.
@@ -112,7 +113,8 @@ private:
 
     StationContext &m_station;
     StationWindows &m_windows;
-    TestScreen &testScreen();
+    RackWork &m_work;
+    WorkPanel &workPanel();
 
     std::array<ui::Shape *, Slots> shp_sample{};
     std::array<ui::TouchArea *, Slots> lbl_sample{};

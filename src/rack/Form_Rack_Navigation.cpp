@@ -3,10 +3,12 @@
 
 #include "Form_Rack.h"
 
+#include "RackChoice.h"
+#include "RackWork.h"
+#include "WorkPanel.h"
+
 #include "db/SqlText.h"
 #include "db/Values.h"
-#include "screening/TestScreen.h"
-#include "search/Form_Search.h"
 #include "shell/Form_Alert.h"
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
@@ -30,37 +32,32 @@ void Form_Rack::bttn_Nav_Click(int Index)
     // Unsaved results are asked about before anything else: on Cancel the
     // station keeps working on its rack, still holding it.
     if (!Requires_saving()) {
-        Form_Search &search = m_windows.search();
-        search.strAction = bttn_Nav[size_t(Index)]->Tag();
-        search.bSearch = search.strAction == u"FIND";
-        search.showModal();
-        if (!m_station.Current_Test_Group.isEmpty() && !search.strRackDesc.isEmpty()) {
+        const RackChoice choice = m_windows.chooseRack(bttn_Nav[size_t(Index)]->Tag());
+        if (!m_station.Current_Test_Group.isEmpty() && !choice.rackDesc.isEmpty()) {
             // Only now is the rack left: it goes back to the queue.
             // A failed giving back is not tried again at once.
             const bool givenBack = giveBackRack();
-            loadRack(search.strRackDesc, givenBack);
+            loadRack(choice.rackDesc, givenBack);
             // The priority icons not read at start-up (the database could
             // not be reached) are read once a rack loads.
             if (img_Priority->isHidden() && !m_station.db.lastOpenFailed())
                 Refresh_Priority();
-            if (search.bSampleFound) {
+            if (choice.sampleFound) {
                 bttn_Nav[0]->hide();
                 bttn_Nav[1]->hide();
-                search.bSampleFound = false;
                 if (m_hold == Hold::Taken)
-                    Open_Work_Order(search.strWo);
+                    Open_Work_Order(choice.workOrder);
             } else {
-                setNavigation(search.Items, search.ItemCurrent);
+                setNavigation(choice.items, choice.current);
             }
         }
-        m_windows.unloadSearch();
     }
     m_windows.Set_Status(QString());
 }
 
 void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
 {
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     m_station.Results_Saved = false;
     m_station.Active_Sample_Key.clear();
     rack.Initialize_pos();
@@ -77,17 +74,17 @@ void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
     setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     Save_bttn_toggle(false);
     takeRack(giveBackEarlier);
-    testScreen().Rack_OnClick();
+    workPanel().Rack_OnClick();
 }
 
 void Form_Rack::takeRack(bool giveBackEarlier)
 {
     m_hold = Hold::NoRack;
     lbl_RackStatus->hide();
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     if (rack.Rack_id().isEmpty())
         return;
-    const Outcome taken = m_station.Current_Rack.Rack_Status_Update(QStringLiteral("GET"));
+    const Outcome taken = m_work.Current_Rack.Rack_Status_Update(QStringLiteral("GET"));
     if (taken) {
         m_hold = Hold::Taken;
         // The database writes again: racks left behind go back now.
@@ -117,7 +114,7 @@ bool Form_Rack::giveBackRack()
     // server would free that station's hold. One whose giving back fails
     // stays held for this station: it is kept to be given back later.
     if (m_hold == Hold::Taken) {
-        Rack &rack = m_station.Current_Rack;
+        Rack &rack = m_work.Current_Rack;
         if (rack.Rack_Status_Update(QStringLiteral("PUT")).failed()) {
             rack.notGivenBack().append({rack.Rack_id(), m_station.employee.Emp_Num(), m_station.employee.Station()});
             m_hold = Hold::NoRack;
@@ -130,7 +127,7 @@ bool Form_Rack::giveBackRack()
 
 void Form_Rack::giveBackEarlierRacks()
 {
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     QList<Rack::HeldRack> &left = rack.notGivenBack();
     while (!left.isEmpty()) {
         const Rack::HeldRack held = left.first();
@@ -145,7 +142,7 @@ void Form_Rack::giveBackEarlierRacks()
 
 void Form_Rack::showHolder()
 {
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     Form_Alert &alert = m_windows.alert();
     alert.Message = rack.Curr_User().toString().isEmpty() || rack.Rack_Status().isEmpty()
                         ? QStringLiteral("Rack %1 could not be taken for this station; it is shown read-only.")
@@ -194,7 +191,7 @@ void Form_Rack::Refresh_Priority()
     hidePriorityIcons();
     if (m_station.Current_Test_Group.isEmpty())
         return;
-    RecordSet rs = m_station.Current_Rack.Get_Rack_Priority(LabCode, m_station.Current_Test_Group);
+    RecordSet rs = m_work.Current_Rack.Get_Rack_Priority(LabCode, m_station.Current_Test_Group);
     img_Priority->show();
     // Codes without an icon take no place; there are four places.
     size_t place = 0;
@@ -213,7 +210,7 @@ void Form_Rack::Refresh_Priority()
 void Form_Rack::Priority_Click(const QString &code)
 {
     m_station.recordActivity();
-    RecordSet rs = m_station.Current_Rack.Get_Samples(m_station.Current_Test_Group, code);
+    RecordSet rs = m_work.Current_Rack.Get_Samples(m_station.Current_Test_Group, code);
     m_station.Racks_Found = !rs.eof();
     rs.close();
     if (!m_station.Racks_Found) {

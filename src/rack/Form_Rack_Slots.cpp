@@ -3,9 +3,11 @@
 
 #include "Form_Rack.h"
 
+#include "RackWork.h"
+#include "WorkPanel.h"
+
 #include "db/SqlText.h"
 #include "db/StationLog.h"
-#include "screening/TestScreen.h"
 #include "shell/Form_Alert.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
@@ -34,14 +36,14 @@ void Form_Rack::lbl_sample_Click(int Index)
     const bool picturesOnly = type.ratesVisual() && !type.ratesWater();
     const QString before = m_windows.Set_Status(picturesOnly ? QStringLiteral("RETRIEVING SCREEN IMAGES")
                                                        : QStringLiteral("RETRIEVING SAMPLE TESTING DETAILS"));
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     if (rack.isRackLoggedOut(true)) {
         lbl_RackStatus->setText(rack.Rack_Status());
-        testScreen().Quick_Hide();
+        workPanel().Quick_Hide();
         const QString caption = lbl_sample[k]->text();
         m_station.Active_Work_Order = caption.mid(2);
         RackPositions *slot = rack.Pos(Index + 1);
-        if (testScreen().Process_Sample(qint16(Index), m_station.Active_Work_Order,
+        if (workPanel().Process_Sample(qint16(Index), m_station.Active_Work_Order,
                                         slot ? slot->Status() : QString())) {
             lbl_ActiveWo->setText(m_station.Active_Work_Order);
             if (slot)
@@ -55,7 +57,7 @@ void Form_Rack::lbl_sample_Click(int Index)
             Rack_Pos_Activate(Index);
             m_slotOpened = true;
             Save_bttn_toggle(true);
-            testScreen().Quick_Show(qint16(Index));
+            workPanel().Quick_Show(qint16(Index));
         } else {
             m_station.Active_Sample_Key.clear();
             m_station.Active_Work_Order.clear();
@@ -114,7 +116,7 @@ void Form_Rack::lbl_status_update()
     const bool w = done(img_sample_status_water[k]);
     const bool p = done(img_sample_status_picture[k]);
     const bool complete = m_station.employee.stationType().slotComplete(s, w, p);
-    const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+    const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
     const Rgb border = complete || !slot
                            ? Position_Color(Index, true, QStringLiteral("DONE"), QString(), 1)
                            : Position_Color(Index, true, slot->Status(), slot->Priority(), slot->Run_no());
@@ -144,12 +146,12 @@ void Form_Rack::img_save_Click()
 bool Form_Rack::saveResults()
 {
     const QString before = m_windows.Set_Status(QStringLiteral("SAVING RESULTS"));
-    testScreen().Save_Results();
-    const qint16 unsaved = testScreen().Unsaved_Samples();
-    if (unsaved == 0 && testScreen().AllSaved())
+    workPanel().Save_Results();
+    const qint16 unsaved = workPanel().Unsaved_Samples();
+    if (unsaved == 0 && workPanel().AllSaved())
         setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     m_station.Results_Saved = unsaved == 0;
-    qCInfo(lcStation, "rack %s saved: %d sample(s) left unsaved", qUtf8Printable(trimBlanks(m_station.Current_Rack.Rack_Desc())),
+    qCInfo(lcStation, "rack %s saved: %d sample(s) left unsaved", qUtf8Printable(trimBlanks(m_work.Current_Rack.Rack_Desc())),
            int(unsaved));
     m_windows.Set_Status(before);
     if (unsaved > 0) {
@@ -179,7 +181,7 @@ bool Form_Rack::Leave_Rack()
 
 void Form_Rack::Take_Over()
 {
-    const QString rackDesc = m_station.Current_Rack.Rack_Desc();
+    const QString rackDesc = m_work.Current_Rack.Rack_Desc();
     if (!rackDesc.isEmpty())
         loadRack(rackDesc);
 }

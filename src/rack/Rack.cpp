@@ -6,9 +6,6 @@
 
 #include "station/StationContext.h"
 #include "db/SqlText.h"
-#include "screening/Screen.h"
-#include "weights/PrtCount.h"
-#include "weights/Weights.h"
 
 #include <limits>
 
@@ -38,8 +35,9 @@ struct Rack::SlotValues
     std::optional<QDateTime> received;
 };
 
-Rack::Rack(StationContext &station)
+Rack::Rack(StationContext &station, RecordMaker records)
     : m_station(station)
+    , m_records(std::move(records))
     , m_labCode(LabCode)
     , m_currUser(QString())
 {
@@ -115,17 +113,7 @@ std::optional<Rack::SlotValues> Rack::readSlot(const RecordSet &row)
 
 std::unique_ptr<TestRecord> Rack::newTestRecord() const
 {
-    switch (m_station.employee.stationType().record()) {
-    case RecordKind::PrtCount:
-        return std::make_unique<PrtCount>(m_station);
-    case RecordKind::Screen:
-        return std::make_unique<Screen>(m_station.db);
-    case RecordKind::Weights:
-        return std::make_unique<Weights>(m_station);
-    case RecordKind::None:
-        break;
-    }
-    return nullptr;
+    return m_records.make(m_station.employee.stationType());
 }
 
 void Rack::appendSlot(const SlotValues *row, qint16 vPosition)

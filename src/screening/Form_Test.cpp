@@ -8,6 +8,7 @@
 #include "camera/PictureCapture.h"
 #include "db/SqlText.h"
 #include "rack/Form_Rack.h"
+#include "rack/RackWork.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
 #include "shell/StationWindows.h"
@@ -36,10 +37,11 @@ QLabel *picture(const QString &name, QWidget *parent)
 
 Form_Test::~Form_Test() = default;
 
-Form_Test::Form_Test(StationContext &station, StationWindows &windows, QWidget *parent)
+Form_Test::Form_Test(StationContext &station, StationWindows &windows, RackWork &work, QWidget *parent)
     : QWidget(parent)
     , m_station(station)
     , m_windows(windows)
+    , m_work(work)
 {
     setObjectName(QStringLiteral("Form_Test"));
     setAutoFillBackground(true);
@@ -172,7 +174,7 @@ bool Form_Test::Process_Sample(qint16, const QString &, const QString &sStatus)
 
 Screen *Form_Test::recordAt(int Index) const
 {
-    const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+    const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
     return slot ? dynamic_cast<Screen *>(slot->Rec()) : nullptr;
 }
 
@@ -260,14 +262,14 @@ void Form_Test::setCategoryNormal(const QString &category)
 
 void Form_Test::On_AfterSave()
 {
-    const RackPositions *slot = m_station.Current_Rack.Pos(m_station.Selected_Position + 1);
+    const RackPositions *slot = m_work.Current_Rack.Pos(m_station.Selected_Position + 1);
     if (m_station.Selected_Position != -1 && slot && (slot->Status() == u"DONE" || slot->Status() == u"PENDING"))
         Set_Button_State(QStringLiteral("idle"));
 }
 
 bool Form_Test::AllSaved()
 {
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     for (int i = 1; i <= rack.PosCount(); ++i) {
         const TestRecord *record = rack.Pos(i)->Rec();
         if (!record)
@@ -282,7 +284,7 @@ bool Form_Test::AllSaved()
 qint16 Form_Test::Save_Results()
 {
     Quick_Hide();
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     qint16 failures = 0;
     bool unreachable = false;
     for (int i = 1; i <= rack.PosCount(); ++i) {
@@ -313,7 +315,7 @@ qint16 Form_Test::Save_Results()
 
 qint16 Form_Test::Unsaved_Samples()
 {
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     qint16 unsaved = 0;
     for (int i = 1; i <= rack.PosCount(); ++i) {
         const Screen *record = recordAt(i - 1);

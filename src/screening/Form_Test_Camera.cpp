@@ -15,6 +15,7 @@
 #include "shell/Look.h"
 #include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
+#include "rack/RackWork.h"
 #include "station/StationContext.h"
 
 #include <QLabel>
@@ -86,7 +87,7 @@ void Form_Test::lbl_SwapView_Click()
 
 QString Form_Test::openSampleKey() const
 {
-    const RackPositions *slot = m_station.Current_Rack.Pos(m_station.Selected_Position + 1);
+    const RackPositions *slot = m_work.Current_Rack.Pos(m_station.Selected_Position + 1);
     return slot && m_station.Selected_Position != -1 ? trimBlanks(slot->Sample_Desc()) : QString();
 }
 

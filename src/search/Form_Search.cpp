@@ -1,6 +1,7 @@
 #include "Form_Search.h"
 
 #include "db/SqlText.h"
+#include "rack/RackWork.h"
 #include "db/Values.h"
 #include "shell/Look.h"
 #include "shell/TouchArea.h"
@@ -28,9 +29,10 @@ const Key digitKeys[] = {
 
 } // namespace
 
-Form_Search::Form_Search(StationContext &station, QWidget *parent)
+Form_Search::Form_Search(StationContext &station, RackWork &work, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_station(station)
+    , m_work(work)
 {
     setObjectName(QStringLiteral("Form_Search"));
     setModal(true);
@@ -117,7 +119,7 @@ bool Form_Search::Load_Rack_List(const QString &testGroup)
     lst_os->clear();
     // Items counts the racks of this list, also after a refresh.
     Items = 0;
-    RecordSet rs = m_station.Current_Rack.Get_Samples(trimBlanks(testGroup), m_station.Priority_Filter);
+    RecordSet rs = m_work.Current_Rack.Get_Samples(trimBlanks(testGroup), m_station.Priority_Filter);
     m_listFailed = rs.failed();
     const bool filled = !rs.eof();
     for (; !rs.eof(); rs.moveNext()) {
@@ -135,14 +137,14 @@ void Form_Search::chooseAutomatically()
     if (lst_os->count() == 0)
         return;
     lst_os->setCurrentRow(0);
-    if (!m_station.Results_Saved && Find_Neighbour_Rack() != m_station.Current_Rack.Rack_Desc())
+    if (!m_station.Results_Saved && Find_Neighbour_Rack() != m_work.Current_Rack.Rack_Desc())
         lst_os->setCurrentRow(intRackIndex);
     lbl_getRack_Click();
 }
 
 QString Form_Search::Find_Neighbour_Rack()
 {
-    const QString current = m_station.Current_Rack.Rack_Desc();
+    const QString current = m_work.Current_Rack.Rack_Desc();
     for (int i = 0; i < lst_os->count(); ++i) {
         if (lst_os->item(i)->text() != current)
             continue;
@@ -186,7 +188,7 @@ void Form_Search::lbl_Go_Click()
         return;
     const QString number = (QStringLiteral("00000000") + txt_wo->text()).right(WorkOrderDigits);
     txt_wo->setText(number);
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     const QString found = rack.Sample_Found(number, m_station.Current_Test_Group);
     // The sample on the rack on screen, or on none: the window stays.
     if (found == rack.Rack_Desc())
@@ -207,6 +209,11 @@ void Form_Search::lbl_exit_Click()
     strRackDesc.clear();
     intRackIndex = -1;
     reject();
+}
+
+RackChoice Form_Search::choice() const
+{
+    return {strRackDesc, strWo, bSampleFound, Items, ItemCurrent};
 }
 
 } // namespace sd

@@ -2,8 +2,7 @@
 
 #include "db/Database.h"
 #include "labdb/EmbeddedConnection.h"
-#include "rack/Rack.h"
-#include "shell/Employee.h"
+#include "station/Employee.h"
 #include "station/MessageBox.h"
 #include "station/Palette.h"
 #include "station/StationType.h"
@@ -34,8 +33,6 @@ public:
     Database db;
     Employee employee; // the current employee
     Palette palette;
-
-    Rack Current_Rack; // the rack on screen
 
     QString Current_Test_Group;
     QString Active_Work_Order;

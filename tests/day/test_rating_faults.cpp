@@ -224,7 +224,7 @@ protected:
     }
     ui::TouchArea *statusLabel() { return control<ui::TouchArea>(QStringLiteral("lbl_Status_Picture")); }
     // The record of slot 7, 826, whose bottle is to be photographed.
-    Screen *record() { return dynamic_cast<Screen *>(station.Current_Rack.Pos(8)->Rec()); }
+    Screen *record() { return dynamic_cast<Screen *>(windows->work().Current_Rack.Pos(8)->Rec()); }
 
     QTemporaryDir temp;
     QString share;

@@ -141,9 +141,9 @@ TEST_F(TestScreenTest, SavingPutsTheRatingsInTheDatabaseAndClosesADoneSlot)
               QStringList{QStringLiteral("MODER NORML 0.5% -")});
     EXPECT_EQ(stored(806, "silt || ' ' || h2o_free || ' ' || h2o_emul"), QStringList{QStringLiteral("VLITE NEG NEG")});
     // 806 is finished and closes; 801 waits for its picture and water.
-    EXPECT_EQ(station.Current_Rack.Pos(6)->Status(), u"DONE");
+    EXPECT_EQ(windows->work().Current_Rack.Pos(6)->Status(), u"DONE");
     EXPECT_EQ(station.Selected_Position, -1);
-    EXPECT_EQ(station.Current_Rack.Pos(1)->Status(), u"READY");
+    EXPECT_EQ(windows->work().Current_Rack.Pos(1)->Status(), u"READY");
 
     // A fresh station reads the same back.
     StationContext fresh;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace sd {
+
+// The work panel beside the rack screen, on which the open sample is
+// worked: what the rack screen asks of it. Each station kind has its own
+// panel (the rating kinds the test screen); the registry creates the one
+// the station type names, and the rack screen knows no other.
+class WorkPanel
+{
+public:
+    virtual ~WorkPanel() = default;
+
+    // The panel as it stands on the screen.
+    virtual QWidget *widget() = 0;
+
+    // Lays the panel out for the station type; called by the rack screen's
+    // start-up, then User_Login.
+    virtual void Init() = 0;
+    virtual void User_Login() = 0;
+    // Empties the result captions; true.
+    virtual bool Rack_Refresh(bool bIsStartUp) = 0;
+    // Another rack was loaded: the buttons go idle.
+    virtual void Rack_OnClick() = 0;
+    // Hides what the panel shows of the open sample.
+    virtual void Quick_Hide() = 0;
+    // Whether the sample of slot Index (work order sSampleID, slot status
+    // sStatus) can be opened.
+    virtual bool Process_Sample(qint16 Index, const QString &sSampleID, const QString &sStatus) = 0;
+    // Shows the sample of the slot just selected.
+    virtual void Quick_Show(qint16 Index) = 0;
+    // Saves the record of every slot, copies the answered status and
+    // priority into the slots and has the rack screen redraw them; answers
+    // how many slots with a sample were not saved (unchanged ones included).
+    virtual qint16 Save_Results() = 0;
+    // True when every slot is empty, DONE or PENDING.
+    virtual bool AllSaved() = 0;
+    // How many samples of the rack hold changed results not yet saved.
+    virtual qint16 Unsaved_Samples() = 0;
+};
+
+} // namespace sd
