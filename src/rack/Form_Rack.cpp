@@ -61,6 +61,7 @@ Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, RackWork 
     setObjectName(QStringLiteral("Form_Rack"));
     setAutoFillBackground(true);
     createControls();
+    connect(&m_work, &RackWork::progressChanged, this, &Form_Rack::drawProgress);
 }
 
 WorkPanel &Form_Rack::workPanel()
@@ -294,10 +295,10 @@ void Form_Rack::Resize_Rack()
             screen->move(left + 7, pictureTop);
             water->move(screen->x() + screen->width() + 2, pictureTop);
             picture->move(water->x() + picture->width() + 2, pictureTop);
-            for (ui::TouchArea *status : {screen, water, picture})
-                status->hide();
         }
     }
+    // No slot's status icons show until a rack is drawn.
+    m_work.clearProgress();
 
     shp_holder->resize(4 * W + 75, 5 * H + 90);
     shp_rackPanel->resize(shp_holder->width() + 10, shp_holder->height() + 83);
@@ -338,25 +339,32 @@ void Form_Rack::Show_Rack()
         // Whatever the station, a newly shown rack's icons start from its
         // slots' statuses: none is left over from the rack shown before.
         if (!slot->Sample_Desc().isEmpty())
-            setStatusIcons(slot->Pos(), slot->Status() == Done ? QStringLiteral("done") : QStringLiteral("ready"));
+            m_work.startSlot(slot->Pos(), slot->Status() == Done);
     }
 }
 
-std::array<ui::TouchArea *, 3> Form_Rack::statusIcons(int Index) const
-{
-    const auto k = size_t(qBound(0, Index, Slots - 1));
-    return {img_sample_status_screen[k], img_sample_status_water[k], img_sample_status_picture[k]};
-}
-
-void Form_Rack::setStatusIcons(int Index, const QString &state)
+void Form_Rack::drawProgress(int Index)
 {
     if (Index < 0 || Index >= Slots)
         return;
-    const std::array<ui::TouchArea *, 3> icons = statusIcons(Index);
-    for (size_t i = 0; i < icons.size(); ++i) {
+    const auto k = size_t(Index);
+    const RackWork::SlotProgress progress = m_work.progress(Index);
+    ui::TouchArea *const icons[] = {img_sample_status_screen[k], img_sample_status_water[k],
+                                    img_sample_status_picture[k]};
+    for (size_t i = 0; i < std::size(icons); ++i) {
+        const QString state = progress.done[i] ? QStringLiteral("done") : QStringLiteral("ready");
         icons[i]->setTag(state);
         setPicture(icons[i], statusPicture(int(i), state));
     }
+    icons[0]->setVisible(progress.shown);
+    icons[1]->setVisible(progress.shown);
+    icons[2]->setVisible(progress.picturesWanted);
+}
+
+const RackPositions *Form_Rack::drawnSlot(int Index) const
+{
+    const Rack &rack = m_work.Current_Rack;
+    return rack.Rack_Desc().isEmpty() ? nullptr : rack.Pos(Index + 1);
 }
 
 QString Form_Rack::statusPicture(int which, const QString &state)
@@ -370,12 +378,11 @@ void Form_Rack::Init_Rack_Position(int Index)
     if (Index < 0 || Index >= Slots)
         return;
     const auto k = size_t(Index);
-    const Rack &rack = m_work.Current_Rack;
     QString status, targetWeight, priority, workOrder;
     int runNo = 0;
     bool doPicture = false;
-    if (!rack.Rack_Desc().isEmpty()) {
-        if (const RackPositions *slot = rack.Pos(Index + 1)) {
+    {
+        if (const RackPositions *slot = drawnSlot(Index)) {
             status = slot->Status();
             targetWeight = slot->TargetWeight();
             priority = slot->Priority();
@@ -391,6 +398,7 @@ void Form_Rack::Init_Rack_Position(int Index)
     label->setText(QStringLiteral("\r\n") + workOrder);
     label->setVisible(!status.isEmpty());
     label->setTag(status);
+    m_drawnStatus[k] = status;
     if (status.isEmpty()) {
         lbl_Info[k]->clear();
         lbl_Result[k]->clear();
@@ -411,19 +419,14 @@ void Form_Rack::Init_Rack_Position(int Index)
             setForeColor(text, border);
     }
 
-    ui::TouchArea *const pictures[] = {img_sample_status_screen[k], img_sample_status_water[k],
-                                       img_sample_status_picture[k]};
     if (workOrder.isEmpty()) {
-        for (ui::TouchArea *picture : pictures)
-            picture->hide();
+        m_work.setShown(Index, false, false);
         return;
     }
     if (!m_station.employee.stationType().drawsStatusIcons())
         return; // the test screen keeps them
-    setStatusIcons(Index, status == Done ? QStringLiteral("done") : QStringLiteral("ready"));
-    pictures[0]->show();
-    pictures[1]->show();
-    pictures[2]->setVisible(doPicture);
+    m_work.startSlot(Index, status == Done);
+    m_work.setShown(Index, true, doPicture);
 }
 
 Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, const QString &priority,

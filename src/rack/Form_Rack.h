@@ -12,6 +12,7 @@ class QLabel;
 namespace sd {
 
 class StationContext;
+class RackPositions;
 class RackWork;
 class StationWindows;
 class WorkPanel;
@@ -65,9 +66,6 @@ public:
     void Rack_Pos_Activate(int Index);
     void Rack_Pos_DeActivate(int Index);
     void lbl_status_update();
-    // The status icons of a slot: visual ratings, water ratings, bottle
-    // pictures. The test screen sets their tags and pictures.
-    std::array<ui::TouchArea *, 3> statusIcons(int Index) const;
     // The picture of status icon `which` (0 visual, 1 water, 2 bottle
     // pictures) in `state` ("ready" or "done"), as the slots and the test
     // screen show it.
@@ -107,7 +105,12 @@ private:
     void giveBackEarlierRacks();
     void showHolder();
     void setNavigation(int items, int current);
-    void setStatusIcons(int Index, const QString &state);
+    // Draws a slot's status icons (visual ratings, water ratings, bottle
+    // pictures) from its progress in the rack at work: tags, pictures and
+    // whether they show.
+    void drawProgress(int Index);
+    // The slot as drawn: nullptr while no rack is shown.
+    const RackPositions *drawnSlot(int Index) const;
     // The save icon's action; true when no result was left unsaved.
     bool saveResults();
 
@@ -144,6 +147,9 @@ private:
     std::array<int, 4> Priority_Slot_Left{};
     ui::TouchArea *Highlighted_Priority_Icon = nullptr;
     QColor Selected_Back_Color;
+    // The status each slot was drawn with (its label's tag): a slot drawn
+    // empty opens nothing.
+    std::array<QString, Slots> m_drawnStatus;
     Hold m_hold = Hold::NoRack;
     // A slot was opened on the rack on screen since it was loaded.
     bool m_slotOpened = false;

@@ -21,8 +21,9 @@ namespace sd {
 
 void Form_Rack::lbl_sample_Click(int Index)
 {
-    const auto k = size_t(Index);
-    if (lbl_sample[k]->Tag().isEmpty())
+    // A slot drawn empty opens nothing.
+    const RackPositions *drawn = drawnSlot(Index);
+    if (Index < 0 || Index >= Slots || m_drawnStatus[size_t(Index)].isEmpty() || !drawn)
         return;
     // Only a rack this station holds is worked on; a rack another station
     // holds says so again.
@@ -40,8 +41,9 @@ void Form_Rack::lbl_sample_Click(int Index)
     if (rack.isRackLoggedOut(true)) {
         lbl_RackStatus->setText(rack.Rack_Status());
         workPanel().Quick_Hide();
-        const QString caption = lbl_sample[k]->text();
-        m_station.Active_Work_Order = caption.mid(2);
+        // The work order comes from the slot's record.
+        const QString workOrder = drawn->Sample_Desc();
+        m_station.Active_Work_Order = workOrder;
         RackPositions *slot = rack.Pos(Index + 1);
         if (workPanel().Process_Sample(qint16(Index), m_station.Active_Work_Order,
                                         slot ? slot->Status() : QString())) {
@@ -49,8 +51,8 @@ void Form_Rack::lbl_sample_Click(int Index)
             if (slot)
                 slot->setisSaved(false);
             m_station.Results_Saved = false;
-            const qsizetype zero = caption.indexOf(u'0');
-            m_station.Active_Sample_Key = zero < 0 ? QString() : caption.mid(zero);
+            const qsizetype zero = workOrder.indexOf(u'0');
+            m_station.Active_Sample_Key = zero < 0 ? QString() : workOrder.mid(zero);
             m_station.Active_Work_Order = m_station.Active_Sample_Key;
             Rack_Pos_DeActivate(m_station.Selected_Position);
             m_station.Selected_Position = Index;
@@ -71,8 +73,10 @@ void Form_Rack::lbl_sample_Click(int Index)
 
 void Form_Rack::Open_Work_Order(const QString &workOrder)
 {
+    // The first eight characters of each slot's work order, from slot 0 on.
     for (int k = 0; k < Slots; ++k) {
-        if (lbl_sample[size_t(k)]->text().mid(2, 8) == workOrder) {
+        const RackPositions *slot = drawnSlot(k);
+        if (slot && slot->Sample_Desc().left(8) == workOrder) {
             lbl_sample_Click(k);
             return;
         }
@@ -111,10 +115,10 @@ void Form_Rack::lbl_status_update()
     if (Index < 0 || Index >= Slots)
         return;
     const auto k = size_t(Index);
-    const auto done = [](const ui::TouchArea *picture) { return picture->Tag() == u"done"; };
-    const bool s = done(img_sample_status_screen[k]);
-    const bool w = done(img_sample_status_water[k]);
-    const bool p = done(img_sample_status_picture[k]);
+    const RackWork::SlotProgress progress = m_work.progress(Index);
+    const bool s = progress.done[RackWork::Visual];
+    const bool w = progress.done[RackWork::Water];
+    const bool p = progress.done[RackWork::Pictures];
     const bool complete = m_station.employee.stationType().slotComplete(s, w, p);
     const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
     const Rgb border = complete || !slot

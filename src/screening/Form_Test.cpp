@@ -192,12 +192,11 @@ void Form_Test::Quick_Show(qint16 Index)
     Screen *record = recordAt(Index);
     if (!record)
         return;
-    const std::array<ui::TouchArea *, 3> rackIcons = m_windows.rack().statusIcons(Index);
     // A sample is loaded when first shown and after each save, but never
     // over ratings not saved yet.
     if (!record->wasViewed() && !record->isChanged()) {
         record->Get_Current_Results();
-        if (record->status_Image() >= 0 || rackIcons[2]->isHidden())
+        if (record->status_Image() >= 0 || !m_work.progress(Index).picturesWanted)
             Toggle_Status(QStringLiteral("IMAGE"));
         if (record->status_Visual() >= 0)
             Toggle_Status(QStringLiteral("VISUAL"));
@@ -207,10 +206,13 @@ void Form_Test::Quick_Show(qint16 Index)
     for (int i = 0; i < Fields; ++i)
         lbl_Scrn_Value[size_t(i)]->setText(record->Get_Rating_String(img_opt[size_t(i)]->Tag()));
 
+    // The icons show the slot's progress as the rack screen does.
+    const RackWork::SlotProgress progress = m_work.progress(Index);
     const std::array<QLabel *, 3> icons{img_Status_Screen, img_Status_Water, img_status_picture};
     for (size_t i = 0; i < icons.size(); ++i)
-        setPicture(icons[i], ui::pictureOf(rackIcons[i]));
-    img_status_picture->setVisible(!rackIcons[2]->isHidden());
+        setPicture(icons[i], Form_Rack::statusPicture(int(i), progress.done[i] ? QStringLiteral("done")
+                                                                                 : QStringLiteral("ready")));
+    img_status_picture->setVisible(progress.picturesWanted);
     Show_Sample_Pictures();
 }
 
@@ -230,13 +232,14 @@ void Form_Test::Toggle_Status(const QString &type)
     } else {
         return;
     }
-    label->setTag(label->Tag() == u"ready" ? QStringLiteral("done") : QStringLiteral("ready"));
-    const QString file = Form_Rack::statusPicture(which, label->Tag());
-    setPicture(icon, file);
-    // Tag and picture of the rack's icon come from the one state.
-    ui::TouchArea *rackIcon = m_windows.rack().statusIcons(m_station.Selected_Position)[size_t(which)];
-    rackIcon->setTag(label->Tag());
-    setPicture(rackIcon, file);
+    bool &done = m_categoryDone[size_t(which)];
+    done = !done;
+    const QString state = done ? QStringLiteral("done") : QStringLiteral("ready");
+    label->setTag(state);
+    setPicture(icon, Form_Rack::statusPicture(which, state));
+    // The slot's progress is the rack at work's: the rack screen draws its
+    // icons from it.
+    m_work.setDone(m_station.Selected_Position, RackWork::Category(which), done);
     m_windows.rack().lbl_status_update();
 }
 

@@ -148,6 +148,9 @@ private:
 
     // The field button last touched, the one shown "on", and the key whose
     // pictures are open.
+    // The category status icons' states as the panel shows them (visual,
+    // water, bottle pictures; true: done); the buttons' state resets them.
+    std::array<bool, 3> m_categoryDone{};
     int Selected_Field = 0;
     int Previous_Field = 0;
     QString Selected_Field_Key;

@@ -120,12 +120,11 @@ void Form_Test::picturesTaken(int Index, bool ok, const QString &why)
     // Done only now that both files are on the share; set outright, tag
     // and picture from the one state.
     const QString done = Form_Rack::statusPicture(2, QStringLiteral("done"));
-    ui::TouchArea *rackIcon = m_windows.rack().statusIcons(Index)[2];
-    rackIcon->setTag(QStringLiteral("done"));
-    ui::showPicture(rackIcon, m_station, done);
+    m_work.setDone(Index, RackWork::Pictures, true);
     if (Screen *record = recordAt(Index))
         record->setstatus_Image(0);
     if (Index == m_station.Selected_Position) {
+        m_categoryDone[RackWork::Pictures] = true;
         lbl_Status_Picture->setTag(QStringLiteral("done"));
         setPicture(img_status_picture, done);
         m_windows.rack().lbl_status_update();

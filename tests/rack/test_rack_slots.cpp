@@ -75,7 +75,8 @@ TEST_F(RackSlots, ProgressColourFollowsTheStatusPicturesForTheStationType)
     };
     for (const auto &c : cases) {
         station.employee.setStation(QLatin1String(c.station));
-        water->setTag(QLatin1String(c.waterTag));
+        windows->work().setDone(2, RackWork::Water, QLatin1String(c.waterTag) == u"done");
+        EXPECT_EQ(water->Tag(), QLatin1String(c.waterTag)); // drawn from the progress
         rackScreen().lbl_status_update();
         EXPECT_EQ(border(2), c.border) << c.station << " " << c.waterTag;
     }
