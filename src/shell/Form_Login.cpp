@@ -18,9 +18,9 @@
 namespace sd {
 
 namespace {
-const QString Idle = QStringLiteral("IDLE");
-const QString Active = QStringLiteral("ACTIVE");
-const QString Hibernate = QStringLiteral("HIBERNATE");
+constexpr HibernateState Idle = HibernateState::Idle;
+constexpr HibernateState Active = HibernateState::Active;
+constexpr HibernateState Hibernate = HibernateState::Hibernate;
 } // namespace
 
 Form_Login::Form_Login(StationContext &station, StationWindows &windows, QWidget *parent)

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "labdb/EmbeddedConnection.h"
 #include "station/Employee.h"
+#include "station/HibernateState.h"
 #include "station/MessageBox.h"
 #include "station/Palette.h"
 #include "station/StationType.h"
@@ -37,9 +38,7 @@ public:
     QString Current_Test_Group;
     QString Active_Work_Order;
 
-    // "IDLE": nobody works; "ACTIVE": a technician works and the idle clock
-    // runs; "HIBERNATE": the station was left idle and waits for a login.
-    QString Hibernate_State = QStringLiteral("IDLE");
+    HibernateState Hibernate_State;
     QDateTime Last_Activity;
     // The open slot of the rack screen (0-based), -1 when none is open.
     int Selected_Position = -1;
