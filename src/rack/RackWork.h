@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Rack.h"
+#include "RackQueue.h"
 
 #include <QObject>
 
@@ -25,6 +26,8 @@ public:
     RackWork(StationContext &station, RecordMaker records);
 
     Rack Current_Rack;
+    // The queue of racks the search window lists and the choices walk.
+    RackQueue queue{Current_Rack};
 
     // The categories of a slot's status icons.
     enum Category { Visual = 0, Water = 1, Pictures = 2 };

@@ -54,8 +54,6 @@ public:
 private:
     void createControls();
     bool Load_Rack_List(const QString &testGroup);
-    QString Find_Neighbour_Rack();
-    void chooseAutomatically();
 
     StationContext &m_station;
     RackWork &m_work;
