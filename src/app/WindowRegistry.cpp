@@ -11,6 +11,7 @@
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
 #include "shell/MessageDialog.h"
+#include "shell/ScanFilter.h"
 #include "rack/Form_Rack.h"
 #include "rack/RackChoice.h"
 #include "screening/Form_Test.h"
@@ -46,12 +47,24 @@ WindowRegistry::WindowRegistry(StationContext &station, QWidget &stationWindow)
 {
     m_activity = new ActivityFilter(station, this);
     qApp->installEventFilter(m_activity);
+    // A bottle scanned in the work windows: the rack screen goes to it.
+    m_scans = new ScanFilter(
+        station,
+        [this](const QString &text) {
+            if (!m_rack || !m_rack->isVisible())
+                return false;
+            m_rack->Scan_Work_Order(text);
+            return true;
+        },
+        this);
+    qApp->installEventFilter(m_scans);
     station.messageBox.setHandler([this](const QString &text) { messageDialog().showText(text); });
     login();
 }
 
 WindowRegistry::~WindowRegistry()
 {
+    qApp->removeEventFilter(m_scans);
     qApp->removeEventFilter(m_activity);
     m_station.messageBox.setHandler({});
 }

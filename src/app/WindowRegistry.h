@@ -10,6 +10,7 @@
 namespace sd {
 
 class ActivityFilter;
+class ScanFilter;
 class MessageDialog;
 class StationContext;
 
@@ -66,6 +67,7 @@ private:
     QWidget &m_window;
     RackWork m_work;
     ActivityFilter *m_activity = nullptr;
+    ScanFilter *m_scans = nullptr;
     QPointer<Form_Login> m_login;
     QPointer<Form_KeyInput> m_keyInput;
     QPointer<Form_Alert> m_alert;

@@ -160,6 +160,8 @@ int main(int argc, char *argv[])
     station.Images_Path = sd::stationImagesFolder();
     station.Browser_Command = settings.browserCommand();
     station.Documents_Host = settings.documentsHost();
+    station.Scan_Gap_Ms = settings.scannerGap();
+    station.Scan_End_Key = settings.scannerEndKey();
 
     qCInfo(sd::lcStation, "start: a %s station on the %s database", qUtf8Printable(station.Station_Type.name()),
            parser.isSet(demo) ? "embedded demo" : "laboratory");

@@ -24,6 +24,9 @@ const QString CameraBackendKey = QStringLiteral("camera/backend");
 const QString BottomCameraKey = QStringLiteral("camera/bottom");
 const QString ColorCameraKey = QStringLiteral("camera/color");
 const QString PicturesShareKey = QStringLiteral("pictures/share");
+const QString ScannerGapKey = QStringLiteral("scanner/gap");
+const QString ScannerEndKey = QStringLiteral("scanner/end");
+constexpr int DefaultScannerGap = 50;
 
 // Whether a file reads as UTF-8 text: the INI reader takes any bytes
 // without a complaint and finds nothing in them.
@@ -109,6 +112,18 @@ QStringList Settings::problems() const
         found.append(QStringLiteral("camera/backend is \"%1\", which is neither %2 nor %3: the cameras are looked "
                                     "for through Qt Multimedia (%2).")
                          .arg(value(CameraBackendKey).left(40), QtCameraBackend, SimulatedCameraBackend));
+    bool gapNumber = false;
+    const int gap = value(ScannerGapKey, QString::number(DefaultScannerGap)).trimmed().toInt(&gapNumber);
+    if (!gapNumber || gap < 5 || gap > 500)
+        found.append(QStringLiteral("scanner/gap is \"%1\", which is no number of milliseconds from 5 to 500: "
+                                    "scans are told by keys less than %2 ms apart.")
+                         .arg(value(ScannerGapKey).left(40))
+                         .arg(DefaultScannerGap));
+    const QString end = value(ScannerEndKey, QStringLiteral("enter")).trimmed().toLower();
+    if (end != u"enter" && end != u"tab")
+        found.append(QStringLiteral("scanner/end is \"%1\", which is neither enter nor tab: scans end with "
+                                    "enter.")
+                         .arg(value(ScannerEndKey).left(40)));
     if (documentsHost().trimmed().isEmpty())
         found.append(QStringLiteral("No document server is set (documents/host): work instructions cannot be "
                                     "opened."));
@@ -138,6 +153,8 @@ QList<Settings::InEffect> Settings::inEffect() const
         {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey)},
         {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
         {PicturesShareKey, picturesShare(), originOf(PicturesShareKey)},
+        {ScannerGapKey, QString::number(scannerGap()), originOf(ScannerGapKey)},
+        {ScannerEndKey, scannerEndKey(), originOf(ScannerEndKey)},
     };
 }
 
@@ -185,6 +202,19 @@ bool Settings::pooling() const
 QString Settings::stationType() const
 {
     return value(StationTypeKey, QStringLiteral("SPAT")).trimmed().toUpper();
+}
+
+int Settings::scannerGap() const
+{
+    bool number = false;
+    const int gap = value(ScannerGapKey, QString::number(DefaultScannerGap)).trimmed().toInt(&number);
+    return number && gap >= 5 && gap <= 500 ? gap : DefaultScannerGap;
+}
+
+QString Settings::scannerEndKey() const
+{
+    const QString end = value(ScannerEndKey, QStringLiteral("enter")).trimmed().toLower();
+    return end == u"tab" ? end : QStringLiteral("enter");
 }
 
 QString Settings::cameraBackend() const

@@ -41,6 +41,12 @@ public:
     // (both), in upper case; StationType::parse checks it.
     QString stationType() const;
 
+    // Bottle scans: keys of the barcode scanner come less than this many
+    // milliseconds apart (scanner/gap, 50; 5 to 500) and end with this key
+    // (scanner/end: "enter", the default, or "tab").
+    int scannerGap() const;
+    QString scannerEndKey() const;
+
     // Which cameras the station uses: "qt" (real cameras through Qt
     // Multimedia, the default) or "simulated" (drawn pictures, for stations
     // without cameras). Read trimmed and in lower case; blank is "qt".

@@ -13,6 +13,7 @@ namespace sd {
 
 class StationContext;
 class RackPositions;
+struct RackChoice;
 class RackWork;
 class StationWindows;
 class WorkPanel;
@@ -61,6 +62,9 @@ public:
     // Both exits ask about unsaved results and leave the station.
     void img_Exit_Click();
 
+    // A bottle's label scanned: the slot of its work order opens when it is
+    // on this rack, else the rack holding it is loaded as a search finds it.
+    void Scan_Work_Order(const QString &text);
     void lbl_sample_Click(int Index);
     void Open_Work_Order(const QString &workOrder);
     void Rack_Pos_Activate(int Index);
@@ -96,6 +100,8 @@ private:
     // Loads and takes a rack; giveBackEarlier: racks whose giving back
     // failed before are given back once it is taken.
     void loadRack(const QString &rackDesc, bool giveBackEarlier = true);
+    // Leaves the rack on screen for the rack chosen, when one was.
+    void goToRack(const RackChoice &choice);
     void takeRack(bool giveBackEarlier);
     // False when the rack on screen was this station's and the database
     // could not take it back.

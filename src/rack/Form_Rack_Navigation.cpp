@@ -4,6 +4,7 @@
 #include "Form_Rack.h"
 
 #include "RackChoice.h"
+#include "RackQueue.h"
 #include "RackWork.h"
 #include "WorkPanel.h"
 
@@ -31,28 +32,65 @@ void Form_Rack::bttn_Nav_Click(int Index)
     m_windows.Set_Status(QStringLiteral("RETRIEVING RACK INFORMATION"));
     // Unsaved results are asked about before anything else: on Cancel the
     // station keeps working on its rack, still holding it.
-    if (!Requires_saving()) {
-        const RackChoice choice = m_windows.chooseRack(bttn_Nav[size_t(Index)]->Tag());
-        if (!m_station.Current_Test_Group.isEmpty() && !choice.rackDesc.isEmpty()) {
-            // Only now is the rack left: it goes back to the queue.
-            // A failed giving back is not tried again at once.
-            const bool givenBack = giveBackRack();
-            loadRack(choice.rackDesc, givenBack);
-            // The priority icons not read at start-up (the database could
-            // not be reached) are read once a rack loads.
-            if (img_Priority->isHidden() && !m_station.db.lastOpenFailed())
-                Refresh_Priority();
-            if (choice.sampleFound) {
-                bttn_Nav[0]->hide();
-                bttn_Nav[1]->hide();
-                if (m_hold == Hold::Taken)
-                    Open_Work_Order(choice.workOrder);
-            } else {
-                setNavigation(choice.items, choice.current);
-            }
+    if (!Requires_saving())
+        goToRack(m_windows.chooseRack(bttn_Nav[size_t(Index)]->Tag()));
+    m_windows.Set_Status(QString());
+}
+
+void Form_Rack::Scan_Work_Order(const QString &text)
+{
+    m_station.recordActivity();
+    const std::optional<QString> workOrder = RackQueue::workOrderNumber(text.trimmed());
+    if (!workOrder) {
+        m_station.messageBox.show(
+            QStringLiteral("The scanned label reads \"%1\", which is no work order: a bottle's work order is up to "
+                           "eight digits.")
+                .arg(text.trimmed().left(40)));
+        return;
+    }
+    for (int k = 0; k < Slots; ++k) {
+        const RackPositions *slot = drawnSlot(k);
+        if (slot && slot->Sample_Desc().left(8) == *workOrder) {
+            Open_Work_Order(*workOrder);
+            return;
         }
     }
+    if (m_station.Current_Test_Group.isEmpty())
+        return;
+    RackChoice choice;
+    choice.rackDesc = m_work.queue.rackOfSample(*workOrder, m_station.Current_Test_Group);
+    if (choice.rackDesc == m_work.Current_Rack.Rack_Desc()) {
+        m_station.messageBox.show(QStringLiteral("Work order %1 is on no rack of the queue.").arg(*workOrder));
+        return;
+    }
+    choice.workOrder = *workOrder;
+    choice.sampleFound = true;
+    m_windows.Set_Status(QStringLiteral("RETRIEVING RACK INFORMATION"));
+    if (!Requires_saving())
+        goToRack(choice);
     m_windows.Set_Status(QString());
+}
+
+void Form_Rack::goToRack(const RackChoice &choice)
+{
+    if (m_station.Current_Test_Group.isEmpty() || choice.rackDesc.isEmpty())
+        return;
+    // Only now is the rack left: it goes back to the queue. A failed
+    // giving back is not tried again at once.
+    const bool givenBack = giveBackRack();
+    loadRack(choice.rackDesc, givenBack);
+    // The priority icons not read at start-up (the database could not be
+    // reached) are read once a rack loads.
+    if (img_Priority->isHidden() && !m_station.db.lastOpenFailed())
+        Refresh_Priority();
+    if (choice.sampleFound) {
+        bttn_Nav[0]->hide();
+        bttn_Nav[1]->hide();
+        if (m_hold == Hold::Taken)
+            Open_Work_Order(choice.workOrder);
+    } else {
+        setNavigation(choice.items, choice.current);
+    }
 }
 
 void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)

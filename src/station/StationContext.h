@@ -67,6 +67,11 @@ public:
     // takes no input and does not hibernate meanwhile.
     bool Busy = false;
 
+    // Bottle scans: the scanner's keys come less than Scan_Gap_Ms apart and
+    // end with Scan_End_Key ("enter" or "tab").
+    int Scan_Gap_Ms = 50;
+    QString Scan_End_Key = QStringLiteral("enter");
+
     // The folder of the station's pictures, with a trailing slash.
     QString Images_Path;
     // How work instructions are opened: the browser's command line (the
