@@ -162,7 +162,7 @@ bool printTouchFigures(const QString &folder, int rounds)
     // A screening station shows every panel of the test screen; the sample
     // pictures are looked for on an empty share, and no camera runs (its
     // frames would be painted between the touches).
-    station.Station_Type = QStringLiteral("SCREENING");
+    station.Station_Type = sd::StationType::ofName(QStringLiteral("SCREENING"));
     sd::SamplePictures share(QDir(folder).filePath(QStringLiteral("share")));
     station.samplePictures = &share;
 

@@ -17,6 +17,7 @@
 #include "labdb/LabEngine.h"
 #include "labdb/Routines.h"
 #include "labdb/Statement.h"
+#include "app/RecordKinds.h"
 #include "rack/Rack.h"
 #include "screening/Screen.h"
 #include "station/StationContext.h"
@@ -171,7 +172,7 @@ int main(int argc, char *argv[])
     station.db.setConnection_String(embeddedConnectionString(path));
     station.employee.setEmp_Num(1001);
     station.employee.setStation(QStringLiteral("SPAT"));
-    Rack &rack = station.Current_Rack;
+    Rack rack{station, stationRecords(station)};
 
     // The demo rack with the most samples.
     QString rackDesc;

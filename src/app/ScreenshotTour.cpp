@@ -80,7 +80,8 @@ void Tour::visitRackScreen()
 
     // A field of the station's own kind opened on its reference pictures,
     // then rated.
-    const bool water = m_station.employee.Station() == u"SPAT";
+    const StationType type = m_station.employee.stationType();
+    const bool water = type.ratesWater() && !type.ratesVisual();
     touch(water ? QStringLiteral("img_opt_8") : QStringLiteral("img_opt_7"));
     shot(QStringLiteral("test_field"));
     touch(QStringLiteral("lbl_pic_2"));

@@ -32,6 +32,19 @@ int millisecondsOf(const QStringList &words, int index, int fallback)
     return words.size() > index ? words[index].toInt() : fallback;
 }
 
+// The rack the rack screen shows: its description label keeps the whole
+// text as its tip while a rack is drawn; empty without a rack screen.
+QString rackOnScreen()
+{
+    for (const QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == u"lbl_rackDesc") {
+            const auto *label = qobject_cast<const QLabel *>(widget);
+            return label && !label->text().isEmpty() ? label->toolTip().trimmed() : QString();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 ScriptPlayer::ScriptPlayer(StationContext &station, QTextStream &out, QTextStream &err)
@@ -208,10 +221,10 @@ bool ScriptPlayer::runStep(const Step &step, QString *why)
         }
         print(QStringLiteral("slots ") + captions.join(u' '));
     } else if (w[0] == u"state") {
+        const QString rack = rackOnScreen();
         print(QStringLiteral("state emp=%1 rack=%2 readonly=%3 open=%4")
                   .arg(m_station.employee.Emp_Num())
-                  .arg(m_station.Current_Rack.Rack_Desc().trimmed().isEmpty() ? QStringLiteral("-")
-                                                                              : m_station.Current_Rack.Rack_Desc().trimmed(),
+                  .arg(rack.isEmpty() ? QStringLiteral("-") : rack,
                        TouchDriver::find(QStringLiteral("lbl_RackStatus")) ? QStringLiteral("yes") : QStringLiteral("no"))
                   .arg(m_station.Selected_Position));
     } else {

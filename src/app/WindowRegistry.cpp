@@ -1,5 +1,7 @@
 #include "WindowRegistry.h"
 
+#include "RecordKinds.h"
+
 #include "db/StationLog.h"
 
 #include "shell/ActivityFilter.h"
@@ -9,7 +11,9 @@
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
 #include "shell/MessageDialog.h"
+#include "shell/ScanFilter.h"
 #include "rack/Form_Rack.h"
+#include "rack/RackChoice.h"
 #include "screening/Form_Test.h"
 #include "search/Form_Priority.h"
 #include "search/Form_Search.h"
@@ -39,15 +43,28 @@ void closeWindow(QPointer<Window> &window)
 WindowRegistry::WindowRegistry(StationContext &station, QWidget &stationWindow)
     : m_station(station)
     , m_window(stationWindow)
+    , m_work(station, stationRecords(station))
 {
     m_activity = new ActivityFilter(station, this);
     qApp->installEventFilter(m_activity);
+    // A bottle scanned in the work windows: the rack screen goes to it.
+    m_scans = new ScanFilter(
+        station,
+        [this](const QString &text) {
+            if (!m_rack || !m_rack->isVisible())
+                return false;
+            m_rack->Scan_Work_Order(text);
+            return true;
+        },
+        this);
+    qApp->installEventFilter(m_scans);
     station.messageBox.setHandler([this](const QString &text) { messageDialog().showText(text); });
     login();
 }
 
 WindowRegistry::~WindowRegistry()
 {
+    qApp->removeEventFilter(m_scans);
     qApp->removeEventFilter(m_activity);
     m_station.messageBox.setHandler({});
 }
@@ -103,7 +120,7 @@ Form_Rack &WindowRegistry::rack()
 
 void WindowRegistry::startRack(qint16 width, qint16 height)
 {
-    m_rack = new Form_Rack(m_station, *this, &m_window);
+    m_rack = new Form_Rack(m_station, *this, m_work, &m_window);
     m_rack->rack_width = width;
     m_rack->rack_height = height;
     // The start-up loads the first rack and may ask questions: the window
@@ -111,28 +128,52 @@ void WindowRegistry::startRack(qint16 width, qint16 height)
     m_rack->Form_Load();
 }
 
-TestScreen &WindowRegistry::testScreen()
+void WindowRegistry::createWorkPanel()
 {
-    if (!m_testScreen)
-        m_testScreen = new Form_Test(m_station, *this, &m_window);
-    return *m_testScreen;
+    switch (m_station.Station_Type.panel()) {
+    case WorkPanelKind::Rating:
+    case WorkPanelKind::None: { // a station set up to work always names a panel
+        auto *panel = new Form_Test(m_station, *this, m_work, &m_window);
+        m_workPanel = panel;
+        m_panelWindow = panel;
+        break;
+    }
+    }
 }
 
-TestScreen *WindowRegistry::existingTestScreen()
+WorkPanel &WindowRegistry::workPanel()
 {
-    return m_testScreen.data();
+    if (!m_panelWindow)
+        createWorkPanel();
+    return *m_workPanel;
+}
+
+WorkPanel *WindowRegistry::existingWorkPanel()
+{
+    return m_panelWindow ? m_workPanel : nullptr;
 }
 
 Form_Search &WindowRegistry::search()
 {
     if (!m_search)
-        m_search = new Form_Search(m_station, &m_window);
+        m_search = new Form_Search(m_station, m_work, &m_window);
     return *m_search;
 }
 
 void WindowRegistry::unloadSearch()
 {
     closeWindow(m_search);
+}
+
+RackChoice WindowRegistry::chooseRack(const QString &action)
+{
+    Form_Search &window = search();
+    window.strAction = action;
+    window.bSearch = action == u"FIND";
+    window.showModal();
+    const RackChoice choice = window.choice();
+    unloadSearch();
+    return choice;
 }
 
 Form_Priority &WindowRegistry::priority()
@@ -146,12 +187,12 @@ void WindowRegistry::startWorkWindows()
 {
     // The test screen's start-up: the station type and test group, then the
     // rack screen with the slot boxes it wants.
-    m_station.employee.setStation(m_station.Station_Type);
-    m_station.Current_Test_Group = QStringLiteral("SCREEN");
+    m_station.employee.setStation(m_station.Station_Type.name());
+    m_station.Current_Test_Group = m_station.Station_Type.testGroup();
     Form_Header &banner = header();
     // The banner's panel spans the screen.
     banner.Resize_Panel(qint16(m_window.width() * ui::TwipsPerPixel - 240));
-    testScreen();
+    workPanel();
     if (!m_rack)
         startRack(100, 85);
 }
@@ -162,8 +203,8 @@ void WindowRegistry::startWork()
     // The test screen lies over the right part of the rack screen, the
     // banner over both.
     m_rack->show();
-    m_testScreen->show();
-    m_testScreen->raise();
+    m_panelWindow->show();
+    m_panelWindow->raise();
     header().show();
     header().raise();
 }
@@ -171,7 +212,7 @@ void WindowRegistry::startWork()
 void WindowRegistry::hibernateWork()
 {
     for (QWidget *window : {static_cast<QWidget *>(m_header.data()), static_cast<QWidget *>(m_rack.data()),
-                            static_cast<QWidget *>(m_testScreen.data())}) {
+                            m_panelWindow.data()}) {
         if (window)
             window->hide();
     }
@@ -207,7 +248,7 @@ bool WindowRegistry::handOverWork()
 void WindowRegistry::Unload_Main_Forms()
 {
     closeWindow(m_header);
-    closeWindow(m_testScreen);
+    closeWindow(m_panelWindow);
     if (m_rack)
         m_rack->Form_Unload();
     closeWindow(m_rack);

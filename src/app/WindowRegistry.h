@@ -2,6 +2,7 @@
 
 #include "shell/Form_Header.h"
 #include "shell/StationWindows.h"
+#include "rack/RackWork.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,9 +10,9 @@
 namespace sd {
 
 class ActivityFilter;
+class ScanFilter;
 class MessageDialog;
 class StationContext;
-class Form_Test;
 
 // Creates every window of the station on first reference, keeps it at most
 // once, and carries out what the windows ask of each other.
@@ -32,10 +33,12 @@ public:
     Form_Header &header() override;
     Form_Header *existingHeader() override { return m_header; }
     Form_Rack &rack() override;
-    TestScreen &testScreen() override;
-    TestScreen *existingTestScreen() override;
+    RackWork &work() override { return m_work; }
+    WorkPanel &workPanel() override;
+    WorkPanel *existingWorkPanel() override;
     Form_Search &search() override;
     void unloadSearch() override;
+    RackChoice chooseRack(const QString &action) override;
     Form_Priority &priority() override;
     MessageDialog &messageDialog();
 
@@ -57,9 +60,14 @@ private:
     // Creates the rack screen with slot boxes of that size and starts it.
     void startRack(qint16 width, qint16 height);
 
+    // Creates the work panel the station type names.
+    void createWorkPanel();
+
     StationContext &m_station;
     QWidget &m_window;
+    RackWork m_work;
     ActivityFilter *m_activity = nullptr;
+    ScanFilter *m_scans = nullptr;
     QPointer<Form_Login> m_login;
     QPointer<Form_KeyInput> m_keyInput;
     QPointer<Form_Alert> m_alert;
@@ -67,7 +75,10 @@ private:
     QPointer<MessageDialog> m_messageDialog;
     QPointer<Form_Header> m_header;
     QPointer<Form_Rack> m_rack;
-    QPointer<Form_Test> m_testScreen;
+    // The work panel as a window, and as the rack screen talks to it; the
+    // second is valid while the first exists.
+    QPointer<QWidget> m_panelWindow;
+    WorkPanel *m_workPanel = nullptr;
     QPointer<Form_Search> m_search;
     QPointer<Form_Priority> m_priority;
 };

@@ -88,7 +88,8 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Print the settings in effect (passwords masked) and exit."));
     const QCommandLineOption stationType(
         QStringLiteral("station"),
-        QStringLiteral("What the station rates: SPAT, VISUAL or SCREENING (overrides the setting station/type)."),
+        QStringLiteral("What the station rates: %1 (overrides the setting station/type).")
+            .arg(sd::StationType::settableNames()),
         QStringLiteral("TYPE"));
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the login window has been painted (benchmark)."));
@@ -118,14 +119,15 @@ int main(int argc, char *argv[])
             out << "# problem: " << problem << "\n";
         return 0;
     }
-    const QString type = parser.isSet(stationType) ? parser.value(stationType).trimmed().toUpper() : settings.stationType();
-    if (!sd::Settings::isStationType(type)) {
-        err << "sampledesk: unknown station type \"" << type
-            << "\": the station type (setting station/type or --station) is SPAT, VISUAL or SCREENING."
-            << Qt::endl;
+    const QString typeText = parser.isSet(stationType) ? parser.value(stationType) : settings.stationType();
+    const std::optional<sd::StationType> type = sd::StationType::parse(typeText);
+    if (!type) {
+        err << "sampledesk: unknown station type \"" << typeText.trimmed().toUpper()
+            << "\": the station type (setting station/type or --station) is " << sd::StationType::settableNames()
+            << "." << Qt::endl;
         return 2;
     }
-    station.Station_Type = type;
+    station.Station_Type = *type;
     const QStringList settingsProblems = settings.problems();
     for (const QString &problem : settingsProblems)
         err << "sampledesk: settings: " << problem << Qt::endl;
@@ -158,8 +160,10 @@ int main(int argc, char *argv[])
     station.Images_Path = sd::stationImagesFolder();
     station.Browser_Command = settings.browserCommand();
     station.Documents_Host = settings.documentsHost();
+    station.Scan_Gap_Ms = settings.scannerGap();
+    station.Scan_End_Key = settings.scannerEndKey();
 
-    qCInfo(sd::lcStation, "start: a %s station on the %s database", qUtf8Printable(station.Station_Type),
+    qCInfo(sd::lcStation, "start: a %s station on the %s database", qUtf8Printable(station.Station_Type.name()),
            parser.isSet(demo) ? "embedded demo" : "laboratory");
     sd::ui::installFontSubstitutes();
     sd::StationWindow window(parser.isSet(windowed));

@@ -24,6 +24,9 @@ const QString CameraBackendKey = QStringLiteral("camera/backend");
 const QString BottomCameraKey = QStringLiteral("camera/bottom");
 const QString ColorCameraKey = QStringLiteral("camera/color");
 const QString PicturesShareKey = QStringLiteral("pictures/share");
+const QString ScannerGapKey = QStringLiteral("scanner/gap");
+const QString ScannerEndKey = QStringLiteral("scanner/end");
+constexpr int DefaultScannerGap = 50;
 const QString BalanceBackendKey = QStringLiteral("balance/backend");
 const QString BalancePortKey = QStringLiteral("balance/port");
 const QString BalanceBaudKey = QStringLiteral("balance/baud");
@@ -113,6 +116,18 @@ QStringList Settings::problems() const
         found.append(QStringLiteral("camera/backend is \"%1\", which is neither %2 nor %3: the cameras are looked "
                                     "for through Qt Multimedia (%2).")
                          .arg(value(CameraBackendKey).left(40), QtCameraBackend, SimulatedCameraBackend));
+    bool gapNumber = false;
+    const int gap = value(ScannerGapKey, QString::number(DefaultScannerGap)).trimmed().toInt(&gapNumber);
+    if (!gapNumber || gap < 5 || gap > 500)
+        found.append(QStringLiteral("scanner/gap is \"%1\", which is no number of milliseconds from 5 to 500: "
+                                    "scans are told by keys less than %2 ms apart.")
+                         .arg(value(ScannerGapKey).left(40))
+                         .arg(DefaultScannerGap));
+    const QString end = value(ScannerEndKey, QStringLiteral("enter")).trimmed().toLower();
+    if (end != u"enter" && end != u"tab")
+        found.append(QStringLiteral("scanner/end is \"%1\", which is neither enter nor tab: scans end with "
+                                    "enter.")
+                         .arg(value(ScannerEndKey).left(40)));
     if (documentsHost().trimmed().isEmpty())
         found.append(QStringLiteral("No document server is set (documents/host): work instructions cannot be "
                                     "opened."));
@@ -154,6 +169,8 @@ QList<Settings::InEffect> Settings::inEffect() const
         {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey)},
         {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
         {PicturesShareKey, picturesShare(), originOf(PicturesShareKey)},
+        {ScannerGapKey, QString::number(scannerGap()), originOf(ScannerGapKey)},
+        {ScannerEndKey, scannerEndKey(), originOf(ScannerEndKey)},
         {BalanceBackendKey, balanceBackend(), originOf(BalanceBackendKey)},
         {BalancePortKey, balancePort(), originOf(BalancePortKey)},
         {BalanceBaudKey, QString::number(balanceBaud()), originOf(BalanceBaudKey)},
@@ -206,9 +223,17 @@ QString Settings::stationType() const
     return value(StationTypeKey, QStringLiteral("SPAT")).trimmed().toUpper();
 }
 
-bool Settings::isStationType(const QString &type)
+int Settings::scannerGap() const
 {
-    return type == u"SPAT" || type == u"VISUAL" || type == u"SCREENING";
+    bool number = false;
+    const int gap = value(ScannerGapKey, QString::number(DefaultScannerGap)).trimmed().toInt(&number);
+    return number && gap >= 5 && gap <= 500 ? gap : DefaultScannerGap;
+}
+
+QString Settings::scannerEndKey() const
+{
+    const QString end = value(ScannerEndKey, QStringLiteral("enter")).trimmed().toLower();
+    return end == u"tab" ? end : QStringLiteral("enter");
 }
 
 QString Settings::cameraBackend() const

@@ -38,9 +38,14 @@ public:
     bool pooling() const;
     // What the station rates: "SPAT" (the water fields, the default),
     // "VISUAL" (the visual fields and the bottle pictures) or "SCREENING"
-    // (both), in upper case; check it with isStationType.
+    // (both), in upper case; StationType::parse checks it.
     QString stationType() const;
-    static bool isStationType(const QString &type);
+
+    // Bottle scans: keys of the barcode scanner come less than this many
+    // milliseconds apart (scanner/gap, 50; 5 to 500) and end with this key
+    // (scanner/end: "enter", the default, or "tab").
+    int scannerGap() const;
+    QString scannerEndKey() const;
 
     // Which cameras the station uses: "qt" (real cameras through Qt
     // Multimedia, the default) or "simulated" (drawn pictures, for stations

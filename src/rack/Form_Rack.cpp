@@ -2,7 +2,9 @@
 
 #include "Form_Rack.h"
 
-#include "screening/TestScreen.h"
+#include "RackWork.h"
+#include "WorkPanel.h"
+
 #include "shell/Form_Header.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
@@ -50,19 +52,21 @@ QColor qcolor(const Rgb &rgb)
 
 } // namespace
 
-Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, QWidget *parent)
+Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, RackWork &work, QWidget *parent)
     : QWidget(parent)
     , m_station(station)
     , m_windows(windows)
+    , m_work(work)
 {
     setObjectName(QStringLiteral("Form_Rack"));
     setAutoFillBackground(true);
     createControls();
+    connect(&m_work, &RackWork::progressChanged, this, &Form_Rack::drawProgress);
 }
 
-TestScreen &Form_Rack::testScreen()
+WorkPanel &Form_Rack::workPanel()
 {
-    return m_windows.testScreen();
+    return m_windows.workPanel();
 }
 
 ui::TouchArea *Form_Rack::createIcon(const QString &name, const QString &tag)
@@ -243,8 +247,8 @@ void Form_Rack::Form_Load()
                  qcolor(p.clr_Accent));
     ui::Set_Font(lbl_RackDate, QString(), QStringLiteral("Eurostile"), 11, true, qcolor({91, 101, 110}));
 
-    testScreen().Init();
-    testScreen().User_Login();
+    workPanel().Init();
+    workPanel().User_Login();
     bttn_Nav_Click(1);
 
     Priority_Slot_Left = {img_retest->x(), img_rush->x(), img_urgent->x(), img_critical->x()};
@@ -291,10 +295,10 @@ void Form_Rack::Resize_Rack()
             screen->move(left + 7, pictureTop);
             water->move(screen->x() + screen->width() + 2, pictureTop);
             picture->move(water->x() + picture->width() + 2, pictureTop);
-            for (ui::TouchArea *status : {screen, water, picture})
-                status->hide();
         }
     }
+    // No slot's status icons show until a rack is drawn.
+    m_work.clearProgress();
 
     shp_holder->resize(4 * W + 75, 5 * H + 90);
     shp_rackPanel->resize(shp_holder->width() + 10, shp_holder->height() + 83);
@@ -325,7 +329,7 @@ void Form_Rack::Resize_Rack()
 
 void Form_Rack::Show_Rack()
 {
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     const QString desc = rack.Rack_Desc();
     lbl_rackDesc->setToolTip(desc);
     lbl_rackDesc->setText(desc.trimmed().size() > 15 ? desc.trimmed().left(15) + QStringLiteral("...") : desc);
@@ -335,25 +339,32 @@ void Form_Rack::Show_Rack()
         // Whatever the station, a newly shown rack's icons start from its
         // slots' statuses: none is left over from the rack shown before.
         if (!slot->Sample_Desc().isEmpty())
-            setStatusIcons(slot->Pos(), slot->Status() == Done ? QStringLiteral("done") : QStringLiteral("ready"));
+            m_work.startSlot(slot->Pos(), slot->Status() == Done);
     }
 }
 
-std::array<ui::TouchArea *, 3> Form_Rack::statusIcons(int Index) const
-{
-    const auto k = size_t(qBound(0, Index, Slots - 1));
-    return {img_sample_status_screen[k], img_sample_status_water[k], img_sample_status_picture[k]};
-}
-
-void Form_Rack::setStatusIcons(int Index, const QString &state)
+void Form_Rack::drawProgress(int Index)
 {
     if (Index < 0 || Index >= Slots)
         return;
-    const std::array<ui::TouchArea *, 3> icons = statusIcons(Index);
-    for (size_t i = 0; i < icons.size(); ++i) {
+    const auto k = size_t(Index);
+    const RackWork::SlotProgress progress = m_work.progress(Index);
+    ui::TouchArea *const icons[] = {img_sample_status_screen[k], img_sample_status_water[k],
+                                    img_sample_status_picture[k]};
+    for (size_t i = 0; i < std::size(icons); ++i) {
+        const QString state = progress.done[i] ? QStringLiteral("done") : QStringLiteral("ready");
         icons[i]->setTag(state);
         setPicture(icons[i], statusPicture(int(i), state));
     }
+    icons[0]->setVisible(progress.shown);
+    icons[1]->setVisible(progress.shown);
+    icons[2]->setVisible(progress.picturesWanted);
+}
+
+const RackPositions *Form_Rack::drawnSlot(int Index) const
+{
+    const Rack &rack = m_work.Current_Rack;
+    return rack.Rack_Desc().isEmpty() ? nullptr : rack.Pos(Index + 1);
 }
 
 QString Form_Rack::statusPicture(int which, const QString &state)
@@ -367,12 +378,11 @@ void Form_Rack::Init_Rack_Position(int Index)
     if (Index < 0 || Index >= Slots)
         return;
     const auto k = size_t(Index);
-    const Rack &rack = m_station.Current_Rack;
     QString status, targetWeight, priority, workOrder;
     int runNo = 0;
     bool doPicture = false;
-    if (!rack.Rack_Desc().isEmpty()) {
-        if (const RackPositions *slot = rack.Pos(Index + 1)) {
+    {
+        if (const RackPositions *slot = drawnSlot(Index)) {
             status = slot->Status();
             targetWeight = slot->TargetWeight();
             priority = slot->Priority();
@@ -388,6 +398,7 @@ void Form_Rack::Init_Rack_Position(int Index)
     label->setText(QStringLiteral("\r\n") + workOrder);
     label->setVisible(!status.isEmpty());
     label->setTag(status);
+    m_drawnStatus[k] = status;
     if (status.isEmpty()) {
         lbl_Info[k]->clear();
         lbl_Result[k]->clear();
@@ -408,20 +419,14 @@ void Form_Rack::Init_Rack_Position(int Index)
             setForeColor(text, border);
     }
 
-    ui::TouchArea *const pictures[] = {img_sample_status_screen[k], img_sample_status_water[k],
-                                       img_sample_status_picture[k]};
     if (workOrder.isEmpty()) {
-        for (ui::TouchArea *picture : pictures)
-            picture->hide();
+        m_work.setShown(Index, false, false);
         return;
     }
-    const QString station = m_station.employee.Station();
-    if (station != u"SCREEN" && station != u"SCREENING")
+    if (!m_station.employee.stationType().drawsStatusIcons())
         return; // the test screen keeps them
-    setStatusIcons(Index, status == Done ? QStringLiteral("done") : QStringLiteral("ready"));
-    pictures[0]->show();
-    pictures[1]->show();
-    pictures[2]->setVisible(doPicture);
+    m_work.startSlot(Index, status == Done);
+    m_work.setShown(Index, true, doPicture);
 }
 
 Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, const QString &priority,
@@ -446,7 +451,7 @@ Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, con
     if (status == Done) {
         if (!border)
             return plain;
-        const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+        const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
         if (m_station.Selected_Position != -1 && slot && slot->Status() == slot->Init_Status())
             return m_station.palette.clr_Panel;
         return {187, 187, 187};
@@ -456,7 +461,7 @@ Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, con
 
 void Form_Rack::Reset_Interface()
 {
-    m_station.Current_Rack.Initialize_pos();
+    m_work.Current_Rack.Initialize_pos();
     for (int k = 0; k < Slots; ++k)
         Init_Rack_Position(k);
     for (QWidget *control : {static_cast<QWidget *>(bttn_Nav[0]), static_cast<QWidget *>(bttn_Nav[1]),
@@ -470,8 +475,8 @@ void Form_Rack::Reset_Interface()
         label->clear();
     setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     Save_bttn_toggle(false);
-    if (TestScreen *test = m_windows.existingTestScreen())
-        test->Rack_Refresh(false);
+    if (WorkPanel *panel = m_windows.existingWorkPanel())
+        panel->Rack_Refresh(false);
     m_station.Active_Sample_Key.clear();
     m_station.Results_Saved = true;
     m_hold = Hold::NoRack;

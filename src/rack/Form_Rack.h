@@ -12,8 +12,11 @@ class QLabel;
 namespace sd {
 
 class StationContext;
+class RackPositions;
+struct RackChoice;
+class RackWork;
 class StationWindows;
-class TestScreen;
+class WorkPanel;
 
 namespace ui {
 class Shape;
@@ -31,7 +34,7 @@ class Form_Rack : public QWidget
 public:
     static constexpr int Slots = 20;
 
-    Form_Rack(StationContext &station, StationWindows &windows, QWidget *parent);
+    Form_Rack(StationContext &station, StationWindows &windows, RackWork &work, QWidget *parent);
 
     // Width and height of one slot box in pixels; 115 x 90 when the width is
     // still 0 at start-up.
@@ -59,14 +62,14 @@ public:
     // Both exits ask about unsaved results and leave the station.
     void img_Exit_Click();
 
+    // A bottle's label scanned: the slot of its work order opens when it is
+    // on this rack, else the rack holding it is loaded as a search finds it.
+    void Scan_Work_Order(const QString &text);
     void lbl_sample_Click(int Index);
     void Open_Work_Order(const QString &workOrder);
     void Rack_Pos_Activate(int Index);
     void Rack_Pos_DeActivate(int Index);
     void lbl_status_update();
-    // The status icons of a slot: visual ratings, water ratings, bottle
-    // pictures. The test screen sets their tags and pictures.
-    std::array<ui::TouchArea *, 3> statusIcons(int Index) const;
     // The picture of status icon `which` (0 visual, 1 water, 2 bottle
     // pictures) in `state` ("ready" or "done"), as the slots and the test
     // screen show it.
@@ -97,6 +100,8 @@ private:
     // Loads and takes a rack; giveBackEarlier: racks whose giving back
     // failed before are given back once it is taken.
     void loadRack(const QString &rackDesc, bool giveBackEarlier = true);
+    // Leaves the rack on screen for the rack chosen, when one was.
+    void goToRack(const RackChoice &choice);
     void takeRack(bool giveBackEarlier);
     // False when the rack on screen was this station's and the database
     // could not take it back.
@@ -106,13 +111,19 @@ private:
     void giveBackEarlierRacks();
     void showHolder();
     void setNavigation(int items, int current);
-    void setStatusIcons(int Index, const QString &state);
+    // Draws a slot's status icons (visual ratings, water ratings, bottle
+    // pictures) from its progress in the rack at work: tags, pictures and
+    // whether they show.
+    void drawProgress(int Index);
+    // The slot as drawn: nullptr while no rack is shown.
+    const RackPositions *drawnSlot(int Index) const;
     // The save icon's action; true when no result was left unsaved.
     bool saveResults();
 
     StationContext &m_station;
     StationWindows &m_windows;
-    TestScreen &testScreen();
+    RackWork &m_work;
+    WorkPanel &workPanel();
 
     std::array<ui::Shape *, Slots> shp_sample{};
     std::array<ui::TouchArea *, Slots> lbl_sample{};
@@ -142,6 +153,9 @@ private:
     std::array<int, 4> Priority_Slot_Left{};
     ui::TouchArea *Highlighted_Priority_Icon = nullptr;
     QColor Selected_Back_Color;
+    // The status each slot was drawn with (its label's tag): a slot drawn
+    // empty opens nothing.
+    std::array<QString, Slots> m_drawnStatus;
     Hold m_hold = Hold::NoRack;
     // A slot was opened on the rack on screen since it was loaded.
     bool m_slotOpened = false;

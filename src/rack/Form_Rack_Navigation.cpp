@@ -3,10 +3,13 @@
 
 #include "Form_Rack.h"
 
+#include "RackChoice.h"
+#include "RackQueue.h"
+#include "RackWork.h"
+#include "WorkPanel.h"
+
 #include "db/SqlText.h"
 #include "db/Values.h"
-#include "screening/TestScreen.h"
-#include "search/Form_Search.h"
 #include "shell/Form_Alert.h"
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
@@ -29,38 +32,70 @@ void Form_Rack::bttn_Nav_Click(int Index)
     m_windows.Set_Status(QStringLiteral("RETRIEVING RACK INFORMATION"));
     // Unsaved results are asked about before anything else: on Cancel the
     // station keeps working on its rack, still holding it.
-    if (!Requires_saving()) {
-        Form_Search &search = m_windows.search();
-        search.strAction = bttn_Nav[size_t(Index)]->Tag();
-        search.bSearch = search.strAction == u"FIND";
-        search.showModal();
-        if (!m_station.Current_Test_Group.isEmpty() && !search.strRackDesc.isEmpty()) {
-            // Only now is the rack left: it goes back to the queue.
-            // A failed giving back is not tried again at once.
-            const bool givenBack = giveBackRack();
-            loadRack(search.strRackDesc, givenBack);
-            // The priority icons not read at start-up (the database could
-            // not be reached) are read once a rack loads.
-            if (img_Priority->isHidden() && !m_station.db.lastOpenFailed())
-                Refresh_Priority();
-            if (search.bSampleFound) {
-                bttn_Nav[0]->hide();
-                bttn_Nav[1]->hide();
-                search.bSampleFound = false;
-                if (m_hold == Hold::Taken)
-                    Open_Work_Order(search.strWo);
-            } else {
-                setNavigation(search.Items, search.ItemCurrent);
-            }
-        }
-        m_windows.unloadSearch();
-    }
+    if (!Requires_saving())
+        goToRack(m_windows.chooseRack(bttn_Nav[size_t(Index)]->Tag()));
     m_windows.Set_Status(QString());
+}
+
+void Form_Rack::Scan_Work_Order(const QString &text)
+{
+    m_station.recordActivity();
+    const std::optional<QString> workOrder = RackQueue::workOrderNumber(text.trimmed());
+    if (!workOrder) {
+        m_station.messageBox.show(
+            QStringLiteral("The scanned label reads \"%1\", which is no work order: a bottle's work order is up to "
+                           "eight digits.")
+                .arg(text.trimmed().left(40)));
+        return;
+    }
+    for (int k = 0; k < Slots; ++k) {
+        const RackPositions *slot = drawnSlot(k);
+        if (slot && slot->Sample_Desc().left(8) == *workOrder) {
+            Open_Work_Order(*workOrder);
+            return;
+        }
+    }
+    if (m_station.Current_Test_Group.isEmpty())
+        return;
+    RackChoice choice;
+    choice.rackDesc = m_work.queue.rackOfSample(*workOrder, m_station.Current_Test_Group);
+    if (choice.rackDesc == m_work.Current_Rack.Rack_Desc()) {
+        m_station.messageBox.show(QStringLiteral("Work order %1 is on no rack of the queue.").arg(*workOrder));
+        return;
+    }
+    choice.workOrder = *workOrder;
+    choice.sampleFound = true;
+    m_windows.Set_Status(QStringLiteral("RETRIEVING RACK INFORMATION"));
+    if (!Requires_saving())
+        goToRack(choice);
+    m_windows.Set_Status(QString());
+}
+
+void Form_Rack::goToRack(const RackChoice &choice)
+{
+    if (m_station.Current_Test_Group.isEmpty() || choice.rackDesc.isEmpty())
+        return;
+    // Only now is the rack left: it goes back to the queue. A failed
+    // giving back is not tried again at once.
+    const bool givenBack = giveBackRack();
+    loadRack(choice.rackDesc, givenBack);
+    // The priority icons not read at start-up (the database could not be
+    // reached) are read once a rack loads.
+    if (img_Priority->isHidden() && !m_station.db.lastOpenFailed())
+        Refresh_Priority();
+    if (choice.sampleFound) {
+        bttn_Nav[0]->hide();
+        bttn_Nav[1]->hide();
+        if (m_hold == Hold::Taken)
+            Open_Work_Order(choice.workOrder);
+    } else {
+        setNavigation(choice.items, choice.current);
+    }
 }
 
 void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
 {
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     m_station.Results_Saved = false;
     m_station.Active_Sample_Key.clear();
     rack.Initialize_pos();
@@ -77,17 +112,17 @@ void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
     setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     Save_bttn_toggle(false);
     takeRack(giveBackEarlier);
-    testScreen().Rack_OnClick();
+    workPanel().Rack_OnClick();
 }
 
 void Form_Rack::takeRack(bool giveBackEarlier)
 {
     m_hold = Hold::NoRack;
     lbl_RackStatus->hide();
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     if (rack.Rack_id().isEmpty())
         return;
-    const Outcome taken = m_station.Current_Rack.Rack_Status_Update(QStringLiteral("GET"));
+    const Outcome taken = m_work.Current_Rack.Rack_Status_Update(QStringLiteral("GET"));
     if (taken) {
         m_hold = Hold::Taken;
         // The database writes again: racks left behind go back now.
@@ -117,7 +152,7 @@ bool Form_Rack::giveBackRack()
     // server would free that station's hold. One whose giving back fails
     // stays held for this station: it is kept to be given back later.
     if (m_hold == Hold::Taken) {
-        Rack &rack = m_station.Current_Rack;
+        Rack &rack = m_work.Current_Rack;
         if (rack.Rack_Status_Update(QStringLiteral("PUT")).failed()) {
             rack.notGivenBack().append({rack.Rack_id(), m_station.employee.Emp_Num(), m_station.employee.Station()});
             m_hold = Hold::NoRack;
@@ -130,7 +165,7 @@ bool Form_Rack::giveBackRack()
 
 void Form_Rack::giveBackEarlierRacks()
 {
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     QList<Rack::HeldRack> &left = rack.notGivenBack();
     while (!left.isEmpty()) {
         const Rack::HeldRack held = left.first();
@@ -145,7 +180,7 @@ void Form_Rack::giveBackEarlierRacks()
 
 void Form_Rack::showHolder()
 {
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     Form_Alert &alert = m_windows.alert();
     alert.Message = rack.Curr_User().toString().isEmpty() || rack.Rack_Status().isEmpty()
                         ? QStringLiteral("Rack %1 could not be taken for this station; it is shown read-only.")
@@ -194,7 +229,7 @@ void Form_Rack::Refresh_Priority()
     hidePriorityIcons();
     if (m_station.Current_Test_Group.isEmpty())
         return;
-    RecordSet rs = m_station.Current_Rack.Get_Rack_Priority(LabCode, m_station.Current_Test_Group);
+    RecordSet rs = m_work.Current_Rack.Get_Rack_Priority(LabCode, m_station.Current_Test_Group);
     img_Priority->show();
     // Codes without an icon take no place; there are four places.
     size_t place = 0;
@@ -213,7 +248,7 @@ void Form_Rack::Refresh_Priority()
 void Form_Rack::Priority_Click(const QString &code)
 {
     m_station.recordActivity();
-    RecordSet rs = m_station.Current_Rack.Get_Samples(m_station.Current_Test_Group, code);
+    RecordSet rs = m_work.Current_Rack.Get_Samples(m_station.Current_Test_Group, code);
     m_station.Racks_Found = !rs.eof();
     rs.close();
     if (!m_station.Racks_Found) {

@@ -3,9 +3,11 @@
 
 #include "Form_Rack.h"
 
+#include "RackWork.h"
+#include "WorkPanel.h"
+
 #include "db/SqlText.h"
 #include "db/StationLog.h"
-#include "screening/TestScreen.h"
 #include "shell/Form_Alert.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
@@ -19,8 +21,9 @@ namespace sd {
 
 void Form_Rack::lbl_sample_Click(int Index)
 {
-    const auto k = size_t(Index);
-    if (lbl_sample[k]->Tag().isEmpty())
+    // A slot drawn empty opens nothing.
+    const RackPositions *drawn = drawnSlot(Index);
+    if (Index < 0 || Index >= Slots || m_drawnStatus[size_t(Index)].isEmpty() || !drawn)
         return;
     // Only a rack this station holds is worked on; a rack another station
     // holds says so again.
@@ -29,31 +32,34 @@ void Form_Rack::lbl_sample_Click(int Index)
             showHolder();
         return;
     }
-    const bool visual = m_station.employee.Station() == u"VISUAL";
-    const QString before = m_windows.Set_Status(visual ? QStringLiteral("RETRIEVING SCREEN IMAGES")
+    const StationType type = m_station.employee.stationType();
+    // A visual station without water ratings retrieves the sample's pictures.
+    const bool picturesOnly = type.ratesVisual() && !type.ratesWater();
+    const QString before = m_windows.Set_Status(picturesOnly ? QStringLiteral("RETRIEVING SCREEN IMAGES")
                                                        : QStringLiteral("RETRIEVING SAMPLE TESTING DETAILS"));
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     if (rack.isRackLoggedOut(true)) {
         lbl_RackStatus->setText(rack.Rack_Status());
-        testScreen().Quick_Hide();
-        const QString caption = lbl_sample[k]->text();
-        m_station.Active_Work_Order = caption.mid(2);
+        workPanel().Quick_Hide();
+        // The work order comes from the slot's record.
+        const QString workOrder = drawn->Sample_Desc();
+        m_station.Active_Work_Order = workOrder;
         RackPositions *slot = rack.Pos(Index + 1);
-        if (testScreen().Process_Sample(qint16(Index), m_station.Active_Work_Order,
+        if (workPanel().Process_Sample(qint16(Index), m_station.Active_Work_Order,
                                         slot ? slot->Status() : QString())) {
             lbl_ActiveWo->setText(m_station.Active_Work_Order);
             if (slot)
                 slot->setisSaved(false);
             m_station.Results_Saved = false;
-            const qsizetype zero = caption.indexOf(u'0');
-            m_station.Active_Sample_Key = zero < 0 ? QString() : caption.mid(zero);
+            const qsizetype zero = workOrder.indexOf(u'0');
+            m_station.Active_Sample_Key = zero < 0 ? QString() : workOrder.mid(zero);
             m_station.Active_Work_Order = m_station.Active_Sample_Key;
             Rack_Pos_DeActivate(m_station.Selected_Position);
             m_station.Selected_Position = Index;
             Rack_Pos_Activate(Index);
             m_slotOpened = true;
             Save_bttn_toggle(true);
-            testScreen().Quick_Show(qint16(Index));
+            workPanel().Quick_Show(qint16(Index));
         } else {
             m_station.Active_Sample_Key.clear();
             m_station.Active_Work_Order.clear();
@@ -67,8 +73,10 @@ void Form_Rack::lbl_sample_Click(int Index)
 
 void Form_Rack::Open_Work_Order(const QString &workOrder)
 {
+    // The first eight characters of each slot's work order, from slot 0 on.
     for (int k = 0; k < Slots; ++k) {
-        if (lbl_sample[size_t(k)]->text().mid(2, 8) == workOrder) {
+        const RackPositions *slot = drawnSlot(k);
+        if (slot && slot->Sample_Desc().left(8) == workOrder) {
             lbl_sample_Click(k);
             return;
         }
@@ -107,14 +115,12 @@ void Form_Rack::lbl_status_update()
     if (Index < 0 || Index >= Slots)
         return;
     const auto k = size_t(Index);
-    const auto done = [](const ui::TouchArea *picture) { return picture->Tag() == u"done"; };
-    const bool s = done(img_sample_status_screen[k]);
-    const bool w = done(img_sample_status_water[k]);
-    const bool p = done(img_sample_status_picture[k]);
-    const QString station = m_station.employee.Station();
-    const bool complete = (s && w && p && station == u"SCREENING") || (p && s && station == u"VISUAL")
-                          || (w && station == u"SPAT");
-    const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+    const RackWork::SlotProgress progress = m_work.progress(Index);
+    const bool s = progress.done[RackWork::Visual];
+    const bool w = progress.done[RackWork::Water];
+    const bool p = progress.done[RackWork::Pictures];
+    const bool complete = m_station.employee.stationType().slotComplete(s, w, p);
+    const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
     const Rgb border = complete || !slot
                            ? Position_Color(Index, true, QStringLiteral("DONE"), QString(), 1)
                            : Position_Color(Index, true, slot->Status(), slot->Priority(), slot->Run_no());
@@ -144,12 +150,12 @@ void Form_Rack::img_save_Click()
 bool Form_Rack::saveResults()
 {
     const QString before = m_windows.Set_Status(QStringLiteral("SAVING RESULTS"));
-    testScreen().Save_Results();
-    const qint16 unsaved = testScreen().Unsaved_Samples();
-    if (unsaved == 0 && testScreen().AllSaved())
+    workPanel().Save_Results();
+    const qint16 unsaved = workPanel().Unsaved_Samples();
+    if (unsaved == 0 && workPanel().AllSaved())
         setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     m_station.Results_Saved = unsaved == 0;
-    qCInfo(lcStation, "rack %s saved: %d sample(s) left unsaved", qUtf8Printable(trimBlanks(m_station.Current_Rack.Rack_Desc())),
+    qCInfo(lcStation, "rack %s saved: %d sample(s) left unsaved", qUtf8Printable(trimBlanks(m_work.Current_Rack.Rack_Desc())),
            int(unsaved));
     m_windows.Set_Status(before);
     if (unsaved > 0) {
@@ -179,7 +185,7 @@ bool Form_Rack::Leave_Rack()
 
 void Form_Rack::Take_Over()
 {
-    const QString rackDesc = m_station.Current_Rack.Rack_Desc();
+    const QString rackDesc = m_work.Current_Rack.Rack_Desc();
     if (!rackDesc.isEmpty())
         loadRack(rackDesc);
 }

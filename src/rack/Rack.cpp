@@ -6,9 +6,6 @@
 
 #include "station/StationContext.h"
 #include "db/SqlText.h"
-#include "screening/Screen.h"
-#include "weights/PrtCount.h"
-#include "weights/Weights.h"
 
 #include <limits>
 
@@ -19,7 +16,6 @@ namespace {
 const QString LabCode = QStringLiteral("ZLVMIS");
 const QString Pending = QStringLiteral("PENDING");
 const QString Done = QStringLiteral("DONE");
-const QString Scale = QStringLiteral("SCALE");
 
 } // namespace
 
@@ -39,8 +35,9 @@ struct Rack::SlotValues
     std::optional<QDateTime> received;
 };
 
-Rack::Rack(StationContext &station)
+Rack::Rack(StationContext &station, RecordMaker records)
     : m_station(station)
+    , m_records(std::move(records))
     , m_labCode(LabCode)
     , m_currUser(QString())
 {
@@ -78,7 +75,7 @@ QString Rack::rackStatement(const QString &sId, const QString &sTestGroup) const
     QString sql = QStringLiteral("exec labrack.dbo.outstanding_rackTests ") + QStringLiteral("@rack_desc = ")
                   + sqlTextLiteral(sId) + QStringLiteral(", ") + QStringLiteral("@test_group = ")
                   + sqlTextLiteral(trimBlanks(sTestGroup));
-    if (m_station.employee.Station() == Scale)
+    if (m_station.employee.stationType().queuesForWeighing())
         sql += QStringLiteral(", @weight_required = 1, @showWeighed = 0 ");
     return sql;
 }
@@ -116,14 +113,7 @@ std::optional<Rack::SlotValues> Rack::readSlot(const RecordSet &row)
 
 std::unique_ptr<TestRecord> Rack::newTestRecord() const
 {
-    const QString station = m_station.employee.Station();
-    if (station == u"PC" || station == u"PARTICLE COUNT")
-        return std::make_unique<PrtCount>(m_station);
-    if (station == u"SCREENING" || station == u"SCREEN" || station == u"SPAT" || station == u"VISUAL")
-        return std::make_unique<Screen>(m_station.db);
-    if (station == u"SCALE" || station == u"WEIGH")
-        return std::make_unique<Weights>(m_station);
-    return nullptr;
+    return m_records.make(m_station.employee.stationType());
 }
 
 void Rack::appendSlot(const SlotValues *row, qint16 vPosition)
@@ -336,7 +326,7 @@ QString Rack::rackPriorityStatement(const QString &sLabCode, const QString &sTes
     sql += sTestGroup.isEmpty() ? QStringLiteral(", null") : QStringLiteral(", ") + sqlTextLiteral(sTestGroup)
                                                                  + QStringLiteral(" ");
     sql += QStringLiteral(", 0") + QStringLiteral(", 0");
-    if (m_station.employee.Station() == Scale)
+    if (m_station.employee.stationType().queuesForWeighing())
         sql += QStringLiteral(", 1, 0 ");
     sql += QStringLiteral(", 0");
     return sql;
@@ -355,12 +345,12 @@ QString Rack::samplesStatement(const QString &sTestGroup, const QString &sPriori
         sql += QStringLiteral(", @test_group = ") + sqlTextLiteral(sTestGroup) + QStringLiteral(" ");
     sql += sPriority.isEmpty() ? QStringLiteral(", @priority = null")
                                : QStringLiteral(", @priority = ") + sqlTextLiteral(trimBlanks(sPriority));
-    const QString station = m_station.employee.Station();
-    if (station == Scale)
+    const StationType type = m_station.employee.stationType();
+    if (type.queuesForWeighing())
         sql += QStringLiteral(", @weight_required = 1, @isWeighed = 0 ");
-    else if (station == u"SPAT")
+    else if (type.ratesWater() && !type.ratesVisual())
         sql += QStringLiteral(", @spat = -1, @visual = null ");
-    else if (station == u"VISUAL")
+    else if (type.ratesVisual() && !type.ratesWater())
         sql += QStringLiteral(", @spat = null, @visual = -1 ");
     return sql;
 }

@@ -4,6 +4,7 @@
 
 #include "db/Outcome.h"
 #include "db/RecordSet.h"
+#include "records/RecordMaker.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,13 +23,14 @@ class StationContext;
 // and its slots. Loading fills at least 20 slots from the lab's rack
 // database; the rack is taken for the station with "GET" and given back
 // with "PUT"; the queue queries ask about the racks waiting for a test
-// group. The station context holds the one instance, Current_Rack.
+// group. The rack at work (RackWork) holds the one instance, Current_Rack;
+// the records its slots hold are made by the station's kind (records).
 class Rack
 {
 public:
     static constexpr int SlotsPerRack = 20;
 
-    explicit Rack(StationContext &station);
+    explicit Rack(StationContext &station, RecordMaker records = {});
     Rack(const Rack &) = delete;
     Rack &operator=(const Rack &) = delete;
 
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<TestRecord> newTestRecord() const;
 
     StationContext &m_station;
+    RecordMaker m_records;
     std::vector<std::unique_ptr<RackPositions>> m_pos;
     QString m_rackId;
     QString m_rackDesc;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestRecord.h"
+#include "records/TestRecord.h"
 
 #include <QString>
 

@@ -8,6 +8,7 @@
 #include "camera/PictureCapture.h"
 #include "db/SqlText.h"
 #include "rack/Form_Rack.h"
+#include "rack/RackWork.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
 #include "shell/StationWindows.h"
@@ -36,10 +37,11 @@ QLabel *picture(const QString &name, QWidget *parent)
 
 Form_Test::~Form_Test() = default;
 
-Form_Test::Form_Test(StationContext &station, StationWindows &windows, QWidget *parent)
+Form_Test::Form_Test(StationContext &station, StationWindows &windows, RackWork &work, QWidget *parent)
     : QWidget(parent)
     , m_station(station)
     , m_windows(windows)
+    , m_work(work)
 {
     setObjectName(QStringLiteral("Form_Test"));
     setAutoFillBackground(true);
@@ -172,7 +174,7 @@ bool Form_Test::Process_Sample(qint16, const QString &, const QString &sStatus)
 
 Screen *Form_Test::recordAt(int Index) const
 {
-    const RackPositions *slot = m_station.Current_Rack.Pos(Index + 1);
+    const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
     return slot ? dynamic_cast<Screen *>(slot->Rec()) : nullptr;
 }
 
@@ -190,12 +192,11 @@ void Form_Test::Quick_Show(qint16 Index)
     Screen *record = recordAt(Index);
     if (!record)
         return;
-    const std::array<ui::TouchArea *, 3> rackIcons = m_windows.rack().statusIcons(Index);
     // A sample is loaded when first shown and after each save, but never
     // over ratings not saved yet.
     if (!record->wasViewed() && !record->isChanged()) {
         record->Get_Current_Results();
-        if (record->status_Image() >= 0 || rackIcons[2]->isHidden())
+        if (record->status_Image() >= 0 || !m_work.progress(Index).picturesWanted)
             Toggle_Status(QStringLiteral("IMAGE"));
         if (record->status_Visual() >= 0)
             Toggle_Status(QStringLiteral("VISUAL"));
@@ -205,10 +206,13 @@ void Form_Test::Quick_Show(qint16 Index)
     for (int i = 0; i < Fields; ++i)
         lbl_Scrn_Value[size_t(i)]->setText(record->Get_Rating_String(img_opt[size_t(i)]->Tag()));
 
+    // The icons show the slot's progress as the rack screen does.
+    const RackWork::SlotProgress progress = m_work.progress(Index);
     const std::array<QLabel *, 3> icons{img_Status_Screen, img_Status_Water, img_status_picture};
     for (size_t i = 0; i < icons.size(); ++i)
-        setPicture(icons[i], ui::pictureOf(rackIcons[i]));
-    img_status_picture->setVisible(!rackIcons[2]->isHidden());
+        setPicture(icons[i], Form_Rack::statusPicture(int(i), progress.done[i] ? QStringLiteral("done")
+                                                                                 : QStringLiteral("ready")));
+    img_status_picture->setVisible(progress.picturesWanted);
     Show_Sample_Pictures();
 }
 
@@ -228,13 +232,14 @@ void Form_Test::Toggle_Status(const QString &type)
     } else {
         return;
     }
-    label->setTag(label->Tag() == u"ready" ? QStringLiteral("done") : QStringLiteral("ready"));
-    const QString file = Form_Rack::statusPicture(which, label->Tag());
-    setPicture(icon, file);
-    // Tag and picture of the rack's icon come from the one state.
-    ui::TouchArea *rackIcon = m_windows.rack().statusIcons(m_station.Selected_Position)[size_t(which)];
-    rackIcon->setTag(label->Tag());
-    setPicture(rackIcon, file);
+    bool &done = m_categoryDone[size_t(which)];
+    done = !done;
+    const QString state = done ? QStringLiteral("done") : QStringLiteral("ready");
+    label->setTag(state);
+    setPicture(icon, Form_Rack::statusPicture(which, state));
+    // The slot's progress is the rack at work's: the rack screen draws its
+    // icons from it.
+    m_work.setDone(m_station.Selected_Position, RackWork::Category(which), done);
     m_windows.rack().lbl_status_update();
 }
 
@@ -260,14 +265,14 @@ void Form_Test::setCategoryNormal(const QString &category)
 
 void Form_Test::On_AfterSave()
 {
-    const RackPositions *slot = m_station.Current_Rack.Pos(m_station.Selected_Position + 1);
+    const RackPositions *slot = m_work.Current_Rack.Pos(m_station.Selected_Position + 1);
     if (m_station.Selected_Position != -1 && slot && (slot->Status() == u"DONE" || slot->Status() == u"PENDING"))
         Set_Button_State(QStringLiteral("idle"));
 }
 
 bool Form_Test::AllSaved()
 {
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     for (int i = 1; i <= rack.PosCount(); ++i) {
         const TestRecord *record = rack.Pos(i)->Rec();
         if (!record)
@@ -282,7 +287,7 @@ bool Form_Test::AllSaved()
 qint16 Form_Test::Save_Results()
 {
     Quick_Hide();
-    Rack &rack = m_station.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     qint16 failures = 0;
     bool unreachable = false;
     for (int i = 1; i <= rack.PosCount(); ++i) {
@@ -313,7 +318,7 @@ qint16 Form_Test::Save_Results()
 
 qint16 Form_Test::Unsaved_Samples()
 {
-    const Rack &rack = m_station.Current_Rack;
+    const Rack &rack = m_work.Current_Rack;
     qint16 unsaved = 0;
     for (int i = 1; i <= rack.PosCount(); ++i) {
         const Screen *record = recordAt(i - 1);

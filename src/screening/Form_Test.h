@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestScreen.h"
+#include "rack/WorkPanel.h"
 
 #include <QWidget>
 
@@ -12,6 +12,7 @@ class QLabel;
 namespace sd {
 
 class PictureCapture;
+class RackWork;
 class Screen;
 class StationContext;
 class StationWindows;
@@ -26,7 +27,7 @@ class TouchArea;
 // buttons, the three category status icons, the camera panel at visual
 // stations, and the reference picture panel in which a field is rated by
 // touching the picture that matches the bottle.
-class Form_Test : public QWidget, public TestScreen
+class Form_Test : public QWidget, public WorkPanel
 {
     Q_OBJECT
 
@@ -34,10 +35,11 @@ public:
     static constexpr int Fields = 10;
     static constexpr int PictureSlots = 7;
 
-    Form_Test(StationContext &station, StationWindows &windows, QWidget *parent);
+    Form_Test(StationContext &station, StationWindows &windows, RackWork &work, QWidget *parent);
     ~Form_Test() override;
 
-    // TestScreen
+    // WorkPanel
+    QWidget *widget() override { return this; }
     void Init() override;
     void User_Login() override {}
     bool Rack_Refresh(bool bIsStartUp) override;
@@ -112,6 +114,7 @@ private:
 
     StationContext &m_station;
     StationWindows &m_windows;
+    RackWork &m_work;
     double m_scale = 1.0;
 
     std::array<ui::TouchArea *, Fields> img_opt{};
@@ -145,6 +148,9 @@ private:
 
     // The field button last touched, the one shown "on", and the key whose
     // pictures are open.
+    // The category status icons' states as the panel shows them (visual,
+    // water, bottle pictures; true: done); the buttons' state resets them.
+    std::array<bool, 3> m_categoryDone{};
     int Selected_Field = 0;
     int Previous_Field = 0;
     QString Selected_Field_Key;

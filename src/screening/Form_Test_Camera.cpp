@@ -15,6 +15,7 @@
 #include "shell/Look.h"
 #include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
+#include "rack/RackWork.h"
 #include "station/StationContext.h"
 
 #include <QLabel>
@@ -23,11 +24,6 @@
 namespace sd {
 
 namespace {
-
-bool takesPictures(const QString &station)
-{
-    return station == u"VISUAL" || station == u"SCREENING";
-}
 
 constexpr int StoredWidth = 240;
 constexpr int StoredHeight = 180;
@@ -39,7 +35,7 @@ void Form_Test::Connect_Cameras()
     Camera *camera = m_station.camera;
     m_camerasReady = false;
     lbl_Capture->setEnabled(false);
-    if (!takesPictures(m_station.employee.Station()) || !camera)
+    if (!m_station.employee.stationType().takesPictures() || !camera)
         return;
     camera->PrepareControl(QStringLiteral("OSSMER_DEMO"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Logitech\\QuickCam"),
                            0);
@@ -91,7 +87,7 @@ void Form_Test::lbl_SwapView_Click()
 
 QString Form_Test::openSampleKey() const
 {
-    const RackPositions *slot = m_station.Current_Rack.Pos(m_station.Selected_Position + 1);
+    const RackPositions *slot = m_work.Current_Rack.Pos(m_station.Selected_Position + 1);
     return slot && m_station.Selected_Position != -1 ? trimBlanks(slot->Sample_Desc()) : QString();
 }
 
@@ -124,12 +120,11 @@ void Form_Test::picturesTaken(int Index, bool ok, const QString &why)
     // Done only now that both files are on the share; set outright, tag
     // and picture from the one state.
     const QString done = Form_Rack::statusPicture(2, QStringLiteral("done"));
-    ui::TouchArea *rackIcon = m_windows.rack().statusIcons(Index)[2];
-    rackIcon->setTag(QStringLiteral("done"));
-    ui::showPicture(rackIcon, m_station, done);
+    m_work.setDone(Index, RackWork::Pictures, true);
     if (Screen *record = recordAt(Index))
         record->setstatus_Image(0);
     if (Index == m_station.Selected_Position) {
+        m_categoryDone[RackWork::Pictures] = true;
         lbl_Status_Picture->setTag(QStringLiteral("done"));
         setPicture(img_status_picture, done);
         m_windows.rack().lbl_status_update();
@@ -142,7 +137,7 @@ void Form_Test::Show_Sample_Pictures()
     img_bottom->clear();
     img_color->clear();
     if (m_station.Selected_Position == -1 || !m_station.samplePictures
-        || !takesPictures(m_station.employee.Station()))
+        || !m_station.employee.stationType().takesPictures())
         return;
     const QString key = openSampleKey();
     const std::pair<QLabel *, const char *> pictures[] = {{img_bottom, "BOTTOM"}, {img_color, "COLOR"}};

@@ -69,11 +69,23 @@ int roundEven(double value)
     return int(std::nearbyint(value));
 }
 
-int panelsBottom(const QString &type)
+// A water-only station shows the water panel alone, a visual-only one the
+// visual and camera panels; a station rating both shows all three.
+bool waterOnly(const StationType &type)
 {
-    if (type == u"SPAT")
+    return type.ratesWater() && !type.ratesVisual();
+}
+
+bool visualOnly(const StationType &type)
+{
+    return type.ratesVisual() && !type.ratesWater();
+}
+
+int panelsBottom(const StationType &type)
+{
+    if (waterOnly(type))
         return VisualTop + WaterHeight;
-    if (type == u"VISUAL")
+    if (visualOnly(type))
         return WaterTop + CameraHeight;
     return CameraTop + CameraHeight;
 }
@@ -97,7 +109,7 @@ void Form_Test::Resize_Interface()
     const int left = ui::pixels(std::nearbyint(m_station.Test_Panel_Left * 14.181));
     const int width = screen->width() - left;
     const int height = screen->height() - top;
-    const QString type = m_station.employee.Station();
+    const StationType type = m_station.employee.stationType();
 
     // The largest scale at which the panels and a grid of all seven
     // reference pictures fit the screen.
@@ -178,7 +190,7 @@ void Form_Test::Resize_Interface()
     VideoPortal1->setGeometry(img_5->x() + 8, img_5->y() + px(96), px(LiveWidth), px(LiveHeight));
 
     // The station type's panels.
-    if (type == u"SPAT") {
+    if (waterOnly(type)) {
         const int panelTop = img_water_opt->y();
         const auto offset = [panelTop](const QWidget *control) { return control->y() - panelTop; };
         const int statusOffset = offset(img_Status_Water);
@@ -207,7 +219,7 @@ void Form_Test::Resize_Interface()
                                  static_cast<QWidget *>(img_Visual), static_cast<QWidget *>(img_status_picture),
                                  static_cast<QWidget *>(lbl_Status_Picture)})
             control->hide();
-    } else if (type == u"VISUAL") {
+    } else if (visualOnly(type)) {
         const int panelTop = img_5->y();
         const auto offset = [panelTop](const QWidget *control) { return control->y() - panelTop; };
         const int statusOffset = offset(img_status_picture);

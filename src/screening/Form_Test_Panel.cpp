@@ -79,9 +79,9 @@ void Form_Test::Set_Button_State(const QString &state)
         setPicture(img_opt[size_t(i)], QStringLiteral("bttn_ScrnField_%1_%2.jpg").arg(i).arg(state));
         lbl_Scrn_Value[size_t(i)]->clear();
     }
-    const QString type = m_station.employee.Station();
-    const bool visual = type == u"VISUAL" || type == u"SCREENING";
-    const bool water = type == u"SPAT" || type == u"SCREENING";
+    const StationType type = m_station.employee.stationType();
+    const bool visual = type.ratesVisual();
+    const bool water = type.ratesWater();
     if (visual) {
         setPicture(img_take_pic, QStringLiteral("bttn_cam_pic_") + state + QStringLiteral(".jpg"));
         setPicture(img_view, QStringLiteral("bttn_cam_view_") + state + QStringLiteral(".jpg"));
@@ -97,6 +97,7 @@ void Form_Test::Set_Button_State(const QString &state)
         {lbl_Status_Screen, img_Status_Screen}, {lbl_Status_Water, img_Status_Water},
         {lbl_Status_Picture, img_status_picture}};
     for (size_t i = 0; i < std::size(categories); ++i) {
+        m_categoryDone[i] = status == u"done";
         categories[i].first->setTag(status);
         setPicture(categories[i].second, Form_Rack::statusPicture(int(i), status));
     }

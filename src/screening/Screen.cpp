@@ -3,7 +3,9 @@
 #include "db/Database.h"
 #include "db/SqlText.h"
 #include "rack/ColumnValues.h"
+#include "station/StationType.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sd {
@@ -21,49 +23,62 @@ const QString Spat = QStringLiteral("SPAT");
 const QString Image = QStringLiteral("IMAGE");
 const QString Done = QStringLiteral("DONE");
 
-enum FieldIndex { FieldWhiteMetal, FieldBabbitt, FieldPrecipitate, FieldSilt, FieldDebris, FieldDirt, FieldAppearance, FieldOdor, FieldH2oFree, FieldH2oEmul };
+// The rating fields, in Screen::Field order (the save statement's): the key
+// the test screen names each by, the result column it is loaded from, the
+// save procedure's parameter and the field's scale.
+struct FieldInfo
+{
+    const char16_t *key;
+    const char16_t *column;
+    const char16_t *parameter;
+    const QString *scale;
+};
+
+const FieldInfo FieldTable[Screen::FieldCount] = {
+    {u"WHITE METAL", u"WHITE_METAL", u"@white_metal", &Screen::AmountScale},
+    {u"BABBITT", u"BABBITT", u"@babbitt", &Screen::AmountScale},
+    {u"PRECIPITATE", u"PRECIPITATE", u"@precipitate", &Screen::AmountScale},
+    {u"SILT", u"SILT", u"@silt", &Screen::AmountScale},
+    {u"DEBRIS", u"DEBRIS", u"@debris", &Screen::AmountScale},
+    {u"DIRT", u"DIRT", u"@dirt", &Screen::AmountScale},
+    {u"APPEARANCE", u"APPEARANCE", u"@appearance", &Screen::AppearanceScale},
+    {u"ODOR", u"ODOR", u"@odor", &Screen::OdorScale},
+    {u"H2O EMUL", u"H2O_EMUL", u"@h2o_emul", &Screen::WaterScale},
+    {u"H2O FREE", u"H2O_FREE", u"@h2o_free", &Screen::WaterScale},
+};
 
 struct KeyEntry
 {
     const char16_t *key;
-    FieldIndex field;
-    const QString *scale;
+    Screen::Field field;
 };
 
-// The keys accepted after upper-casing, with their field and scale.
+// The keys accepted after upper-casing besides the table's own: the
+// spellings with underscores or without blanks, and the yellow-metal names
+// of babbitt.
 const KeyEntry KeyTable[] = {
-    {u"WHITE METAL", FieldWhiteMetal, &Screen::AmountScale},
-    {u"WHITE_METAL", FieldWhiteMetal, &Screen::AmountScale},
-    {u"WHITEMETAL", FieldWhiteMetal, &Screen::AmountScale},
-    {u"BABBITT", FieldBabbitt, &Screen::AmountScale},
-    {u"YELLOW_METAL", FieldBabbitt, &Screen::AmountScale},
-    {u"YELLOWMETAL", FieldBabbitt, &Screen::AmountScale},
-    {u"PRECIPITATE", FieldPrecipitate, &Screen::AmountScale},
-    {u"SILT", FieldSilt, &Screen::AmountScale},
-    {u"DEBRIS", FieldDebris, &Screen::AmountScale},
-    {u"DIRT", FieldDirt, &Screen::AmountScale},
-    {u"APPEARANCE", FieldAppearance, &Screen::AppearanceScale},
-    {u"ODOR", FieldOdor, &Screen::OdorScale},
-    {u"H2O FREE", FieldH2oFree, &Screen::WaterScale},
-    {u"H2O_FREE", FieldH2oFree, &Screen::WaterScale},
-    {u"H2OFREE", FieldH2oFree, &Screen::WaterScale},
-    {u"H2O EMUL", FieldH2oEmul, &Screen::WaterScale},
-    {u"H2O_EMUL", FieldH2oEmul, &Screen::WaterScale},
-    {u"H2OEMUL", FieldH2oEmul, &Screen::WaterScale},
+    {u"WHITE_METAL", Screen::WhiteMetalField}, {u"WHITEMETAL", Screen::WhiteMetalField},
+    {u"YELLOW_METAL", Screen::BabbittField},   {u"YELLOWMETAL", Screen::BabbittField},
+    {u"H2O_FREE", Screen::H2oFreeField},       {u"H2OFREE", Screen::H2oFreeField},
+    {u"H2O_EMUL", Screen::H2oEmulField},       {u"H2OEMUL", Screen::H2oEmulField},
 };
 
-const KeyEntry *lookUp(const QString &sField)
+// The field a key names, or -1.
+int lookUp(const QString &sField)
 {
     const QString key = sField.toUpper();
+    for (int i = 0; i < Screen::FieldCount; ++i) {
+        if (key == QStringView(FieldTable[i].key))
+            return i;
+    }
     for (const KeyEntry &entry : KeyTable) {
         if (key == QStringView(entry.key))
-            return &entry;
+            return entry.field;
     }
-    return nullptr;
+    return -1;
 }
 
 } // namespace
-
 Screen::Screen(Database &db)
     : m_db(db)
 {
@@ -73,29 +88,12 @@ Screen::Screen(Database &db)
     takeReferenceCopies();
 }
 
-QString *Screen::fieldAt(int index)
-{
-    switch (index) {
-    case FieldWhiteMetal: return &m_whiteMetal;
-    case FieldBabbitt: return &m_babbitt;
-    case FieldPrecipitate: return &m_precipitate;
-    case FieldSilt: return &m_silt;
-    case FieldDebris: return &m_debris;
-    case FieldDirt: return &m_dirt;
-    case FieldAppearance: return &m_appearance;
-    case FieldOdor: return &m_odor;
-    case FieldH2oFree: return &m_h2oFree;
-    case FieldH2oEmul: return &m_h2oEmul;
-    }
-    return nullptr;
-}
-
 QString *Screen::fieldOf(const QString &sField, QString *scale)
 {
-    const KeyEntry *entry = lookUp(sField);
+    const int field = lookUp(sField);
     if (scale)
-        *scale = entry ? *entry->scale : AmountScale;
-    return entry ? fieldAt(entry->field) : nullptr;
+        *scale = field < 0 ? AmountScale : *FieldTable[field].scale;
+    return field < 0 ? nullptr : &m_values[size_t(field)];
 }
 
 const QString *Screen::fieldOf(const QString &sField, QString *scale) const
@@ -105,16 +103,7 @@ const QString *Screen::fieldOf(const QString &sField, QString *scale) const
 
 void Screen::takeReferenceCopies()
 {
-    m_dfltAppearance = m_appearance;
-    m_dfltBabbitt = m_babbitt;
-    m_dfltDebris = m_debris;
-    m_dfltDirt = m_dirt;
-    m_dfltH2oEmul = m_h2oEmul;
-    m_dfltH2oFree = m_h2oFree;
-    m_dfltOdor = m_odor;
-    m_dfltSilt = m_silt;
-    m_dfltPrecipitate = m_precipitate;
-    m_dfltWhiteMetal = m_whiteMetal;
+    m_reference = m_values;
     takeStatusCopies();
 }
 
@@ -182,29 +171,20 @@ bool Screen::isOnScale(const QString &sField) const
 
 bool Screen::isChanged() const
 {
-    return m_whiteMetal != m_dfltWhiteMetal || m_babbitt != m_dfltBabbitt || m_precipitate != m_dfltPrecipitate
-           || m_silt != m_dfltSilt || m_debris != m_dfltDebris || m_dirt != m_dfltDirt
-           || m_appearance != m_dfltAppearance || m_odor != m_dfltOdor || m_h2oFree != m_dfltH2oFree
-           || m_h2oEmul != m_dfltH2oEmul || m_statusImage != m_dfltStatusImage;
+    return m_values != m_reference || m_statusImage != m_dfltStatusImage;
 }
 
 void Screen::SetValues(const QString &sType, bool toNormal)
 {
     if (sType == Visual) {
-        const QString none = toNormal ? QStringLiteral("NONE") : QString();
-        const QString normal = toNormal ? QStringLiteral("NORML") : QString();
-        m_appearance = normal;
-        m_odor = normal;
-        m_babbitt = none;
-        m_debris = none;
-        m_dirt = none;
-        m_precipitate = none;
-        m_silt = none;
-        m_whiteMetal = none;
+        // The amounts are normal at NONE, appearance and odour at NORML.
+        for (int i = 0; i < VisualFields; ++i)
+            m_values[size_t(i)] = !toNormal ? QString()
+                                  : FieldTable[i].scale == &AmountScale ? QStringLiteral("NONE")
+                                                                         : QStringLiteral("NORML");
     } else {
-        const QString negative = toNormal ? QStringLiteral("NEG") : QString();
-        m_h2oEmul = negative;
-        m_h2oFree = negative;
+        for (int i = VisualFields; i < FieldCount; ++i)
+            m_values[size_t(i)] = toNormal ? QStringLiteral("NEG") : QString();
     }
     m_edited = toNormal;
 }
@@ -212,11 +192,14 @@ void Screen::SetValues(const QString &sType, bool toNormal)
 QString Screen::Get_Field_Status(const QString &sType) const
 {
     bool complete = false;
+    const auto rated = [this](int from, int to) {
+        return std::all_of(m_values.begin() + from, m_values.begin() + to,
+                           [](const QString &value) { return !value.isEmpty(); });
+    };
     if (sType == Visual) {
-        complete = !m_whiteMetal.isEmpty() && !m_babbitt.isEmpty() && !m_precipitate.isEmpty() && !m_silt.isEmpty()
-                   && !m_debris.isEmpty() && !m_dirt.isEmpty() && !m_appearance.isEmpty() && !m_odor.isEmpty();
+        complete = rated(0, VisualFields);
     } else if (sType == Spat) {
-        complete = !m_h2oFree.isEmpty() && !m_h2oEmul.isEmpty();
+        complete = rated(VisualFields, FieldCount);
     } else if (sType == Image) {
         complete = m_statusImage == 0;
     } else {
@@ -263,16 +246,8 @@ void Screen::Get_Current_Results()
             if (const auto value = columnInt16(rs.value(QString::fromUtf16(column))))
                 property = *value;
         };
-        readText(u"APPEARANCE", m_appearance);
-        readText(u"BABBITT", m_babbitt);
-        readText(u"DEBRIS", m_debris);
-        readText(u"DIRT", m_dirt);
-        readText(u"H2O_EMUL", m_h2oEmul);
-        readText(u"H2O_FREE", m_h2oFree);
-        readText(u"ODOR", m_odor);
-        readText(u"PRECIPITATE", m_precipitate);
-        readText(u"SILT", m_silt);
-        readText(u"WHITE_METAL", m_whiteMetal);
+        for (int i = 0; i < FieldCount; ++i)
+            readText(FieldTable[i].column, m_values[size_t(i)]);
         readStatus(u"STATUS_IMAGE", m_statusImage);
         readStatus(u"STATUS_VISUAL", m_statusVisual);
         readStatus(u"STATUS_SPAT", m_statusSpat);
@@ -297,17 +272,14 @@ QString Screen::saveStatement(qint16 vEmpNum) const
     const QString completed = (sv != u"-1" && ss != u"-1" && si != u"-1") ? QStringLiteral("'Y'")
                                                                            : QStringLiteral("'N'");
     const auto r = [](const QString &rating) { return Quote_SQL_Value(trimBlanks(rating), QStringLiteral("null")); };
+    QString ratings;
+    for (int i = 0; i < FieldCount; ++i)
+        ratings += QString::fromUtf16(FieldTable[i].parameter) + QStringLiteral(" = ") + r(m_values[size_t(i)])
+                   + QStringLiteral(", ");
     return QStringLiteral("exec lab.dbo.tgrp_Screen_upd ") + QStringLiteral("@labid = ") + labId
            + QStringLiteral(", ") + QStringLiteral("@saveaction = 'UPDATE', ")
-           + QStringLiteral("@testgroup = 'SCREEN', ") + QStringLiteral("@white_metal = ") + r(m_whiteMetal)
-           + QStringLiteral(", ") + QStringLiteral("@babbitt = ") + r(m_babbitt) + QStringLiteral(", ")
-           + QStringLiteral("@precipitate = ") + r(m_precipitate) + QStringLiteral(", ")
-           + QStringLiteral("@silt = ") + r(m_silt) + QStringLiteral(", ") + QStringLiteral("@debris = ")
-           + r(m_debris) + QStringLiteral(", ") + QStringLiteral("@dirt = ") + r(m_dirt) + QStringLiteral(", ")
-           + QStringLiteral("@appearance = ") + r(m_appearance) + QStringLiteral(", ")
-           + QStringLiteral("@odor = ") + r(m_odor) + QStringLiteral(", ") + QStringLiteral("@h2o_emul = ")
-           + r(m_h2oEmul) + QStringLiteral(", ") + QStringLiteral("@h2o_free = ") + r(m_h2oFree)
-           + QStringLiteral(", ") + QStringLiteral("@completed = ") + completed + QStringLiteral(", ")
+           + QStringLiteral("@testgroup = 'SCREEN', ") + ratings + QStringLiteral("@completed = ") + completed
+           + QStringLiteral(", ")
            + QStringLiteral("@runno = ") + QString::number(Run_no()) + QStringLiteral(", ")
            + QStringLiteral("@status_visual = ") + sv + QStringLiteral(", ") + QStringLiteral("@status_spat = ")
            + ss + QStringLiteral(", ") + QStringLiteral("@status_image = ") + si;
@@ -347,9 +319,7 @@ Outcome Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
     rs.close();
     if (status == u"PENDING")
         status = Done;
-    if (station == u"SPAT" && ss == u"0")
-        status = Done;
-    if (station == u"VISUAL" && sv == u"0")
+    if (StationType::ofName(station).doneOnSave(sv == u"0", ss == u"0"))
         status = Done;
     setStatus(status);
 

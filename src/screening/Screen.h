@@ -1,10 +1,12 @@
 #pragma once
 
-#include "rack/TestRecord.h"
+#include "records/TestRecord.h"
 
 #include "db/Outcome.h"
 
 #include <QString>
+
+#include <array>
 
 namespace sd {
 
@@ -23,51 +25,71 @@ public:
     static const QString OdorScale;
     static const QString WaterScale;
 
+    // The ten rating fields, in the order the save statement sends them;
+    // their keys, result columns, procedure parameters and scales stand in
+    // one table (Screen.cpp). The accessors below read and write them.
+    enum Field {
+        WhiteMetalField,
+        BabbittField,
+        PrecipitateField,
+        SiltField,
+        DebrisField,
+        DirtField,
+        AppearanceField,
+        OdorField,
+        H2oEmulField,
+        H2oFreeField,
+        FieldCount
+    };
+    // The first six and the next two are the visual ratings, the last two
+    // the water ratings.
+    static constexpr int VisualFields = 8;
+
     explicit Screen(Database &db);
 
     QString Insert_Code() const { return m_insertCode; }
     void setInsert_Code(const QString &value) { m_insertCode = value; }
-    QString White_Metal() const { return m_whiteMetal; }
-    void setWhite_Metal(const QString &value) { m_whiteMetal = value; }
-    QString Babbitt() const { return m_babbitt; }
-    void setBabbitt(const QString &value) { m_babbitt = value; }
-    QString Precipitate() const { return m_precipitate; }
-    void setPrecipitate(const QString &value) { m_precipitate = value; }
-    QString Silt() const { return m_silt; }
-    void setSilt(const QString &value) { m_silt = value; }
-    QString Debris() const { return m_debris; }
-    void setDebris(const QString &value) { m_debris = value; }
-    QString Dirt() const { return m_dirt; }
-    void setDirt(const QString &value) { m_dirt = value; }
-    QString Appearance() const { return m_appearance; }
-    void setAppearance(const QString &value) { m_appearance = value; }
-    QString Odor() const { return m_odor; }
-    void setOdor(const QString &value) { m_odor = value; }
-    QString H2O_Free() const { return m_h2oFree; }
-    void setH2O_Free(const QString &value) { m_h2oFree = value; }
-    QString H2O_Emul() const { return m_h2oEmul; }
-    void setH2O_Emul(const QString &value) { m_h2oEmul = value; }
+    QString White_Metal() const { return m_values[WhiteMetalField]; }
+    void setWhite_Metal(const QString &value) { m_values[WhiteMetalField] = value; }
+    QString Babbitt() const { return m_values[BabbittField]; }
+    void setBabbitt(const QString &value) { m_values[BabbittField] = value; }
+    QString Precipitate() const { return m_values[PrecipitateField]; }
+    void setPrecipitate(const QString &value) { m_values[PrecipitateField] = value; }
+    QString Silt() const { return m_values[SiltField]; }
+    void setSilt(const QString &value) { m_values[SiltField] = value; }
+    QString Debris() const { return m_values[DebrisField]; }
+    void setDebris(const QString &value) { m_values[DebrisField] = value; }
+    QString Dirt() const { return m_values[DirtField]; }
+    void setDirt(const QString &value) { m_values[DirtField] = value; }
+    QString Appearance() const { return m_values[AppearanceField]; }
+    void setAppearance(const QString &value) { m_values[AppearanceField] = value; }
+    QString Odor() const { return m_values[OdorField]; }
+    void setOdor(const QString &value) { m_values[OdorField] = value; }
+    QString H2O_Free() const { return m_values[H2oFreeField]; }
+    void setH2O_Free(const QString &value) { m_values[H2oFreeField] = value; }
+    QString H2O_Emul() const { return m_values[H2oEmulField]; }
+    void setH2O_Emul(const QString &value) { m_values[H2oEmulField] = value; }
 
-    QString dflt_Appearance() const { return m_dfltAppearance; }
-    void setdflt_Appearance(const QString &value) { m_dfltAppearance = value; }
-    QString dflt_Babbitt() const { return m_dfltBabbitt; }
-    void setdflt_Babbitt(const QString &value) { m_dfltBabbitt = value; }
-    QString dflt_Debris() const { return m_dfltDebris; }
-    void setdflt_Debris(const QString &value) { m_dfltDebris = value; }
-    QString dflt_Dirt() const { return m_dfltDirt; }
-    void setdflt_Dirt(const QString &value) { m_dfltDirt = value; }
-    QString dflt_H2O_Emul() const { return m_dfltH2oEmul; }
-    void setdflt_H2O_Emul(const QString &value) { m_dfltH2oEmul = value; }
-    QString dflt_H2O_Free() const { return m_dfltH2oFree; }
-    void setdflt_H2O_Free(const QString &value) { m_dfltH2oFree = value; }
-    QString dflt_Odor() const { return m_dfltOdor; }
-    void setdflt_Odor(const QString &value) { m_dfltOdor = value; }
-    QString dflt_Silt() const { return m_dfltSilt; }
-    void setdflt_Silt(const QString &value) { m_dfltSilt = value; }
-    QString dflt_Precipitate() const { return m_dfltPrecipitate; }
-    void setdflt_Precipitate(const QString &value) { m_dfltPrecipitate = value; }
-    QString dflt_White_Metal() const { return m_dfltWhiteMetal; }
-    void setdflt_White_Metal(const QString &value) { m_dfltWhiteMetal = value; }
+    QString dflt_Appearance() const { return m_reference[AppearanceField]; }
+    void setdflt_Appearance(const QString &value) { m_reference[AppearanceField] = value; }
+    QString dflt_Babbitt() const { return m_reference[BabbittField]; }
+    void setdflt_Babbitt(const QString &value) { m_reference[BabbittField] = value; }
+    QString dflt_Debris() const { return m_reference[DebrisField]; }
+    void setdflt_Debris(const QString &value) { m_reference[DebrisField] = value; }
+    QString dflt_Dirt() const { return m_reference[DirtField]; }
+    void setdflt_Dirt(const QString &value) { m_reference[DirtField] = value; }
+    QString dflt_H2O_Emul() const { return m_reference[H2oEmulField]; }
+    void setdflt_H2O_Emul(const QString &value) { m_reference[H2oEmulField] = value; }
+    QString dflt_H2O_Free() const { return m_reference[H2oFreeField]; }
+    void setdflt_H2O_Free(const QString &value) { m_reference[H2oFreeField] = value; }
+    QString dflt_Odor() const { return m_reference[OdorField]; }
+    void setdflt_Odor(const QString &value) { m_reference[OdorField] = value; }
+    QString dflt_Silt() const { return m_reference[SiltField]; }
+    void setdflt_Silt(const QString &value) { m_reference[SiltField] = value; }
+    QString dflt_Precipitate() const { return m_reference[PrecipitateField]; }
+    void setdflt_Precipitate(const QString &value) { m_reference[PrecipitateField] = value; }
+    QString dflt_White_Metal() const { return m_reference[WhiteMetalField]; }
+    void setdflt_White_Metal(const QString &value) { m_reference[WhiteMetalField] = value; }
 
     bool Edited() const { return m_edited; }
     void setEdited(bool value) { m_edited = value; }
@@ -138,33 +160,15 @@ private:
     // nullptr for a key not in the key table.
     QString *fieldOf(const QString &sField, QString *scale = nullptr);
     const QString *fieldOf(const QString &sField, QString *scale = nullptr) const;
-    QString *fieldAt(int index);
     void takeReferenceCopies();
     void takeStatusCopies();
 
     Database &m_db;
 
     QString m_insertCode;
-    QString m_whiteMetal;
-    QString m_babbitt;
-    QString m_precipitate;
-    QString m_silt;
-    QString m_debris;
-    QString m_dirt;
-    QString m_appearance;
-    QString m_odor;
-    QString m_h2oFree;
-    QString m_h2oEmul;
-    QString m_dfltAppearance;
-    QString m_dfltBabbitt;
-    QString m_dfltDebris;
-    QString m_dfltDirt;
-    QString m_dfltH2oEmul;
-    QString m_dfltH2oFree;
-    QString m_dfltOdor;
-    QString m_dfltSilt;
-    QString m_dfltPrecipitate;
-    QString m_dfltWhiteMetal;
+    // The ratings and their reference copies, by Field.
+    std::array<QString, FieldCount> m_values;
+    std::array<QString, FieldCount> m_reference;
     bool m_edited = false;
     QString m_testAction;
     bool m_wasViewed = false;

@@ -1,6 +1,7 @@
 #include "Form_Search.h"
 
 #include "db/SqlText.h"
+#include "rack/RackWork.h"
 #include "db/Values.h"
 #include "shell/Look.h"
 #include "shell/TouchArea.h"
@@ -12,8 +13,6 @@
 namespace sd {
 
 namespace {
-
-constexpr int WorkOrderDigits = 8;
 
 // The keys painted on the window's picture: digits 0 to 9 by their index.
 struct Key
@@ -28,9 +27,10 @@ const Key digitKeys[] = {
 
 } // namespace
 
-Form_Search::Form_Search(StationContext &station, QWidget *parent)
+Form_Search::Form_Search(StationContext &station, RackWork &work, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_station(station)
+    , m_work(work)
 {
     setObjectName(QStringLiteral("Form_Search"));
     setModal(true);
@@ -104,9 +104,14 @@ void Form_Search::showModal()
     // would only hide that.
     if (m_listFailed)
         return;
-    const bool neighbour = strAction == u"PREV" || strAction == u"NEXT";
-    if (m_station.Racks_Found && (neighbour || (strAction == u"FIND" && lst_os->count() == 1))) {
-        chooseAutomatically();
+    // PREV, NEXT and a search with one rack choose without showing.
+    const std::optional<int> place =
+        m_station.Racks_Found ? m_work.queue.chooseWithoutAsking(strAction, m_work.Current_Rack.Rack_Desc(),
+                                                                 m_station.Results_Saved)
+                              : std::nullopt;
+    if (place) {
+        lst_os->setCurrentRow(*place);
+        lbl_getRack_Click();
         return;
     }
     exec();
@@ -115,48 +120,15 @@ void Form_Search::showModal()
 bool Form_Search::Load_Rack_List(const QString &testGroup)
 {
     lst_os->clear();
+    RackQueue &queue = m_work.queue;
+    const bool filled = queue.load(testGroup, m_station.Priority_Filter);
+    m_listFailed = queue.failed();
+    lst_os->addItems(queue.racks());
     // Items counts the racks of this list, also after a refresh.
-    Items = 0;
-    RecordSet rs = m_station.Current_Rack.Get_Samples(trimBlanks(testGroup), m_station.Priority_Filter);
-    m_listFailed = rs.failed();
-    const bool filled = !rs.eof();
-    for (; !rs.eof(); rs.moveNext()) {
-        lst_os->addItem(trimBlanks(textOf(rs.value(QStringLiteral("RACK_DESC")))));
-        ++Items;
-    }
-    rs.close();
+    Items = qint16(queue.racks().size());
     if (lst_os->count() == 1)
         lst_os->setCurrentRow(0);
     return filled;
-}
-
-void Form_Search::chooseAutomatically()
-{
-    if (lst_os->count() == 0)
-        return;
-    lst_os->setCurrentRow(0);
-    if (!m_station.Results_Saved && Find_Neighbour_Rack() != m_station.Current_Rack.Rack_Desc())
-        lst_os->setCurrentRow(intRackIndex);
-    lbl_getRack_Click();
-}
-
-QString Form_Search::Find_Neighbour_Rack()
-{
-    const QString current = m_station.Current_Rack.Rack_Desc();
-    for (int i = 0; i < lst_os->count(); ++i) {
-        if (lst_os->item(i)->text() != current)
-            continue;
-        int neighbour = -1;
-        if (strAction == u"PREV" && i > 0)
-            neighbour = i - 1;
-        else if (strAction == u"NEXT" && i < lst_os->count() - 1)
-            neighbour = i + 1;
-        if (neighbour < 0)
-            break;
-        intRackIndex = qint16(neighbour);
-        return lst_os->item(neighbour)->text();
-    }
-    return current;
 }
 
 void Form_Search::lbl_getRack_Click()
@@ -171,7 +143,7 @@ void Form_Search::lbl_getRack_Click()
 
 void Form_Search::lbl_no_Click(int digit)
 {
-    if (txt_wo->text().size() < WorkOrderDigits)
+    if (txt_wo->text().size() < RackQueue::WorkOrderDigits)
         txt_wo->setText(txt_wo->text() + QString::number(digit));
 }
 
@@ -184,12 +156,11 @@ void Form_Search::lbl_Go_Click()
 {
     if (txt_wo->text().isEmpty())
         return;
-    const QString number = (QStringLiteral("00000000") + txt_wo->text()).right(WorkOrderDigits);
+    const QString number = RackQueue::workOrderNumber(txt_wo->text()).value_or(txt_wo->text());
     txt_wo->setText(number);
-    Rack &rack = m_station.Current_Rack;
-    const QString found = rack.Sample_Found(number, m_station.Current_Test_Group);
+    const QString found = m_work.queue.rackOfSample(number, m_station.Current_Test_Group);
     // The sample on the rack on screen, or on none: the window stays.
-    if (found == rack.Rack_Desc())
+    if (found == m_work.Current_Rack.Rack_Desc())
         return;
     strWo = number;
     bSampleFound = true;
@@ -207,6 +178,11 @@ void Form_Search::lbl_exit_Click()
     strRackDesc.clear();
     intRackIndex = -1;
     reject();
+}
+
+RackChoice Form_Search::choice() const
+{
+    return {strRackDesc, strWo, bSampleFound, Items, ItemCurrent};
 }
 
 } // namespace sd

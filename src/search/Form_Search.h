@@ -3,11 +3,14 @@
 #include <QDialog>
 #include <QString>
 
+#include "rack/RackChoice.h"
+
 class QLineEdit;
 class QListWidget;
 
 namespace sd {
 
+class RackWork;
 class StationContext;
 
 // The window through which the rack screen changes racks: the outstanding
@@ -20,7 +23,7 @@ class Form_Search : public QDialog
     Q_OBJECT
 
 public:
-    Form_Search(StationContext &station, QWidget *parent);
+    Form_Search(StationContext &station, RackWork &work, QWidget *parent);
 
     // Set by the rack screen before showing.
     QString strAction; // "FIND", "PREV" or "NEXT"; "FIND" when empty
@@ -32,6 +35,9 @@ public:
     bool bSampleFound = false;
     qint16 Items = 0;       // racks in the list
     qint16 ItemCurrent = 0; // place of the chosen rack in the list
+
+    // What was chosen, as the rack screen takes it.
+    RackChoice choice() const;
 
     // Loads the list for strAction. A neighbour, or the one rack a search
     // finds, is chosen at once and the window never shows; otherwise it is
@@ -48,10 +54,9 @@ public:
 private:
     void createControls();
     bool Load_Rack_List(const QString &testGroup);
-    QString Find_Neighbour_Rack();
-    void chooseAutomatically();
 
     StationContext &m_station;
+    RackWork &m_work;
     QListWidget *lst_os = nullptr;
     QLineEdit *txt_wo = nullptr;
     // The last reading of the queue failed (the station said why).

@@ -29,7 +29,7 @@ Form_Alert::Form_Alert(StationContext &station, QWidget *parent)
 
 void Form_Alert::showModal()
 {
-    m_station.Hibernate_State = QStringLiteral("IDLE");
+    m_station.Hibernate_State = HibernateState::Idle;
     ui::Set_Font(lbl_Message, QString(), QStringLiteral("Arial"), 14, true, ui::color(m_station.palette.clr_Text));
     lbl_Message->setText(Message);
     exec();
@@ -38,7 +38,7 @@ void Form_Alert::showModal()
 void Form_Alert::done(int result)
 {
     QDialog::done(result);
-    m_station.Hibernate_State = QStringLiteral("ACTIVE");
+    m_station.Hibernate_State = HibernateState::Active;
 }
 
 Form_AlertYesNo::Form_AlertYesNo(StationContext &station, QWidget *parent)

@@ -18,9 +18,9 @@
 namespace sd {
 
 namespace {
-const QString Idle = QStringLiteral("IDLE");
-const QString Active = QStringLiteral("ACTIVE");
-const QString Hibernate = QStringLiteral("HIBERNATE");
+constexpr HibernateState Idle = HibernateState::Idle;
+constexpr HibernateState Active = HibernateState::Active;
+constexpr HibernateState Hibernate = HibernateState::Hibernate;
 } // namespace
 
 Form_Login::Form_Login(StationContext &station, StationWindows &windows, QWidget *parent)
@@ -138,7 +138,7 @@ void Form_Login::cmd_Login_Click()
     }
     if (intInput == -1) {
         qCInfo(lcStation, "login: employee %d at a %s station", m_station.employee.Emp_Num(),
-               qUtf8Printable(m_station.Station_Type));
+               qUtf8Printable(m_station.Station_Type.name()));
         m_windows.startWork();
         hide();
         m_station.Hibernate_State = Active;

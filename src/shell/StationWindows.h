@@ -14,7 +14,9 @@ class Form_Login;
 class Form_Priority;
 class Form_Rack;
 class Form_Search;
-class TestScreen;
+class RackWork;
+class WorkPanel;
+struct RackChoice;
 
 // The station's windows as the windows reach each other: every window is
 // created on first reference, exists at most once, and hiding never
@@ -37,13 +39,19 @@ public:
     virtual Form_Header *existingHeader() = 0;
     // The rack screen, started (its first rack loaded) on first reference.
     virtual Form_Rack &rack() = 0;
-    // The test screen, and the test screen when it exists.
-    virtual TestScreen &testScreen() = 0;
-    virtual TestScreen *existingTestScreen() = 0;
+    // The rack at work, which the rack screen, the work panel and the
+    // search window share.
+    virtual RackWork &work() = 0;
+    // The work panel the station type names, and the panel when it exists.
+    virtual WorkPanel &workPanel() = 0;
+    virtual WorkPanel *existingWorkPanel() = 0;
     // The search window lives for one use: the rack screen unloads it once
     // it has read the choice.
     virtual Form_Search &search() = 0;
     virtual void unloadSearch() = 0;
+    // The search window for `action` ("PREV", "NEXT", "FIND"), shown where
+    // it must be, and its choice; the window is unloaded afterwards.
+    virtual RackChoice chooseRack(const QString &action) = 0;
     virtual Form_Priority &priority() = 0;
 
     // After a login: the work windows are created with their start-up where

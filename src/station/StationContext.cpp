@@ -6,7 +6,6 @@ namespace sd {
 StationContext::StationContext(ConnectionFactory factory)
     : db(std::move(factory), [this](const QString &text) { messageBox.show(text); })
     , employee(db)
-    , Current_Rack(*this)
 {
 }
 

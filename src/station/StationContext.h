@@ -2,10 +2,11 @@
 
 #include "db/Database.h"
 #include "labdb/EmbeddedConnection.h"
-#include "rack/Rack.h"
-#include "shell/Employee.h"
+#include "station/Employee.h"
+#include "station/HibernateState.h"
 #include "station/MessageBox.h"
 #include "station/Palette.h"
+#include "station/StationType.h"
 
 #include <QDateTime>
 #include <QString>
@@ -34,14 +35,10 @@ public:
     Employee employee; // the current employee
     Palette palette;
 
-    Rack Current_Rack; // the rack on screen
-
     QString Current_Test_Group;
     QString Active_Work_Order;
 
-    // "IDLE": nobody works; "ACTIVE": a technician works and the idle clock
-    // runs; "HIBERNATE": the station was left idle and waits for a login.
-    QString Hibernate_State = QStringLiteral("IDLE");
+    HibernateState Hibernate_State;
     QDateTime Last_Activity;
     // The open slot of the rack screen (0-based), -1 when none is open.
     int Selected_Position = -1;
@@ -58,8 +55,8 @@ public:
     // Where the test screen stands, in the rack screen's pixels.
     int Test_Panel_Left = 0;
 
-    // What this station rates: "SPAT", "VISUAL" or "SCREENING".
-    QString Station_Type = QStringLiteral("SPAT");
+    // What this station does, as set; SPAT unless set otherwise.
+    StationType Station_Type = StationType::ofName(QStringLiteral("SPAT"));
     // The cameras of a visual station and the share its bottle pictures are
     // stored on; owned by main() (or the test), null where there are none.
     Camera *camera = nullptr;
@@ -69,6 +66,11 @@ public:
     // Something the technician waits for runs (a capture): the station
     // takes no input and does not hibernate meanwhile.
     bool Busy = false;
+
+    // Bottle scans: the scanner's keys come less than Scan_Gap_Ms apart and
+    // end with Scan_End_Key ("enter" or "tab").
+    int Scan_Gap_Ms = 50;
+    QString Scan_End_Key = QStringLiteral("enter");
 
     // The folder of the station's pictures, with a trailing slash.
     QString Images_Path;

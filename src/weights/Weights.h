@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rack/TestRecord.h"
+#include "records/TestRecord.h"
 
 #include "db/Outcome.h"
 

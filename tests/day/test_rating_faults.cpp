@@ -193,7 +193,7 @@ protected:
     {
         ASSERT_TRUE(temp.isValid());
         share = temp.filePath(QStringLiteral("share"));
-        station.Station_Type = QStringLiteral("VISUAL");
+        station.Station_Type = StationType::ofName(QStringLiteral("VISUAL"));
         station.camera = &camera;
         pictures = std::make_unique<SamplePictures>(share);
         station.samplePictures = pictures.get();
@@ -224,7 +224,7 @@ protected:
     }
     ui::TouchArea *statusLabel() { return control<ui::TouchArea>(QStringLiteral("lbl_Status_Picture")); }
     // The record of slot 7, 826, whose bottle is to be photographed.
-    Screen *record() { return dynamic_cast<Screen *>(station.Current_Rack.Pos(8)->Rec()); }
+    Screen *record() { return dynamic_cast<Screen *>(windows->work().Current_Rack.Pos(8)->Rec()); }
 
     QTemporaryDir temp;
     QString share;

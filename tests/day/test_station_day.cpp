@@ -58,7 +58,7 @@ TEST_F(StationDay, EveryRatingStatusAndRackHoldReachesTheDatabaseAsMade)
 
     // NEXT: the rack goes back, the next one of the queue is taken.
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
-    const QString next = station.Current_Rack.Rack_id();
+    const QString next = windows->work().Current_Rack.Rack_id();
     EXPECT_NE(rackShown(), u"SCR-102");
 
     // FIND by work order: SCR-101 opens with 812's slot.

@@ -1,4 +1,5 @@
 #include "db/Settings.h"
+#include "station/StationType.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,8 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
                          QStringLiteral("camera/bottom=@built in"),
                          QStringLiteral("camera/color=@built in"),
                          QStringLiteral("pictures/share=@built in"),
+                         QStringLiteral("scanner/gap=50@built in"),
+                         QStringLiteral("scanner/end=enter@built in"),
                          QStringLiteral("balance/backend=none@built in"),
                          QStringLiteral("balance/port=@built in"),
                          QStringLiteral("balance/baud=9600@built in"),
@@ -123,7 +126,31 @@ TEST(Settings, StationTypeIsOneOfThreeWhateverItsCase)
         writeFile(station, c.file);
         const Settings settings(station, QString());
         EXPECT_EQ(settings.stationType(), QLatin1String(c.type)) << c.file;
-        EXPECT_EQ(Settings::isStationType(settings.stationType()), c.known) << c.file;
+        EXPECT_EQ(StationType::parse(settings.stationType()).has_value(), c.known) << c.file;
+    }
+}
+
+TEST(Settings, ScannerTimingAndEndKeyFallBackToTheirDefaultsWhenUnusable)
+{
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station.conf");
+    const struct
+    {
+        const char *file;
+        int gap;
+        const char *end;
+        bool problem;
+    } cases[] = {{"", 50, "enter", false},
+                 {"[scanner]\ngap=120\nend=Tab\n", 120, "tab", false},
+                 {"[scanner]\ngap=2\n", 50, "enter", true},
+                 {"[scanner]\ngap=fast\n", 50, "enter", true},
+                 {"[scanner]\nend=space\n", 50, "enter", true}};
+    for (const auto &c : cases) {
+        writeFile(station, c.file);
+        const Settings settings(station, QString());
+        EXPECT_EQ(settings.scannerGap(), c.gap) << c.file;
+        EXPECT_EQ(settings.scannerEndKey(), QLatin1String(c.end)) << c.file;
+        EXPECT_EQ(settings.problems().join(u' ').contains(QStringLiteral("scanner/")), c.problem) << c.file;
     }
 }
 

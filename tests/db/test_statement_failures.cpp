@@ -1,7 +1,9 @@
 // The operations a technician waits for tell a statement that failed from
 // an answer without rows, and show one clear message for the failure.
 
+#include "app/RecordKinds.h"
 #include "batch/Batch.h"
+#include "rack/Rack.h"
 #include "screening/Screen.h"
 #include "weights/Weights.h"
 
@@ -20,6 +22,8 @@ const QString Carried = QStringLiteral("The laboratory database could not carry 
 class StatementFailureTest : public sd::test::FakeStationTest
 {
 protected:
+    Rack rack{station, stationRecords(station)};
+
     StatementFailureTest()
     {
         station.db.setConnection_String(QStringLiteral("DSN=LAB;UID=station;PWD=") + Secret);
@@ -41,16 +45,16 @@ protected:
         return {
             {"login", [this] { return station.employee.Login(QStringLiteral("bench1")).failed(); }},
             {"rack load",
-             [this] { return station.Current_Rack.Rack_Load(QStringLiteral("R1"), QStringLiteral("SCREEN")).failed(); }},
+             [this] { return rack.Rack_Load(QStringLiteral("R1"), QStringLiteral("SCREEN")).failed(); }},
             {"take the rack",
              [this] {
-                 station.Current_Rack.setRack_id(QStringLiteral("17"));
-                 return station.Current_Rack.Rack_Status_Update(QStringLiteral("GET")).failed();
+                 rack.setRack_id(QStringLiteral("17"));
+                 return rack.Rack_Status_Update(QStringLiteral("GET")).failed();
              }},
             {"give the rack back",
              [this] {
-                 station.Current_Rack.setRack_id(QStringLiteral("17"));
-                 return station.Current_Rack.Rack_Status_Update(QStringLiteral("PUT")).failed();
+                 rack.setRack_id(QStringLiteral("17"));
+                 return rack.Rack_Status_Update(QStringLiteral("PUT")).failed();
              }},
             {"save of results",
              [this] {
@@ -74,16 +78,16 @@ protected:
              }},
             {"queue priorities",
              [this] {
-                 return station.Current_Rack.Get_Rack_Priority(QStringLiteral("ZLVMIS"), QStringLiteral("SCREEN"))
+                 return rack.Get_Rack_Priority(QStringLiteral("ZLVMIS"), QStringLiteral("SCREEN"))
                      .failed();
              }},
             {"queue racks",
-             [this] { return station.Current_Rack.Get_Samples(QStringLiteral("SCREEN"), QString()).failed(); }},
+             [this] { return rack.Get_Samples(QStringLiteral("SCREEN"), QString()).failed(); }},
             {"sample search",
              [this] {
-                 station.Current_Rack.setRack_Desc(QStringLiteral("R1"));
+                 rack.setRack_Desc(QStringLiteral("R1"));
                  // The answer is the current rack either way; the message tells.
-                 station.Current_Rack.Sample_Found(QStringLiteral("812"), QStringLiteral("SCREEN"));
+                 rack.Sample_Found(QStringLiteral("812"), QStringLiteral("SCREEN"));
                  return !messages.isEmpty();
              }},
         };

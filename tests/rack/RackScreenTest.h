@@ -38,7 +38,7 @@ protected:
         return rackScreen().findChild<QWidget *>(name)->palette().color(QPalette::WindowText);
     }
     // The screening record of slot k of the rack on screen.
-    Screen *record(int k) { return dynamic_cast<Screen *>(station.Current_Rack.Pos(k + 1)->Rec()); }
+    Screen *record(int k) { return dynamic_cast<Screen *>(windows->work().Current_Rack.Pos(k + 1)->Rec()); }
     // Opens slot k and changes its water rating, as the test screen would.
     void openAndRate(int k, const QString &h2oFree = QStringLiteral("NEG"))
     {

@@ -1,4 +1,5 @@
 #include "rack/ColumnValues.h"
+#include "app/RecordKinds.h"
 #include "rack/Rack.h"
 
 #include "station/StationContext.h"
@@ -81,7 +82,7 @@ protected:
         rack.Rack_Load(QStringLiteral("R1"), QStringLiteral("SCREEN"));
     }
 
-    Rack &rack = station.Current_Rack;
+    Rack rack{station, stationRecords(station)};
 };
 
 void expectEmptySlot(const RackPositions &slot, int k)

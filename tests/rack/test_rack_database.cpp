@@ -1,3 +1,4 @@
+#include "app/RecordKinds.h"
 #include "rack/Rack.h"
 
 #include "db/SqlText.h"
@@ -47,7 +48,7 @@ protected:
                           .arg(sqlTextLiteral(rackDesc)));
     }
 
-    Rack &rack = station.Current_Rack;
+    Rack rack{station, stationRecords(station)};
 };
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(RackScreen, StartUpShowsTheFirstRackOfTheQueueTakenForTheStation)
 TEST_F(RackScreen, EveryControlFitsTheScreenBesideTheTestScreenAndIsFingerSized)
 {
     const QRect screen(QPoint(0, 0), rackScreen().size());
-    const int testScreenLeft = windows->existingTestScreen() ? control(QStringLiteral("Form_Test"))->x() : 0;
+    const int testScreenLeft = windows->existingWorkPanel() ? control(QStringLiteral("Form_Test"))->x() : 0;
     for (const char *name : {"bttn_Nav_0", "bttn_Nav_1", "bttn_Nav_2", "img_Priority", "img_critical", "img_urgent",
                              "img_rush", "img_retest", "img_Exit", "lbl_sample_19", "shp_rackPanel"}) {
         QWidget *widget = rackScreen().findChild<QWidget *>(QLatin1String(name));
@@ -141,7 +141,7 @@ TEST_F(RackScreen, FullRackShowsTargetWeightsAndAScreeningStationItsStatusPictur
 {
     // Log in again at a station that rates everything.
     EXPECT_TRUE(touch(QStringLiteral("img_Login")));
-    station.Station_Type = QStringLiteral("SCREENING");
+    station.Station_Type = StationType::ofName(QStringLiteral("SCREENING"));
     login(QStringLiteral("bench1"));
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));

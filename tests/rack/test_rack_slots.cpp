@@ -28,7 +28,7 @@ TEST_F(RackSlots, EveryPartOfASlotOpensItAndTheHighlightFollowsTheOpenSlot)
     EXPECT_EQ(foreColor(QStringLiteral("lbl_sample_2")), rgb(74, 80, 85));
     EXPECT_EQ(station.Active_Work_Order, u"00000823");
     EXPECT_EQ(station.Active_Sample_Key, u"00000823");
-    EXPECT_FALSE(station.Current_Rack.Pos(3)->isSaved());
+    EXPECT_FALSE(windows->work().Current_Rack.Pos(3)->isSaved());
     EXPECT_TRUE(saveIconShown());
     EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_on.jpg");
     EXPECT_EQ(windows->existingHeader()->statusLine(), QString());
@@ -51,7 +51,7 @@ TEST_F(RackSlots, EveryPartOfASlotOpensItAndTheHighlightFollowsTheOpenSlot)
 
     // A sample the test screen cannot open (its slot lost its status since
     // it was drawn): nothing is open any more, and nothing stays white.
-    station.Current_Rack.Pos(8)->setStatus(QString());
+    windows->work().Current_Rack.Pos(8)->setStatus(QString());
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_7")));
     EXPECT_EQ(station.Selected_Position, -1);
     EXPECT_TRUE(station.Active_Sample_Key.isEmpty());
@@ -75,7 +75,8 @@ TEST_F(RackSlots, ProgressColourFollowsTheStatusPicturesForTheStationType)
     };
     for (const auto &c : cases) {
         station.employee.setStation(QLatin1String(c.station));
-        water->setTag(QLatin1String(c.waterTag));
+        windows->work().setDone(2, RackWork::Water, QLatin1String(c.waterTag) == u"done");
+        EXPECT_EQ(water->Tag(), QLatin1String(c.waterTag)); // drawn from the progress
         rackScreen().lbl_status_update();
         EXPECT_EQ(border(2), c.border) << c.station << " " << c.waterTag;
     }
@@ -304,7 +305,7 @@ TEST_F(TwoStations, TheSecondSeesTheRackHeldByTheFirstAndTakesItOnceItIsGivenBac
     expectAlert(held);
     login(QStringLiteral("bench2"));
     ASSERT_EQ(second.employee.Emp_Num(), 1002);
-    EXPECT_EQ(second.Current_Rack.Rack_Desc(), u"SCR-102");
+    EXPECT_EQ(secondWindows->work().Current_Rack.Rack_Desc(), u"SCR-102");
     expectAlert(held);
     EXPECT_TRUE(touchSecond(QStringLiteral("lbl_sample_2")));
     EXPECT_EQ(second.Selected_Position, -1);

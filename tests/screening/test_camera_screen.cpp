@@ -27,7 +27,7 @@ protected:
         pictures = std::make_unique<SamplePictures>(share);
         station.camera = &camera;
         station.samplePictures = pictures.get();
-        station.Station_Type = QStringLiteral("VISUAL");
+        station.Station_Type = StationType::ofName(QStringLiteral("VISUAL"));
         RackScreenTest::SetUp();
     }
     ~CameraScreenTest() override
@@ -99,7 +99,7 @@ TEST_F(CameraScreenTest, TakePictureStoresBothPicturesAndMarksThePictureDone)
 
 TEST_F(CameraScreenTest, AWorkOrderWithBlanksNamesTheSameFilesForStoringAndShowing)
 {
-    station.Current_Rack.Pos(5)->setSample_Desc(QStringLiteral("  00000824 "));
+    windows->work().Current_Rack.Pos(5)->setSample_Desc(QStringLiteral("  00000824 "));
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_4")));
     takePicture();
     EXPECT_EQ(shareFiles(), (QStringList{QStringLiteral("BTM_00000824_01.jpg"), QStringLiteral("CLR_00000824_01.jpg")}));
@@ -123,7 +123,7 @@ TEST_F(CameraScreenTest, AFailedCaptureChangesNoStatusAndNoFileAndSaysWhy)
          },
          "cannot be written"},
         {"work order leaves the share", [this] {
-             station.Current_Rack.Pos(5)->setSample_Desc(QStringLiteral("../00000824"));
+             windows->work().Current_Rack.Pos(5)->setSample_Desc(QStringLiteral("../00000824"));
          }, "work order"},
     };
     QFile old(share + QStringLiteral("/BTM_00000824_01.jpg"));

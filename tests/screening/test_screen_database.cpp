@@ -1,5 +1,6 @@
 #include "screening/Screen.h"
 
+#include "app/RecordKinds.h"
 #include "rack/Rack.h"
 #include "support/LabDbFixture.h"
 
@@ -51,7 +52,7 @@ protected:
         return screen;
     }
 
-    Rack &rack = station.Current_Rack;
+    Rack rack{station, stationRecords(station)};
 };
 
 QStringList ratingsOf(const Screen &s)

@@ -21,7 +21,7 @@ class TestScreenTest : public RackScreenTest
 protected:
     void SetUp() override
     {
-        station.Station_Type = QStringLiteral("SCREENING");
+        station.Station_Type = StationType::ofName(QStringLiteral("SCREENING"));
         RackScreenTest::SetUp();
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
@@ -141,9 +141,9 @@ TEST_F(TestScreenTest, SavingPutsTheRatingsInTheDatabaseAndClosesADoneSlot)
               QStringList{QStringLiteral("MODER NORML 0.5% -")});
     EXPECT_EQ(stored(806, "silt || ' ' || h2o_free || ' ' || h2o_emul"), QStringList{QStringLiteral("VLITE NEG NEG")});
     // 806 is finished and closes; 801 waits for its picture and water.
-    EXPECT_EQ(station.Current_Rack.Pos(6)->Status(), u"DONE");
+    EXPECT_EQ(windows->work().Current_Rack.Pos(6)->Status(), u"DONE");
     EXPECT_EQ(station.Selected_Position, -1);
-    EXPECT_EQ(station.Current_Rack.Pos(1)->Status(), u"READY");
+    EXPECT_EQ(windows->work().Current_Rack.Pos(1)->Status(), u"READY");
 
     // A fresh station reads the same back.
     StationContext fresh;
@@ -267,7 +267,7 @@ class TestScreenLayout : public StationTest, public ::testing::WithParamInterfac
 
 TEST_P(TestScreenLayout, PanelsFollowTheStationTypeAndStayOnTheScreen)
 {
-    station.Station_Type = QLatin1String(GetParam().type);
+    station.Station_Type = StationType::ofName(QLatin1String(GetParam().type));
     login(QStringLiteral("bench1"));
     auto *test = window->findChild<Form_Test *>(QStringLiteral("Form_Test"));
     ASSERT_NE(test, nullptr);
@@ -348,7 +348,7 @@ TEST_F(StationLogTest, TellsWhatHappenedWithoutPasswordsConnectionsOrRatings)
 
 TEST_F(SpatLayout, WaterPanelTakesThePlaceOfTheVisualPanel)
 {
-    station.Station_Type = QStringLiteral("SPAT");
+    station.Station_Type = StationType::ofName(QStringLiteral("SPAT"));
     login(QStringLiteral("bench1"));
     auto *test = window->findChild<Form_Test *>(QStringLiteral("Form_Test"));
     const auto at = [test](const char *name) { return test->findChild<QWidget *>(QLatin1String(name))->geometry(); };

@@ -67,7 +67,7 @@ TEST_F(SearchWindow, NeighbourIsChosenWithoutShowingTheWindow)
         {"SCR-103", true, "NEXT", "SCR-102", 0},  // right after a save
     };
     for (const auto &c : cases) {
-        station.Current_Rack.setRack_Desc(QLatin1String(c.current));
+        windows->work().Current_Rack.setRack_Desc(QLatin1String(c.current));
         station.Results_Saved = c.resultsSaved;
         show(QLatin1String(c.action));
         EXPECT_EQ(search().strRackDesc, QLatin1String(c.chosen)) << c.current << " " << c.action;

@@ -1,4 +1,4 @@
-#include "shell/Employee.h"
+#include "station/Employee.h"
 
 #include "support/FakeStation.h"
 #include "support/LabDbFixture.h"

@@ -189,7 +189,7 @@ TEST_F(LoginWindow, LogOutGivesTheRackBackAndTheNextLoginStartsAfresh)
     EXPECT_EQ(station.Hibernate_State, u"IDLE");
     EXPECT_EQ(windows->existingHeader(), nullptr);
     EXPECT_TRUE(station.Current_Test_Group.isEmpty());
-    EXPECT_TRUE(station.Current_Rack.Rack_id().isEmpty());
+    EXPECT_TRUE(windows->work().Current_Rack.Rack_id().isEmpty());
 
     login(QStringLiteral("bench3"));
     EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"ines kallio");

@@ -141,8 +141,8 @@ class Dialogs : public sd::test::StationTest
 
 TEST_F(Dialogs, AlertHoldsHibernationOffWhileOpenAndActivatesWhenClosed)
 {
-    for (const char *before : {"IDLE", "ACTIVE", "HIBERNATE"}) {
-        station.Hibernate_State = QLatin1String(before);
+    for (const HibernateState before : {HibernateState::Idle, HibernateState::Active, HibernateState::Hibernate}) {
+        station.Hibernate_State = before;
         windows->alert().Message = QStringLiteral("Rack SCR-101 is held by another station.");
         whenModal(QStringLiteral("Form_Alert"), [this] {
             EXPECT_EQ(station.Hibernate_State, u"IDLE");
@@ -151,11 +151,11 @@ TEST_F(Dialogs, AlertHoldsHibernationOffWhileOpenAndActivatesWhenClosed)
             EXPECT_TRUE(touch(QStringLiteral("lbl_ok")));
         });
         windows->alert().showModal();
-        EXPECT_EQ(station.Hibernate_State, u"ACTIVE") << before;
+        EXPECT_EQ(station.Hibernate_State, u"ACTIVE") << before.text().toStdString();
     }
     // Escape closes it too.
     whenModal(QStringLiteral("Form_Alert"), [this] { QTest::keyClick(&windows->alert(), Qt::Key_Escape); });
-    station.Hibernate_State = QStringLiteral("IDLE");
+    station.Hibernate_State = HibernateState::Idle;
     windows->alert().showModal();
     EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
 }

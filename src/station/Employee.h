@@ -2,6 +2,7 @@
 
 #include "db/Outcome.h"
 #include "db/RecordSet.h"
+#include "station/StationType.h"
 
 #include <QString>
 
@@ -38,6 +39,8 @@ public:
     void setLast_Name(const QString &value) { m_lastName = value; }
     QString Station() const { return m_station; }
     void setStation(const QString &value) { m_station = value; }
+    // What the station named by Station does.
+    StationType stationType() const { return StationType::ofName(m_station); }
 
     // Checks the password against the lab's employees; yes and the record
     // filled when it belongs to one, no for a password that does not (the

@@ -2,24 +2,31 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace sd {
 
-// What the rack screen asks of the test screen, on which the open sample is
-// rated. The registry hands out the station's one test screen.
-class TestScreen
+// The work panel beside the rack screen, on which the open sample is
+// worked: what the rack screen asks of it. Each station kind has its own
+// panel (the rating kinds the test screen); the registry creates the one
+// the station type names, and the rack screen knows no other.
+class WorkPanel
 {
 public:
-    virtual ~TestScreen() = default;
+    virtual ~WorkPanel() = default;
 
-    // Lays the screen out for the station type; called by the rack screen's
+    // The panel as it stands on the screen.
+    virtual QWidget *widget() = 0;
+
+    // Lays the panel out for the station type; called by the rack screen's
     // start-up, then User_Login.
     virtual void Init() = 0;
     virtual void User_Login() = 0;
-    // Empties the rating captions; true.
+    // Empties the result captions; true.
     virtual bool Rack_Refresh(bool bIsStartUp) = 0;
     // Another rack was loaded: the buttons go idle.
     virtual void Rack_OnClick() = 0;
-    // Hides the reference pictures and the sample's pictures.
+    // Hides what the panel shows of the open sample.
     virtual void Quick_Hide() = 0;
     // Whether the sample of slot Index (work order sSampleID, slot status
     // sStatus) can be opened.

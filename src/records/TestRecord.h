@@ -5,10 +5,10 @@
 namespace sd {
 
 // The test record that a rack slot holds in its Rec: a Screen, Weights or
-// PrtCount, chosen by the station when the rack is loaded. The rack model
-// sets the six shared properties right after creating the record; the rack
-// and test screens treat every record as a screening record and use the
-// rating calls, which records without ratings answer with empty results.
+// PrtCount, made by the station's kind when the rack is loaded
+// (RecordMaker). The rack model sets the six shared properties right after
+// creating the record; the rack screen and the work panels use the rating
+// calls, which records without ratings answer with empty results.
 class TestRecord
 {
 public:
