@@ -18,6 +18,7 @@
 #include "search/Form_Priority.h"
 #include "search/Form_Search.h"
 #include "station/StationContext.h"
+#include "weights/Form_Weighing.h"
 
 #include <QApplication>
 
@@ -131,6 +132,12 @@ void WindowRegistry::startRack(qint16 width, qint16 height)
 void WindowRegistry::createWorkPanel()
 {
     switch (m_station.Station_Type.panel()) {
+    case WorkPanelKind::Weight: {
+        auto *panel = new Form_Weighing(m_station, *this, m_work, &m_window);
+        m_workPanel = panel;
+        m_panelWindow = panel;
+        break;
+    }
     case WorkPanelKind::Rating:
     case WorkPanelKind::None: { // a station set up to work always names a panel
         auto *panel = new Form_Test(m_station, *this, m_work, &m_window);
@@ -188,7 +195,8 @@ void WindowRegistry::startWorkWindows()
     // The test screen's start-up: the station type and test group, then the
     // rack screen with the slot boxes it wants.
     m_station.employee.setStation(m_station.Station_Type.name());
-    m_station.Current_Test_Group = m_station.Station_Type.testGroup();
+    m_station.Current_Test_Group =
+        m_station.Station_Type.weighs() ? m_station.Station_Test_Group : m_station.Station_Type.testGroup();
     Form_Header &banner = header();
     // The banner's panel spans the screen.
     banner.Resize_Panel(qint16(m_window.width() * ui::TwipsPerPixel - 240));

@@ -5,6 +5,8 @@
 #include "app/StationWindow.h"
 #include "app/TouchDriver.h"
 #include "app/WindowRegistry.h"
+#include "balance/BalanceFactory.h"
+#include "balance/SimulatedBalance.h"
 #include "camera/CameraFactory.h"
 #include "camera/SamplePictures.h"
 #include "camera/SimulatedCamera.h"
@@ -16,6 +18,7 @@
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
 #include "station/StationContext.h"
+#include "weights/Weights.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -88,9 +91,14 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Print the settings in effect (passwords masked) and exit."));
     const QCommandLineOption stationType(
         QStringLiteral("station"),
-        QStringLiteral("What the station rates: %1 (overrides the setting station/type).")
+        QStringLiteral("What the station does: %1 (overrides the setting station/type).")
             .arg(sd::StationType::settableNames()),
         QStringLiteral("TYPE"));
+    const QCommandLineOption testGroup(
+        QStringLiteral("test-group"),
+        QStringLiteral("The test group a weighing station weighs: %1 (overrides the setting station/test_group).")
+            .arg(sd::Weights::weighedGroupNames()),
+        QStringLiteral("GROUP"));
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the login window has been painted (benchmark)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -103,7 +111,8 @@ int main(int argc, char *argv[])
                             QStringLiteral("Play a technician's steps from FILE on the windows, then exit (tests)."),
                             QStringLiteral("FILE"));
     play.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, config, windowed, stationType, screenshots, printSettings, exitWhenShown, benchLogin, play});
+    parser.addOptions(
+        {demo, config, windowed, stationType, testGroup, screenshots, printSettings, exitWhenShown, benchLogin, play});
     parser.process(app);
 
     sd::StationContext station;
@@ -128,6 +137,16 @@ int main(int argc, char *argv[])
         return 2;
     }
     station.Station_Type = *type;
+    if (type->weighs()) {
+        const QString group = parser.isSet(testGroup) ? parser.value(testGroup).trimmed() : settings.stationTestGroup();
+        if (!sd::Weights::isWeighedGroup(group)) {
+            err << "sampledesk: unknown test group \"" << group
+                << "\": a weighing station's test group (setting station/test_group or --test-group) is "
+                << sd::Weights::weighedGroupNames() << "." << Qt::endl;
+            return 2;
+        }
+        station.Station_Test_Group = group;
+    }
     const QStringList settingsProblems = settings.problems();
     for (const QString &problem : settingsProblems)
         err << "sampledesk: settings: " << problem << Qt::endl;
@@ -155,6 +174,14 @@ int main(int argc, char *argv[])
         camera = sd::makeCamera(settings);
     }
     sd::SamplePictures samplePictures(share);
+    // The balance of a weighing station: the simulated one in the demo
+    // unless the settings name one.
+    std::unique_ptr<sd::Balance> balance;
+    if (station.Station_Type.weighs()) {
+        const bool simulated = parser.isSet(demo) && !settings.balanceBackendSet();
+        balance = simulated ? std::make_unique<sd::SimulatedBalance>() : sd::makeBalance(settings);
+        station.balance = balance.get();
+    }
     station.camera = camera.get();
     station.samplePictures = &samplePictures;
     station.Images_Path = sd::stationImagesFolder();

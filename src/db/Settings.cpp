@@ -20,6 +20,7 @@ const QString BrowserKey = QStringLiteral("documents/browser");
 const QString DocumentsHostKey = QStringLiteral("documents/host");
 const QString PoolingKey = QStringLiteral("database/pooling");
 const QString StationTypeKey = QStringLiteral("station/type");
+const QString StationTestGroupKey = QStringLiteral("station/test_group");
 const QString CameraBackendKey = QStringLiteral("camera/backend");
 const QString BottomCameraKey = QStringLiteral("camera/bottom");
 const QString ColorCameraKey = QStringLiteral("camera/color");
@@ -165,6 +166,7 @@ QList<Settings::InEffect> Settings::inEffect() const
         {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey)},
         {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
         {StationTypeKey, stationType(), originOf(StationTypeKey)},
+        {StationTestGroupKey, stationTestGroup(), originOf(StationTestGroupKey)},
         {CameraBackendKey, cameraBackend(), originOf(CameraBackendKey)},
         {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey)},
         {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
@@ -223,6 +225,11 @@ QString Settings::stationType() const
     return value(StationTypeKey, QStringLiteral("SPAT")).trimmed().toUpper();
 }
 
+QString Settings::stationTestGroup() const
+{
+    return value(StationTestGroupKey).trimmed();
+}
+
 int Settings::scannerGap() const
 {
     bool number = false;
@@ -261,6 +268,11 @@ QString Settings::balanceBackend() const
 {
     const QString backend = value(BalanceBackendKey).trimmed().toLower();
     return backend.isEmpty() ? NoBalanceBackend : backend;
+}
+
+bool Settings::balanceBackendSet() const
+{
+    return m_settings->contains(BalanceBackendKey) || (m_defaults && m_defaults->contains(BalanceBackendKey));
 }
 
 QString Settings::balancePort() const

@@ -40,6 +40,9 @@ public:
     // "VISUAL" (the visual fields and the bottle pictures) or "SCREENING"
     // (both), in upper case; StationType::parse checks it.
     QString stationType() const;
+    // The test group a weighing station weighs (station/test_group), as
+    // set, trimmed; empty when none is set. The weighing station checks it.
+    QString stationTestGroup() const;
 
     // Bottle scans: keys of the barcode scanner come less than this many
     // milliseconds apart (scanner/gap, 50; 5 to 500) and end with this key
@@ -68,6 +71,8 @@ public:
     static inline const QString SicsBalanceBackend = QStringLiteral("sics");
     static inline const QString SimulatedBalanceBackend = QStringLiteral("simulated");
     QString balanceBackend() const;
+    // Whether a settings file names the balance back end.
+    bool balanceBackendSet() const;
     // The balance's serial device, and its speed (8N1; 9600 unless set to
     // a standard rate).
     QString balancePort() const;

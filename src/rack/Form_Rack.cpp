@@ -429,6 +429,12 @@ void Form_Rack::Init_Rack_Position(int Index)
     m_work.setShown(Index, true, doPicture);
 }
 
+void Form_Rack::showSlotResult(int Index, const QString &text)
+{
+    if (Index >= 0 && Index < Slots)
+        lbl_Result[size_t(Index)]->setText(text);
+}
+
 Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, const QString &priority,
                               int runNo) const
 {

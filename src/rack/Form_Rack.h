@@ -49,6 +49,9 @@ public:
     void Resize_Rack();
     void Show_Rack();
     void Init_Rack_Position(int Index);
+    // The result line of slot Index: what the work panel has for its sample
+    // (a weighing station's weight).
+    void showSlotResult(int Index, const QString &text);
     void Reset_Interface();
     // The border or back colour of a slot of that status, priority and run.
     Rgb Position_Color(int Index, bool border, const QString &status, const QString &priority, int runNo) const;

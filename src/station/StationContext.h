@@ -15,6 +15,7 @@
 
 namespace sd {
 
+class Balance;
 class Camera;
 class SamplePictures;
 
@@ -57,6 +58,12 @@ public:
 
     // What this station does, as set; SPAT unless set otherwise.
     StationType Station_Type = StationType::ofName(QStringLiteral("SPAT"));
+    // The test group a weighing station weighs, as set (station/test_group
+    // or --test-group); the rating kinds work SCREEN and ignore it.
+    QString Station_Test_Group;
+    // The balance of a weighing station; owned by main() (or the test),
+    // null where there is none.
+    Balance *balance = nullptr;
     // The cameras of a visual station and the share its bottle pictures are
     // stored on; owned by main() (or the test), null where there are none.
     Camera *camera = nullptr;

@@ -16,8 +16,8 @@ struct Named
 
 // The names in the order of the Name enumeration, Other left out.
 static const Named Names[] = {
-    {u"SPAT", true},    {u"VISUAL", true}, {u"SCREENING", true},      {u"SCREEN", false}, {u"SCALE", false},
-    {u"WEIGH", false}, {u"PC", false},   {u"PARTICLE COUNT", false}, {u"BATCH", false},
+    {u"SPAT", true},    {u"VISUAL", true}, {u"SCREENING", true},      {u"SCREEN", false}, {u"SCALE", true},
+    {u"WEIGH", true}, {u"PC", false},   {u"PARTICLE COUNT", false}, {u"BATCH", false},
 };
 
 StationType StationType::ofName(const QString &name)
@@ -105,7 +105,14 @@ RecordKind StationType::record() const
 
 WorkPanelKind StationType::panel() const
 {
-    return record() == RecordKind::Screen ? WorkPanelKind::Rating : WorkPanelKind::None;
+    switch (record()) {
+    case RecordKind::Screen:
+        return WorkPanelKind::Rating;
+    case RecordKind::Weights:
+        return WorkPanelKind::Weight;
+    default:
+        return WorkPanelKind::None;
+    }
 }
 
 QString StationType::testGroup() const

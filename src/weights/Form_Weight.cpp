@@ -310,17 +310,18 @@ void Form_Weight::lbl_Clear_Click()
     keep(QString(QLatin1String("")));
 }
 
-void Form_Weight::keep(const QString &weight)
+bool Form_Weight::keep(const QString &weight)
 {
     if (!m_record)
-        return;
+        return false;
     const QString notice = Weights::storageNotice(weight);
     if (!m_record->Weight_Assigned(weight))
-        return;
+        return false;
     txt_Entry->clear();
     lbl_Stored->setText(notice);
     showRecord();
     emit weightKept();
+    return true;
 }
 
 void Form_Weight::lbl_Tare_Click()
@@ -346,7 +347,8 @@ void Form_Weight::weightTaken(const BalanceReading &reading)
 {
     showBalanceState();
     say(QStringLiteral("Taken: %1 %2").arg(reading.weight, reading.unit));
-    keep(Weights::fromBalance(reading.weight));
+    if (keep(Weights::fromBalance(reading.weight)))
+        emit takenWeightKept();
 }
 
 } // namespace sd

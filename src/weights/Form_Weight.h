@@ -57,12 +57,14 @@ public:
 signals:
     // The record kept a new weight (typed, taken or cleared).
     void weightKept();
+    // A weight taken from the balance was kept (after weightKept).
+    void takenWeightKept();
 
 private:
     void createControls();
     void connectBalance();
     ui::TouchArea *key(const QString &name, const QString &caption, int pointSize);
-    void keep(const QString &weight);
+    bool keep(const QString &weight);
     void showReading();
     void showBalanceState();
     void showTakeTime();

@@ -64,6 +64,16 @@ QString Weights::tableSuffix(const QString &testGroupUpper)
     return {};
 }
 
+bool Weights::isWeighedGroup(const QString &testGroup)
+{
+    return !tableSuffix(testGroup.toUpper()).isEmpty();
+}
+
+QString Weights::weighedGroupNames()
+{
+    return QStringLiteral("KF, TAN MAN, TAN AUTO, TBN or SPECGRAVITY");
+}
+
 Weights::Reading Weights::readWeight(const QVariant &value)
 {
     using Kind = Reading::Kind;

@@ -71,6 +71,10 @@ public:
     // The result table's suffix of a weighed test group (upper-cased
     // name), empty for any other group.
     static QString tableSuffix(const QString &testGroupUpper);
+    // Whether a test group, in any letter case, is one that is weighed; and
+    // their names as a refusal names them: "KF, TAN MAN, ... or SPECGRAVITY".
+    static bool isWeighedGroup(const QString &testGroup);
+    static QString weighedGroupNames();
 
     QString Rating_Strings(const QString &sType) const override;
     QString Get_Rating_String(const QString &sField) const override;

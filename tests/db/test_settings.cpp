@@ -96,6 +96,7 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
                          QStringLiteral("documents/host=docs.lab.example@station.conf"),
                          QStringLiteral("database/pooling=true@built in"),
                          QStringLiteral("station/type=SPAT@built in"),
+                         QStringLiteral("station/test_group=@built in"),
                          QStringLiteral("camera/backend=qt@built in"),
                          QStringLiteral("camera/bottom=@built in"),
                          QStringLiteral("camera/color=@built in"),

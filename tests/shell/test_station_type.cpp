@@ -13,7 +13,7 @@ TEST(StationType, ParsesTheKindsBuiltTodayAndRefusesTheRest)
         const char *text;
         const char *parsed; // nullptr: refused
     } cases[] = {{"SPAT", "SPAT"},   {" visual ", "VISUAL"}, {"Screening", "SCREENING"}, {"SCREEN", nullptr},
-                 {"SCALE", nullptr}, {"WEIGH", nullptr},     {"PC", nullptr},            {"PARTICLE COUNT", nullptr},
+                 {"SCALE", "SCALE"}, {"weigh ", "WEIGH"},     {"PC", nullptr},            {"PARTICLE COUNT", nullptr},
                  {"BATCH", nullptr}, {"ROBOT", nullptr},     {"", nullptr}};
     for (const auto &c : cases) {
         const std::optional<StationType> type = StationType::parse(QLatin1String(c.text));
@@ -21,7 +21,7 @@ TEST(StationType, ParsesTheKindsBuiltTodayAndRefusesTheRest)
         if (type)
             EXPECT_EQ(type->name(), QLatin1String(c.parsed)) << c.text;
     }
-    EXPECT_EQ(StationType::settableNames(), QStringLiteral("SPAT, VISUAL or SCREENING"));
+    EXPECT_EQ(StationType::settableNames(), QStringLiteral("SPAT, VISUAL, SCREENING, SCALE or WEIGH"));
 }
 
 // What each station name does; names are matched exactly, so a name in
@@ -55,6 +55,7 @@ TEST(StationType, AnswersWhatEachNamedStationDoes)
         EXPECT_EQ(type.record(), c.record) << c.name;
         EXPECT_EQ(type.testGroup(), QLatin1String(c.group)) << c.name;
         EXPECT_EQ(type.panel() == WorkPanelKind::Rating, c.record == RecordKind::Screen) << c.name;
+        EXPECT_EQ(type.panel() == WorkPanelKind::Weight, c.record == RecordKind::Weights) << c.name;
     }
     EXPECT_TRUE(StationType::ofName(QStringLiteral("SCALE")).queuesForWeighing());
     EXPECT_FALSE(StationType::ofName(QStringLiteral("WEIGH")).queuesForWeighing());
