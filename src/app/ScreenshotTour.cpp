@@ -3,6 +3,8 @@
 #include "TouchDriver.h"
 #include "WindowRegistry.h"
 
+#include "balance/Balance.h"
+#include "rack/RackWork.h"
 #include "search/Form_Priority.h"
 #include "station/StationContext.h"
 
@@ -30,6 +32,9 @@ public:
 
 private:
     void visitRackScreen();
+    void visitWeighingStation();
+    // Waits until the balance has settled or taken its weight.
+    void waitForBalance();
     void shot(const QString &name)
     {
         TouchDriver::settle(300);
@@ -133,6 +138,46 @@ void Tour::visitRackScreen()
     shot(QStringLiteral("rack_held"));
 }
 
+void Tour::waitForBalance()
+{
+    const QDeadlineTimer deadline(10000);
+    const auto waiting = [this] {
+        const Balance *balance = m_station.balance;
+        return balance && balance->isConnected() && (balance->isTaking() || !balance->reading().stable);
+    };
+    while (waiting() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The weighing station: its rack, the weight panel of an opened slot on the
+// settled balance, a weight taken (the next slot opens), and a typed weight
+// longer than the database keeps with what will be stored.
+void Tour::visitWeighingStation()
+{
+    shot(QStringLiteral("weigh_rack"));
+    int first = -1;
+    for (int k = 0; k < Rack::SlotsPerRack && first < 0; ++k) {
+        const RackPositions *slot = m_windows.work().Current_Rack.Pos(k + 1);
+        if (slot && !slot->Sample_Desc().isEmpty())
+            first = k;
+    }
+    if (first < 0)
+        return fail(QStringLiteral("the weighing rack holds no sample"));
+    touch(QStringLiteral("lbl_sample_%1").arg(first));
+    waitForBalance();
+    shot(QStringLiteral("weigh_panel"));
+    touch(QStringLiteral("lbl_TakeWeight"));
+    waitForBalance();
+    shot(QStringLiteral("weigh_taken"));
+    for (const char *key : {"lbl_key_0", "lbl_key_point", "lbl_key_8", "lbl_key_7", "lbl_key_6", "lbl_key_5",
+                            "lbl_key_4"})
+        touch(QLatin1String(key));
+    shot(QStringLiteral("weigh_stored_as"));
+    touch(QStringLiteral("lbl_Enter"));
+    touch(QStringLiteral("img_save"));
+    shot(QStringLiteral("weigh_saved"));
+}
+
 bool Tour::run(QString *report)
 {
     QDir().mkpath(m_folder);
@@ -164,8 +209,12 @@ bool Tour::run(QString *report)
     });
     touch(QStringLiteral("cmd_Login"));
     // Without a database there is no rack screen to visit.
-    if (TouchDriver::find(QStringLiteral("Form_Rack")))
-        visitRackScreen();
+    if (TouchDriver::find(QStringLiteral("Form_Rack"))) {
+        if (m_station.Station_Type.weighs())
+            visitWeighingStation();
+        else
+            visitRackScreen();
+    }
 
     // The priority dialog, which no screen offers yet.
     m_driver.whenModal(QStringLiteral("Form_Priority"), [this] {
