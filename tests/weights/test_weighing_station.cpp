@@ -234,3 +234,22 @@ TEST_F(WeighingStation, UnreachableAtTheSaveSaysSoOnceAndSavesOnceBack)
     EXPECT_TRUE(station.Results_Saved);
 }
 
+
+// Logging out with a weight not saved asks first, as at the rating
+// stations; Yes saves it before the station leaves the rack.
+TEST_F(WeighingStation, LeavingWithAnUnsavedWeightAsksAndSaves)
+{
+    start(QStringLiteral("KF"));
+    const QList<int> filled = samples();
+    ASSERT_GE(filled.size(), 1);
+    const QString id = labId(filled[0]);
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_%1").arg(filled[0])));
+    keyIn(QStringLiteral("0.95"));
+    whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
+        EXPECT_EQ(windows->existingHeader()->statusLine(), u"save edited results?");
+        EXPECT_TRUE(touch(QStringLiteral("lbl_Yes")));
+    });
+    EXPECT_TRUE(touch(QStringLiteral("img_Login")));
+    EXPECT_EQ(stored(QStringLiteral("kf"), id), u"0.95");
+    EXPECT_EQ(holderOf(4201), QString()) << "the rack was not given back";
+}
