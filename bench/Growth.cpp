@@ -6,6 +6,7 @@
 #include "db/Settings.h"
 #include "labdb/LabEngine.h"
 #include "labdb/LabGrowth.h"
+#include "app/RecordKinds.h"
 #include "rack/Rack.h"
 #include "screening/Screen.h"
 #include "station/StationContext.h"
@@ -75,7 +76,7 @@ struct Station
                     list.append(screen);
         return list;
     }
-    sd::Rack &rack() { return context.Current_Rack; }
+    sd::Rack &rack() { return m_rack; }
 
     // What the operations answer, to compare the sizes by.
     QString answers()
@@ -91,6 +92,9 @@ struct Station
     QString path;
     sd::StationContext context;
     QStringList shown;
+
+private:
+    sd::Rack m_rack{context, sd::stationRecords(context)};
 };
 
 QString ms(double value)
