@@ -3,6 +3,8 @@
 
 #include "EmbeddedConnection.h"
 #include "LabEngine.h"
+#include "ServerLab.h"
+#include "labdb_server.h"
 
 #include "db/Settings.h"
 
@@ -31,6 +33,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    // A PostgreSQL connection in place of the file: the server's commands.
+    if (args.size() >= 2 && sd::labdb::ServerLab::isServerTarget(args[1]))
+        return sd::labdb::serverCommand(args);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
