@@ -4,11 +4,15 @@
 -- through procedures, changes no schema and never reads a password hash.
 -- Stations log in as a role of their own that is a member of this one:
 --   create role bench_station login password '...' in role sampledesk_station;
+-- The role is the server's, shared by its lab databases; two databases set
+-- up at once may both find it missing.
 do $$
 begin
     if not exists (select 1 from pg_roles where rolname = 'sampledesk_station') then
         create role sampledesk_station nologin;
     end if;
+exception when duplicate_object or unique_violation then
+    null;
 end $$;
 
 do $$
