@@ -262,9 +262,42 @@ EngineResult ServerLab::runProcedure(const ProcedureCall &call)
         return result;
     }
 
-    // The function's name comes from the routine table, quoted all the same.
-    const QByteArray schema = key.section(u'.', 0, 0).toUtf8();
-    const QByteArray name = routine->displayName.toUtf8();
+    if (key == QLatin1String("lab.validate_password"))
+        return validatePassword(*values);
+    return callFunction(key.section(u'.', 0, 0), routine->displayName, *values, call.name);
+}
+
+EngineResult ServerLab::validatePassword(const BoundValues &values)
+{
+    // The parameters: @source, @UserPassword, @labcode. The password is
+    // compared here with the hashes of the lab's active employees.
+    EngineResult result = callFunction(QStringLiteral("lab"), QStringLiteral("validate_password_candidates"),
+                                       {values.at(2)}, QStringLiteral("lab.dbo.validate_password"));
+    if (result.failed)
+        return result;
+    const qsizetype hashColumn = result.columns.indexOf(QLatin1String("password_hash"));
+    const QString password = values.at(1).second.toString();
+    QList<QVariantList> match;
+    for (QVariantList &row : result.rows) {
+        if (!isNull(values.at(1).second) && passwordMatches(row.at(hashColumn).toString().toUtf8(), password)) {
+            row.removeAt(hashColumn);
+            match.append(row);
+            break;
+        }
+    }
+    result.rows = match;
+    result.columns.removeAt(hashColumn);
+    result.columnIndex = std::make_shared<const ColumnIndex>(result.columns);
+    return result;
+}
+
+EngineResult ServerLab::callFunction(const QString &schemaName, const QString &functionName,
+                                     const BoundValues &values, const QString &calledAs)
+{
+    EngineResult result;
+    // The function's name is the program's own, quoted all the same.
+    const QByteArray schema = schemaName.toUtf8();
+    const QByteArray name = functionName.toUtf8();
     char *quotedSchema = PQescapeIdentifier(m_conn, schema.constData(), schema.size());
     char *quotedName = PQescapeIdentifier(m_conn, name.constData(), name.size());
     QByteArray text = QByteArray("select * from ") + quotedSchema + '.' + quotedName + '(';
@@ -272,20 +305,20 @@ EngineResult ServerLab::runProcedure(const ProcedureCall &call)
     PQfreemem(quotedName);
     QList<QByteArray> texts;
     QList<const char *> pointers;
-    for (qsizetype i = 0; i < values->size(); ++i) {
+    for (qsizetype i = 0; i < values.size(); ++i) {
         text += (i > 0 ? ", $" : "$") + QByteArray::number(i + 1);
-        const QVariant &value = values->at(i).second;
+        const QVariant &value = values.at(i).second;
         texts.append(isNull(value) ? QByteArray() : parameterText(value));
     }
     text += ')';
-    for (qsizetype i = 0; i < values->size(); ++i)
-        pointers.append(isNull(values->at(i).second) ? nullptr : texts[i].constData());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        pointers.append(isNull(values.at(i).second) ? nullptr : texts[i].constData());
 
     const Result answer(PQexecParams(m_conn, text.constData(), int(pointers.size()), nullptr, pointers.constData(),
                                      nullptr, nullptr, 0));
     if (PQresultStatus(answer.get()) != PGRES_TUPLES_OK) {
         result.failed = true;
-        result.messages.append(PQstatus(m_conn) == CONNECTION_OK ? serverMessage(answer.get(), call.name)
+        result.messages.append(PQstatus(m_conn) == CONNECTION_OK ? serverMessage(answer.get(), calledAs)
                                                                  : unreachable());
         return result;
     }

@@ -45,6 +45,11 @@ public:
 
 private:
     EngineResult runProcedure(const ProcedureCall &call);
+    EngineResult validatePassword(const BoundValues &values);
+    // `select * from schema.function($1, ...)` with `values` bound in order;
+    // `calledAs` is the procedure's name as the station wrote it.
+    EngineResult callFunction(const QString &schema, const QString &function, const BoundValues &values,
+                              const QString &calledAs);
 
     pg_conn *m_conn = nullptr;
 };

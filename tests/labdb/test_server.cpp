@@ -26,6 +26,7 @@ const QStringList Ported = {
     QStringLiteral("labrack.outstanding_racks"),     QStringLiteral("labrack.get_rack_priority"),
     QStringLiteral("labrack.outstanding_racktests"), QStringLiteral("labrack.rack_acquisition_upd"),
     QStringLiteral("lab.tgrp_query"),                QStringLiteral("lab.tgrp_screen_upd"),
+    QStringLiteral("lab.validate_password"),
 };
 
 bool ported(const QString &sql)
@@ -128,6 +129,13 @@ TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
     // server's constraint as SQL Server's number.
     cases += {
         QStringLiteral("exec labrack.dbo.no_such_procedure 1"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', @labcode = 'zlvmis'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench9', @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'other1', @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'gone1', @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = null, @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @labcode = 'ZLVMIS'"),
         QStringLiteral("exec labrack.dbo.outstanding_racks 'ZLVMIS', null, null, null, null, 0, null, 9"),
         QStringLiteral("exec labrack.dbo.outstanding_racks @lab_code = 'ZLVMIS', @shelf = 1"),
         QStringLiteral("exec labrack.dbo.outstanding_racks @test_group = 'SCREEN'"),
