@@ -26,7 +26,8 @@ const QStringList Ported = {
     QStringLiteral("labrack.outstanding_racks"),     QStringLiteral("labrack.get_rack_priority"),
     QStringLiteral("labrack.outstanding_racktests"), QStringLiteral("labrack.rack_acquisition_upd"),
     QStringLiteral("lab.tgrp_query"),                QStringLiteral("lab.tgrp_screen_upd"),
-    QStringLiteral("lab.validate_password"),
+    QStringLiteral("lab.validate_password"),         QStringLiteral("labrack.get_racksample"),
+    QStringLiteral("labrack.get_batchracks_available"), QStringLiteral("labrack.get_batch_samples"),
 };
 
 bool ported(const QString &sql)
@@ -154,6 +155,18 @@ TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
         QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1005, 'SPAT', 'GET'"),
         QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'TAKE'"),
         QStringLiteral("exec labrack.dbo.outstanding_rackTests @rack_desc = 'scr-105 ', @test_group = 'screen'"),
+        QStringLiteral("exec labrack.dbo.Get_RackSample @lab_number = '823', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.Get_RackSample @lab_id = 507, @lab_code = 'ZLVMIS', @weight_required = 1, "
+                       "@showWeighed = 0"),
+        QStringLiteral("exec labrack.dbo.Get_RackSample @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.get_BatchRacks_Available 'KF01', 'KF'"),
+        QStringLiteral("exec labrack.dbo.get_BatchRacks_Available 'KF01', 'TBN'"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 7"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 99"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'KF01', "
+                       "@test_group = 'KF'"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'TANA1', "
+                       "@test_group = 'TAN AUTO'"),
     };
     ServerDatabase db;
     ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
