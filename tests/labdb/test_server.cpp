@@ -28,6 +28,7 @@ const QStringList Ported = {
     QStringLiteral("lab.tgrp_query"),                QStringLiteral("lab.tgrp_screen_upd"),
     QStringLiteral("lab.validate_password"),         QStringLiteral("labrack.get_racksample"),
     QStringLiteral("labrack.get_batchracks_available"), QStringLiteral("labrack.get_batch_samples"),
+    QStringLiteral("lab.labtrack_testaction"),       QStringLiteral("lab.labtrack_inserttest"),
 };
 
 bool ported(const QString &sql)
@@ -156,6 +157,28 @@ TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
         QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'TAKE'"),
         QStringLiteral("exec labrack.dbo.outstanding_rackTests @rack_desc = 'scr-105 ', @test_group = 'screen'"),
         QStringLiteral("exec labrack.dbo.Get_RackSample @lab_number = '823', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 804, @empnum = 1001, @testgrp = 'SCREEN', "
+                       "@testAction = 'cancel'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '805', @empnum = 1001, @labcode = 'ZLVMIS', "
+                       "@testgrp = 'SCREEN', @testAction = 'RERUN'"),
+        QStringLiteral("exec lab.dbo.tgrp_query @testgroup = 'SCREEN', @labid = 805, @labcode = 'ZLVMIS', "
+                       "@histories = 'Y'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 821, @empnum = 1001, @testgrp = 'SCREEN', "
+                       "@testAction = 'CANCEL'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 806, @empnum = 1001, @testgrp = 'SCREEN', "
+                       "@testAction = 'SKIP'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '999', @empnum = 1001, @labcode = 'ZLVMIS', "
+                       "@testgrp = 'SCREEN', @testAction = 'CANCEL'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @empnum = 1001, @testgrp = 'SCREEN', @testAction = 'CANCEL'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '591', @labcode = 'ZLVMIS', @testgrp = 'kf', "
+                       "@return_status = 'Y'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '591', @labcode = 'ZLVMIS', @testgrp = 'KF'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '821', @labcode = 'ZLVMIS', "
+                       "@testgrp = 'SCREEN', @class = 'redo'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '821', @labcode = 'ZLVMIS', @testgrp = 'XX'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '821', @labcode = 'QRTNEX', "
+                       "@testgrp = 'SCREEN'"),
+        QStringLiteral("exec labrack.dbo.outstanding_racks @lab_code = 'ZLVMIS', @test_group = 'SCREEN'"),
         QStringLiteral("exec labrack.dbo.Get_RackSample @lab_id = 507, @lab_code = 'ZLVMIS', @weight_required = 1, "
                        "@showWeighed = 0"),
         QStringLiteral("exec labrack.dbo.Get_RackSample @lab_code = 'ZLVMIS'"),
