@@ -29,6 +29,7 @@ const QStringList Ported = {
     QStringLiteral("lab.validate_password"),         QStringLiteral("labrack.get_racksample"),
     QStringLiteral("labrack.get_batchracks_available"), QStringLiteral("labrack.get_batch_samples"),
     QStringLiteral("lab.labtrack_testaction"),       QStringLiteral("lab.labtrack_inserttest"),
+    QStringLiteral("labrack.set_batch_closed"),      QStringLiteral("labrack.set_batch_sample_del"),
 };
 
 bool ported(const QString &sql)
@@ -185,6 +186,16 @@ TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
         QStringLiteral("exec labrack.dbo.get_BatchRacks_Available 'KF01', 'KF'"),
         QStringLiteral("exec labrack.dbo.get_BatchRacks_Available 'KF01', 'TBN'"),
         QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 7"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 3"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 9"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 6, @position = 1"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 99, @position = 1"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = null, @position = null"),
+        QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 99, @file_name = 'x.txt'"),
+        QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 6, @file_name = 'x.txt'"),
+        QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 7, @file_name = ' '"),
+        QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 7, @file_name = ' KF01-0007.txt '"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 1"),
         QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 99"),
         QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'KF01', "
                        "@test_group = 'KF'"),
