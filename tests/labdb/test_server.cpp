@@ -30,6 +30,7 @@ const QStringList Ported = {
     QStringLiteral("labrack.get_batchracks_available"), QStringLiteral("labrack.get_batch_samples"),
     QStringLiteral("lab.labtrack_testaction"),       QStringLiteral("lab.labtrack_inserttest"),
     QStringLiteral("labrack.set_batch_closed"),      QStringLiteral("labrack.set_batch_sample_del"),
+    QStringLiteral("labrack.set_batch_samples"),
 };
 
 bool ported(const QString &sql)
@@ -185,6 +186,33 @@ TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
         QStringLiteral("exec labrack.dbo.Get_RackSample @lab_code = 'ZLVMIS'"),
         QStringLiteral("exec labrack.dbo.get_BatchRacks_Available 'KF01', 'KF'"),
         QStringLiteral("exec labrack.dbo.get_BatchRacks_Available 'KF01', 'TBN'"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 7"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',,00000504,00000505,,', "
+                       "@sample_type = ',BLANK,SAMPLE,SAMPLE,,', @weight = ',,1.5,2,,', @emp_num = ',,1003,1003,,', "
+                       "@instrument_id = 'kf01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'KF01', "
+                       "@test_group = 'KF'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',,', @instrument_id = 'KF01', "
+                       "@test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',', @instrument_id = 'KF01', "
+                       "@test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',00000506,,', @instrument_id = 'KF01', "
+                       "@test_group = 'TBN', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 77, @sample_id = ',,', "
+                       "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 6, @sample_id = ',,', "
+                       "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @sample_id = ',,', "
+                       "@instrument_id = 'TANA1', @test_group = 'TAN AUTO', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @sample_id = ',00000812,,', "
+                       "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @sample_id = ',00000501,00000501,,', "
+                       "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @sample_id = ',00000506,,', "
+                       "@weight = ',1.2x,,', @instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @batch_name = 'Renamed', "
+                       "@sample_id = ',00000506,,', @weight = ',1.25,,', @instrument_id = 'KF01', @test_group = 'KF', "
+                       "@lab_code = 'ZLVMIS'"),
         QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 7"),
         QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 3"),
         QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 9"),
