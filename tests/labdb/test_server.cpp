@@ -30,7 +30,7 @@ const QStringList Ported = {
     QStringLiteral("labrack.get_batchracks_available"), QStringLiteral("labrack.get_batch_samples"),
     QStringLiteral("lab.labtrack_testaction"),       QStringLiteral("lab.labtrack_inserttest"),
     QStringLiteral("labrack.set_batch_closed"),      QStringLiteral("labrack.set_batch_sample_del"),
-    QStringLiteral("labrack.set_batch_samples"),
+    QStringLiteral("labrack.set_batch_samples"),     QStringLiteral("lab.import_pc002"),
 };
 
 bool ported(const QString &sql)
@@ -159,6 +159,22 @@ TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
         QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'TAKE'"),
         QStringLiteral("exec labrack.dbo.outstanding_rackTests @rack_desc = 'scr-105 ', @test_group = 'screen'"),
         QStringLiteral("exec labrack.dbo.Get_RackSample @lab_number = '823', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '601', @instrumentid = 'pc002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = ' 10 ', @pc2m = '15230', @pc5m = ' 4120', @pc15m = '', @empnum = 1003"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '602', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '1.2.3', @factorVolume = 2.5, @pc2m = '7', @test = 'Y'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '603', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '1.2.3', @factorVolume = 2.5, @pc2m = '7'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'KF01', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '10'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '10', @pc5m = '12x'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '0'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = ''"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '606', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '10'"),
         QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 804, @empnum = 1001, @testgrp = 'SCREEN', "
                        "@testAction = 'cancel'"),
         QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '805', @empnum = 1001, @labcode = 'ZLVMIS', "
