@@ -18,15 +18,22 @@ QString cell(const QVariant &value)
     return value.isValid() ? value.toString() : QStringLiteral("NULL");
 }
 
-// The target as it may be shown: a URL's password is left out.
+// The target as it may be shown: a password, in a URL or as a key, is left
+// out.
 QString shown(const QString &target)
 {
-    static const QRegularExpression password(QStringLiteral("(://[^:@/]*):[^@/]*@"));
+    static const QRegularExpression urlPassword(QStringLiteral("(://[^:@/]*):[^@/]*@"));
+    static const QRegularExpression keyPassword(QStringLiteral("\\bpassword\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S*)"));
     QString text = target;
-    return text.replace(password, QStringLiteral("\\1@"));
+    return text.replace(urlPassword, QStringLiteral("\\1@")).replace(keyPassword, QString()).simplified();
 }
 
 } // namespace
+
+bool namesServer(const QString &target)
+{
+    return ServerLab::isServerTarget(target);
+}
 
 int serverCommand(const QStringList &args)
 {
