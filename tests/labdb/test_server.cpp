@@ -347,6 +347,33 @@ TEST(LabDbServer, ARackHeldInAnOpenTakeIsRefusedToTheNextStationNamingTheHolder)
         QStringLiteral("Rack SCR-101 is in use by Mara Ostrova at SPAT since ")));
 }
 
+TEST(LabDbServer, AStatementStopsAtTheQueryTimeOutWithTheTimeOutError)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    ServerDatabase db;
+    ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
+    PGconn *holder = PQconnectdb(db.conninfo().toUtf8().constData());
+    ASSERT_EQ(sqlState(holder, "begin"), QString());
+    ASSERT_EQ(sqlState(holder, "select 1 from labrack.racks where rack_id = 4101 for update"), QString());
+
+    labdb::ServerLab lab;
+    ProviderMessages errors;
+    ASSERT_TRUE(lab.open(db.conninfo(), 1, errors));
+    const labdb::EngineResult result =
+        lab.execute(QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'GET'"));
+    EXPECT_TRUE(result.failed);
+    ASSERT_EQ(result.messages.size(), 1);
+    EXPECT_EQ(result.messages[0].number, -2);
+    EXPECT_EQ(result.messages[0].sqlState, QStringLiteral("HYT00"));
+    sqlState(holder, "rollback");
+    PQfinish(holder);
+
+    // Stopped, it changed nothing: the rack is still free for the next take.
+    const labdb::EngineResult next =
+        lab.execute(QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1003, 'KF', 'GET'"));
+    EXPECT_EQ(columnValues(next, QStringLiteral("ERROR")), QStringList{QStringLiteral("0")});
+}
+
 TEST(LabDbServer, AnUnreachableServerIsOneClearMessage)
 {
     EXPECT_TRUE(labdb::ServerLab::isServerTarget(QStringLiteral("postgresql://station@lab-db/lab")));
