@@ -218,7 +218,7 @@ bool ServerLab::open(const QString &conninfo, int queryTimeoutSeconds, ProviderM
     errors.append({4060,
                    QStringLiteral("Cannot open database \"%1\" requested by the login. The server cannot be "
                                   "reached (%2).")
-                       .arg(QString::fromUtf8(PQdb(m_conn)), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+                       .arg(QString::fromUtf8(PQdb(m_conn)), QString::fromUtf8(PQerrorMessage(m_conn)).simplified()),
                    QStringLiteral("08004")});
     PQfinish(m_conn);
     m_conn = nullptr;
