@@ -6,6 +6,7 @@
 #include "LabGrowth.h"
 
 #include "db/Settings.h"
+#include "labdb_server.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    // A PostgreSQL connection in place of the file: the server's commands.
+    if (args.size() >= 2 && sd::labdb::namesServer(args[1]))
+        return sd::labdb::serverCommand(args);
     QTextStream out(stdout);
     QTextStream err(stderr);
 

@@ -1,0 +1,338 @@
+#include "ServerLab.h"
+
+#include "PasswordHash.h"
+#include "Routines.h"
+#include "ServerErrors.h"
+
+#include "db/Values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace sd::labdb {
+
+namespace {
+
+const QString State = QStringLiteral("42000");
+
+// Type numbers of PostgreSQL's built-in types that do not answer as text.
+constexpr Oid Int8 = 20, Int2 = 21, Int4 = 23, Float4 = 700, Float8 = 701, Numeric = 1700;
+
+struct ResultDeleter
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+QString field(const PGresult *result, int code)
+{
+    return QString::fromUtf8(PQresultErrorField(result, code));
+}
+
+ProviderMessage unreachable()
+{
+    return {4060, QStringLiteral("Cannot open database \"lab\" requested by the login. The server cannot be reached."),
+            QStringLiteral("08004")};
+}
+
+// A failed call as the provider message SQL Server would give. A procedure's
+// own error (lab.raise_error) carries its number in the error's detail.
+ProviderMessage serverMessage(const PGresult *result, const QString &procedure)
+{
+    const QString sqlState = field(result, PG_DIAG_SQLSTATE);
+    const QString primary = field(result, PG_DIAG_MESSAGE_PRIMARY);
+    const QString detail = field(result, PG_DIAG_MESSAGE_DETAIL);
+    static const QRegularExpression raised(QStringLiteral("^sampledesk:(-?\\d+)$"));
+    if (const auto m = raised.match(detail); m.hasMatch())
+        return {m.captured(1).toInt(), primary, State};
+    const QString integrity = QStringLiteral("23000");
+    if (sqlState == QLatin1String("42883"))
+        return {2812, QStringLiteral("Could not find stored procedure '%1'.").arg(procedure), State};
+    if (sqlState == QLatin1String("57014"))
+        return queryTimeoutError();
+    if (sqlState == QLatin1String("23514"))
+        return {547,
+                QStringLiteral("The statement conflicted with the CHECK constraint \"%1\".")
+                    .arg(field(result, PG_DIAG_CONSTRAINT_NAME)),
+                integrity};
+    if (sqlState == QLatin1String("23503"))
+        return {547, QStringLiteral("The statement conflicted with a FOREIGN KEY constraint."), integrity};
+    if (sqlState == QLatin1String("23505"))
+        return {2627, QStringLiteral("Violation of UNIQUE KEY constraint. Cannot insert duplicate key (%1).")
+                          .arg(field(result, PG_DIAG_CONSTRAINT_NAME)),
+                integrity};
+    if (sqlState == QLatin1String("23502"))
+        return {515,
+                QStringLiteral("Cannot insert the value NULL into column '%1'; column does not allow nulls.")
+                    .arg(field(result, PG_DIAG_COLUMN_NAME)),
+                integrity};
+    if (sqlState == QLatin1String("22P02"))
+        return {8114, QStringLiteral("Error converting data type varchar to numeric."), State};
+    if (sqlState == QLatin1String("40P01") || sqlState == QLatin1String("55P03"))
+        return {1222, QStringLiteral("Lock request time out period exceeded."), QStringLiteral("HYT00")};
+    if (sqlState.startsWith(QLatin1String("08")))
+        return unreachable();
+    return {50000, primary, State};
+}
+
+QVariant cellValue(const PGresult *result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return {};
+    const QString text = QString::fromUtf8(PQgetvalue(result, row, column));
+    switch (PQftype(result, column)) {
+    case Int2:
+    case Int4:
+    case Int8:
+        return QVariant(text.toLongLong());
+    case Float4:
+    case Float8:
+    case Numeric:
+        return QVariant(text.toDouble());
+    default:
+        return QVariant(text);
+    }
+}
+
+// A bound value as the text libpq sends; the server converts it to the
+// function's parameter type.
+QByteArray parameterText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    return value.toString().toUtf8();
+}
+
+bool ok(const PGresult *result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// Runs the SQL files of a resource folder in name order.
+bool runScripts(PGconn *conn, const QString &folder, QString *error)
+{
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1").arg(file);
+            return false;
+        }
+        const Result result(PQexec(conn, f.readAll().constData()));
+        if (!ok(result.get())) {
+            *error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The demo's passwords, stored as Argon2id hashes made here, each bound as
+// a parameter.
+bool hashDemoPasswords(PGconn *conn, QString *error)
+{
+    const Result passwords(PQexec(conn, "select emp_num, password from demo_passwords order by emp_num"));
+    if (!ok(passwords.get())) {
+        *error = QString::fromUtf8(PQresultErrorMessage(passwords.get())).trimmed();
+        return false;
+    }
+    for (int row = 0; row < PQntuples(passwords.get()); ++row) {
+        const QByteArray hash = hashPassword(QString::fromUtf8(PQgetvalue(passwords.get(), row, 1)));
+        const char *values[] = {hash.constData(), PQgetvalue(passwords.get(), row, 0)};
+        const Result update(PQexecParams(conn, "update peldram.employees set password_hash = $1 where emp_num = $2",
+                                         2, nullptr, values, nullptr, nullptr, 0));
+        if (hash.isEmpty() || !ok(update.get())) {
+            *error = QStringLiteral("cannot store the demo passwords");
+            return false;
+        }
+    }
+    const Result drop(PQexec(conn, "drop table demo_passwords"));
+    return ok(drop.get());
+}
+
+} // namespace
+
+ServerLab::~ServerLab()
+{
+    PQfinish(m_conn);
+}
+
+bool ServerLab::isServerTarget(const QString &target)
+{
+    static const QRegularExpression keyValue(
+        QStringLiteral("^\\s*(host|hostaddr|port|dbname|user|service)\\s*="));
+    return target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://"))
+           || keyValue.match(target).hasMatch();
+}
+
+bool ServerLab::create(const QString &conninfo, QString *error)
+{
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    const auto finish = qScopeGuard([conn] { PQfinish(conn); });
+    if (PQstatus(conn) != CONNECTION_OK) {
+        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        return false;
+    }
+    const Result existing(PQexec(conn, "select 1 from pg_namespace where nspname = 'lab'"));
+    if (ok(existing.get()) && PQntuples(existing.get()) > 0) {
+        *error = QStringLiteral("database %1 already holds a lab database").arg(QString::fromUtf8(PQdb(conn)));
+        return false;
+    }
+    const Result begin(PQexec(conn, "begin"));
+    QString why;
+    const bool built = ok(begin.get()) && runScripts(conn, QStringLiteral(":/labdb/pg/schema"), &why)
+                       && runScripts(conn, QStringLiteral(":/labdb/pg/routines"), &why)
+                       && runScripts(conn, QStringLiteral(":/labdb/pg/rights"), &why)
+                       && runScripts(conn, QStringLiteral(":/labdb/pg/demo"), &why)
+                       && hashDemoPasswords(conn, &why);
+    const Result end(PQexec(conn, built ? "commit" : "rollback"));
+    if (!built || !ok(end.get())) {
+        *error = QStringLiteral("cannot create the lab database in %1: %2")
+                     .arg(QString::fromUtf8(PQdb(conn)),
+                          why.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : why);
+        return false;
+    }
+    return true;
+}
+
+bool ServerLab::open(const QString &conninfo, int queryTimeoutSeconds, ProviderMessages &errors)
+{
+    PQfinish(m_conn);
+    m_conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(m_conn) == CONNECTION_OK) {
+        const QByteArray timeout = QByteArray::number(qMax(0, queryTimeoutSeconds) * 1000);
+        const char *values[] = {timeout.constData()};
+        const Result set(PQexecParams(m_conn, "select set_config('statement_timeout', $1, false)", 1, nullptr,
+                                      values, nullptr, nullptr, 0));
+        if (ok(set.get()))
+            return true;
+    }
+    // libpq's own words name the host and port, never the password.
+    errors.append({4060,
+                   QStringLiteral("Cannot open database \"%1\" requested by the login. The server cannot be "
+                                  "reached (%2).")
+                       .arg(QString::fromUtf8(PQdb(m_conn)), QString::fromUtf8(PQerrorMessage(m_conn)).simplified()),
+                   QStringLiteral("08004")});
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    return false;
+}
+
+EngineResult ServerLab::execute(const QString &sql)
+{
+    const ParsedStatement parsed = parseStatement(sql);
+    if (parsed.kind == ParsedStatement::Kind::Procedure)
+        return runProcedure(parsed.call);
+    EngineResult result;
+    result.failed = true;
+    if (parsed.kind == ParsedStatement::Kind::Invalid)
+        result.messages = parsed.errors;
+    else
+        result.messages.append({50000, QStringLiteral("A plain select or update is not sent to a lab database "
+                                                      "on a server yet; call a procedure."),
+                                State});
+    return result;
+}
+
+EngineResult ServerLab::runProcedure(const ProcedureCall &call)
+{
+    EngineResult result;
+    if (!m_conn) {
+        result.failed = true;
+        result.messages.append(unreachable());
+        return result;
+    }
+    const QString key = objectKey(call.name);
+    const Routine *routine = key.isEmpty() ? nullptr : Routines::builtIn().find(key);
+    if (!routine || routine->kind != Routine::Kind::Procedure) {
+        result.failed = true;
+        result.messages.append({2812, QStringLiteral("Could not find stored procedure '%1'.").arg(call.name), State});
+        return result;
+    }
+    const std::optional<BoundValues> values = Routines::bind(*routine, call.arguments, result.messages);
+    if (!values) {
+        result.failed = true;
+        return result;
+    }
+
+    if (key == QLatin1String("lab.validate_password"))
+        return validatePassword(*values);
+    return callFunction(key.section(u'.', 0, 0), routine->displayName, *values, call.name);
+}
+
+EngineResult ServerLab::validatePassword(const BoundValues &values)
+{
+    // The parameters: @source, @UserPassword, @labcode. The password is
+    // compared here with the hashes of the lab's active employees.
+    EngineResult result = callFunction(QStringLiteral("lab"), QStringLiteral("validate_password_candidates"),
+                                       {values.at(2)}, QStringLiteral("lab.dbo.validate_password"));
+    if (result.failed)
+        return result;
+    const qsizetype hashColumn = result.columns.indexOf(QLatin1String("password_hash"));
+    const QString password = values.at(1).second.toString();
+    QList<QVariantList> match;
+    for (QVariantList &row : result.rows) {
+        if (!isNull(values.at(1).second) && passwordMatches(row.at(hashColumn).toString().toUtf8(), password)) {
+            row.removeAt(hashColumn);
+            match.append(row);
+            break;
+        }
+    }
+    result.rows = match;
+    result.columns.removeAt(hashColumn);
+    result.columnIndex = std::make_shared<const ColumnIndex>(result.columns);
+    return result;
+}
+
+EngineResult ServerLab::callFunction(const QString &schemaName, const QString &functionName,
+                                     const BoundValues &values, const QString &calledAs)
+{
+    EngineResult result;
+    // The function's name is the program's own, quoted all the same.
+    const QByteArray schema = schemaName.toUtf8();
+    const QByteArray name = functionName.toUtf8();
+    char *quotedSchema = PQescapeIdentifier(m_conn, schema.constData(), schema.size());
+    char *quotedName = PQescapeIdentifier(m_conn, name.constData(), name.size());
+    QByteArray text = QByteArray("select * from ") + quotedSchema + '.' + quotedName + '(';
+    PQfreemem(quotedSchema);
+    PQfreemem(quotedName);
+    QList<QByteArray> texts;
+    QList<const char *> pointers;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        text += (i > 0 ? ", $" : "$") + QByteArray::number(i + 1);
+        const QVariant &value = values.at(i).second;
+        texts.append(isNull(value) ? QByteArray() : parameterText(value));
+    }
+    text += ')';
+    for (qsizetype i = 0; i < values.size(); ++i)
+        pointers.append(isNull(values.at(i).second) ? nullptr : texts[i].constData());
+
+    const Result answer(PQexecParams(m_conn, text.constData(), int(pointers.size()), nullptr, pointers.constData(),
+                                     nullptr, nullptr, 0));
+    if (PQresultStatus(answer.get()) != PGRES_TUPLES_OK) {
+        result.failed = true;
+        result.messages.append(PQstatus(m_conn) == CONNECTION_OK ? serverMessage(answer.get(), calledAs)
+                                                                 : unreachable());
+        return result;
+    }
+    result.hasResult = true;
+    for (int c = 0; c < PQnfields(answer.get()); ++c)
+        result.columns.append(QString::fromUtf8(PQfname(answer.get(), c)));
+    result.columnIndex = std::make_shared<const ColumnIndex>(result.columns);
+    for (int r = 0; r < PQntuples(answer.get()); ++r) {
+        QVariantList row;
+        for (int c = 0; c < PQnfields(answer.get()); ++c)
+            row.append(cellValue(answer.get(), r, c));
+        result.rows.append(row);
+    }
+    return result;
+}
+
+} // namespace sd::labdb

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "LabEngine.h"
+
+#include "db/ProviderMessage.h"
+
+#include <QString>
+
+struct pg_conn;
+
+namespace sd::labdb {
+
+// The lab database on a PostgreSQL server: the same four databases as
+// schemas (lab.dbo.samples is lab.samples) and the procedures as PL/pgSQL
+// functions of the same name. A statement is read by the same T-SQL front
+// end as the embedded engine's (parseStatement, Routines::bind); a call
+// then goes to the server as `select * from schema.function($1, ...)` with
+// every argument bound as a parameter, never written into the SQL text.
+class ServerLab
+{
+public:
+    ServerLab() = default;
+    ~ServerLab();
+    ServerLab(const ServerLab &) = delete;
+    ServerLab &operator=(const ServerLab &) = delete;
+
+    // Whether `target` names a server (a postgresql:// URL or libpq's
+    // key/value form beginning with one of its connection keys) rather
+    // than a database file.
+    static bool isServerTarget(const QString &target);
+
+    // Creates the schemas, the functions, the station role's rights and the
+    // demo data in the database `conninfo` names, in one transaction; an
+    // error when it already holds a lab database. The connecting role must
+    // be able to create roles (the station role, sampledesk_station, is
+    // created once per server).
+    static bool create(const QString &conninfo, QString *error);
+
+    // Connects; false with the message that says the lab database cannot
+    // be reached. The query time-out (seconds, 0 or less: none) becomes the
+    // server's statement time-out.
+    bool open(const QString &conninfo, int queryTimeoutSeconds, ProviderMessages &errors);
+
+    EngineResult execute(const QString &sql);
+
+private:
+    EngineResult runProcedure(const ProcedureCall &call);
+    EngineResult validatePassword(const BoundValues &values);
+    // `select * from schema.function($1, ...)` with `values` bound in order;
+    // `calledAs` is the procedure's name as the station wrote it.
+    EngineResult callFunction(const QString &schema, const QString &function, const BoundValues &values,
+                              const QString &calledAs);
+
+    pg_conn *m_conn = nullptr;
+};
+
+} // namespace sd::labdb

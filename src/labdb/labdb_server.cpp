@@ -1,0 +1,80 @@
+// sampledesk-labdb's commands on a lab database on a PostgreSQL server: the
+// target is a postgresql:// URL or libpq's key/value form.
+
+#include "labdb_server.h"
+
+#include "ServerLab.h"
+
+#include <QRegularExpression>
+
+#include <QTextStream>
+
+namespace sd::labdb {
+
+namespace {
+
+QString cell(const QVariant &value)
+{
+    return value.isValid() ? value.toString() : QStringLiteral("NULL");
+}
+
+// The target as it may be shown: a password, in a URL or as a key, is left
+// out.
+QString shown(const QString &target)
+{
+    static const QRegularExpression urlPassword(QStringLiteral("(://[^:@/]*):[^@/]*@"));
+    static const QRegularExpression keyPassword(QStringLiteral("\\bpassword\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S*)"));
+    QString text = target;
+    return text.replace(urlPassword, QStringLiteral("\\1@")).replace(keyPassword, QString()).simplified();
+}
+
+} // namespace
+
+bool namesServer(const QString &target)
+{
+    return ServerLab::isServerTarget(target);
+}
+
+int serverCommand(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() == 2 && args[0] == QLatin1String("init")) {
+        QString error;
+        if (!ServerLab::create(args[1], &error)) {
+            err << "sampledesk-labdb: " << error << Qt::endl;
+            return 1;
+        }
+        out << "created the lab database on " << shown(args[1]) << Qt::endl;
+        return 0;
+    }
+    if (args.size() != 3 || args[0] != QLatin1String("exec")) {
+        err << "usage: sampledesk-labdb init postgresql://...\n"
+               "       sampledesk-labdb exec postgresql://... STATEMENT"
+            << Qt::endl;
+        return 2;
+    }
+    ServerLab lab;
+    ProviderMessages errors;
+    if (!lab.open(args[1], 0, errors)) {
+        for (const ProviderMessage &message : errors)
+            err << "Error[" << message.number << "] " << message.description << Qt::endl;
+        return 1;
+    }
+    const EngineResult result = lab.execute(args[2]);
+    if (result.hasResult) {
+        out << result.columns.join(u'\t') << '\n';
+        for (const QVariantList &row : result.rows) {
+            QStringList cells;
+            for (const QVariant &value : row)
+                cells.append(cell(value));
+            out << cells.join(u'\t') << '\n';
+        }
+    }
+    for (const ProviderMessage &message : result.messages)
+        out << "Error[" << message.number << "] " << message.description << '\n';
+    out.flush();
+    return result.failed ? 1 : 0;
+}
+
+} // namespace sd::labdb

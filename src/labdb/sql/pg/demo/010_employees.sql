@@ -1,0 +1,15 @@
+-- Demo staff of lab ZLVMIS (passwords in the README) and one of another lab.
+-- The passwords are hashed (Argon2id) by sampledesk-labdb init, which reads
+-- them from demo_passwords, stores the hashes and drops the table.
+insert into peldram.employees
+       (emp_num, first_name, last_name, lab_code, func_group, job_desc, supervisor_id, dismissed, is_admin)
+values (1001, 'Mara',  'Ostrova',  'ZLVMIS', 'SCREENING', 'Technician',  1004, 'N', 0),
+       (1002, ' Tomas ', ' Velde ', 'ZLVMIS', 'SCREENING', 'Technician', 1004, 'N', 0),
+       (1003, 'Ines',  'Kallio',   'ZLVMIS', 'WEIGHING',  'Technician',  1004, 'N', 0),
+       (1004, 'Petra', 'Lindqvist','ZLVMIS', 'SCREENING', 'Supervisor',  null, 'N', 1),
+       (1005, 'Oskar', 'Brenner',  'ZLVMIS', 'SCREENING', 'Technician',  1004, 'Y', 0),
+       (2001, 'Lena',  'Marsh',    'QRTNEX', 'SCREENING', 'Technician',  null, 'N', 0);
+
+create temporary table demo_passwords (emp_num integer primary key, password text not null);
+insert into demo_passwords (emp_num, password) values
+    (1001, 'bench1'), (1002, 'bench2'), (1003, 'bench3'), (1004, 'admin1'), (1005, 'gone1'), (2001, 'other1');

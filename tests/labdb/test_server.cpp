@@ -1,0 +1,397 @@
+// The lab database on the tests' PostgreSQL server: created by the tool's
+// init, answering the procedures ported to it exactly as the embedded lab
+// database does, and granting a station's role only a station's rights.
+
+#include "ConformanceForms.h"
+#include "LabEngineProbe.h"
+
+#include "labdb/PasswordHash.h"
+#include "labdb/ServerLab.h"
+#include "labdb/Statement.h"
+#include "support/PgServer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <thread>
+
+namespace sd::test {
+namespace {
+
+// The procedures the server has as functions so far.
+const QStringList Ported = {
+    QStringLiteral("labrack.outstanding_racks"),     QStringLiteral("labrack.get_rack_priority"),
+    QStringLiteral("labrack.outstanding_racktests"), QStringLiteral("labrack.rack_acquisition_upd"),
+    QStringLiteral("lab.tgrp_query"),                QStringLiteral("lab.tgrp_screen_upd"),
+    QStringLiteral("lab.validate_password"),         QStringLiteral("labrack.get_racksample"),
+    QStringLiteral("labrack.get_batchracks_available"), QStringLiteral("labrack.get_batch_samples"),
+    QStringLiteral("lab.labtrack_testaction"),       QStringLiteral("lab.labtrack_inserttest"),
+    QStringLiteral("labrack.set_batch_closed"),      QStringLiteral("labrack.set_batch_sample_del"),
+    QStringLiteral("labrack.set_batch_samples"),     QStringLiteral("lab.import_pc002"),
+};
+
+bool ported(const QString &sql)
+{
+    const labdb::ParsedStatement parsed = labdb::parseStatement(sql);
+    return parsed.kind == labdb::ParsedStatement::Kind::Procedure
+           && Ported.contains(labdb::objectKey(parsed.call.name));
+}
+
+// One statement on a libpq connection; the error's SQLSTATE, empty when it ran.
+QString sqlState(PGconn *conn, const char *sql)
+{
+    PGresult *result = PQexec(conn, sql);
+    const ExecStatusType status = PQresultStatus(result);
+    const QString state = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK
+                              ? QString()
+                              : QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    PQclear(result);
+    return state;
+}
+
+// A database of its own on the test server, created by `sampledesk-labdb
+// init` and dropped at the end.
+class ServerDatabase
+{
+public:
+    ServerDatabase()
+    {
+        static std::atomic<int> count = 0;
+        name = QStringLiteral("labdb_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
+        admin = PQconnectdb(pgServer().libpqConnectionString(QStringLiteral("postgres")).toUtf8().constData());
+        sqlState(admin, QStringLiteral("create database %1").arg(name).toUtf8().constData());
+        QProcess tool;
+        tool.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("init"), conninfo()});
+        tool.waitForFinished(60000);
+        initOutput = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        initExit = tool.exitCode();
+    }
+    ~ServerDatabase()
+    {
+        sqlState(admin, QStringLiteral("drop database if exists %1 with (force)").arg(name).toUtf8().constData());
+        PQfinish(admin);
+    }
+
+    QString conninfo() const { return pgServer().libpqConnectionString(name); }
+
+    QString name;
+    PGconn *admin = nullptr;
+    QString initOutput;
+    int initExit = -1;
+};
+
+// What an answer says, as text: columns, rows, messages and failure.
+QString answer(const labdb::EngineResult &result)
+{
+    QStringList lines{result.failed ? QStringLiteral("failed") : QStringLiteral("ran"), result.columns.join(u'|')};
+    for (const QVariantList &row : result.rows) {
+        QStringList cells;
+        for (const QVariant &value : row)
+            cells.append(cell(value));
+        lines.append(cells.join(u'|'));
+    }
+    for (const ProviderMessage &message : result.messages)
+        lines.append(QStringLiteral("%1 %2 %3").arg(message.number).arg(message.description, message.sqlState));
+    return lines.join(u'\n');
+}
+
+TEST(LabDbServer, InitCreatesTheLabDatabaseOnceWithTheDemoPasswordsHashed)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    ServerDatabase db;
+    ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
+
+    PGconn *conn = PQconnectdb(db.conninfo().toUtf8().constData());
+    PGresult *hash = PQexec(conn, "select password_hash from peldram.employees where emp_num = 1001");
+    ASSERT_EQ(PQntuples(hash), 1);
+    const QByteArray stored(PQgetvalue(hash, 0, 0));
+    EXPECT_TRUE(stored.startsWith("$argon2id$"));
+    EXPECT_TRUE(labdb::passwordMatches(stored, QStringLiteral("bench1")));
+    EXPECT_FALSE(labdb::passwordMatches(stored, QStringLiteral("bench2")));
+    PQclear(hash);
+    EXPECT_EQ(sqlState(conn, "select 1 from demo_passwords"), QStringLiteral("42P01")); // dropped
+    PQfinish(conn);
+
+    QProcess again;
+    again.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("init"), db.conninfo()});
+    again.waitForFinished(60000);
+    EXPECT_EQ(again.exitCode(), 1);
+    EXPECT_TRUE(again.readAllStandardError().contains("already holds a lab database"));
+}
+
+TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    QStringList cases;
+    for (const ConformanceForm &form : conformanceForms())
+        if (ported(form.sql))
+            cases.append(form.sql);
+    // Refusals and errors: the front end's, the procedures' own, and the
+    // server's constraint as SQL Server's number.
+    cases += {
+        QStringLiteral("exec labrack.dbo.no_such_procedure 1"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', @labcode = 'zlvmis'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench9', @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'other1', @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'gone1', @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = null, @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.validate_password @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.outstanding_racks 'ZLVMIS', null, null, null, null, 0, null, 9"),
+        QStringLiteral("exec labrack.dbo.outstanding_racks @lab_code = 'ZLVMIS', @shelf = 1"),
+        QStringLiteral("exec labrack.dbo.outstanding_racks @test_group = 'SCREEN'"),
+        QStringLiteral("exec labrack.dbo.outstanding_racks @lab_code = 'zlvmis', @priority = 'rush', @spat = 'x'"),
+        QStringLiteral("exec lab.dbo.tgrp_query @testgroup = 'KF', @labid = 845, @labcode = 'ZLVMIS'"),
+        QStringLiteral("exec lab.dbo.tgrp_query @testgroup = 'SCREEN', @labid = 845, @labcode = 'ZLVMIS', "
+                       "@histories = 'Y'"),
+        QStringLiteral("exec lab.dbo.tgrp_Screen_upd @labid = 802, @white_metal = 'BAD'"),
+        QStringLiteral("exec lab.dbo.tgrp_Screen_upd @labid = 999"),
+        QStringLiteral("exec lab.dbo.tgrp_Screen_upd @labid = 803, @completed = 'X'"),
+        QStringLiteral("exec lab.dbo.tgrp_Screen_upd @labid = 803, @debris = 'HEAVY', @completed = 'Y', "
+                       "@status_visual = 0"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4105, 1001, 'SPAT', 'GET'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4105, 1001, 'SPAT', 'PUT'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4999, 1001, 'SPAT', 'GET'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1005, 'SPAT', 'GET'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'TAKE'"),
+        QStringLiteral("exec labrack.dbo.outstanding_rackTests @rack_desc = 'scr-105 ', @test_group = 'screen'"),
+        QStringLiteral("exec labrack.dbo.Get_RackSample @lab_number = '823', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '601', @instrumentid = 'pc002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = ' 10 ', @pc2m = '15230', @pc5m = ' 4120', @pc15m = '', @empnum = 1003"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '602', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '1.2.3', @factorVolume = 2.5, @pc2m = '7', @test = 'Y'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '603', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '1.2.3', @factorVolume = 2.5, @pc2m = '7'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'KF01', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '10'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '10', @pc5m = '12x'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '0'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = ''"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '606', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '10'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 804, @empnum = 1001, @testgrp = 'SCREEN', "
+                       "@testAction = 'cancel'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '805', @empnum = 1001, @labcode = 'ZLVMIS', "
+                       "@testgrp = 'SCREEN', @testAction = 'RERUN'"),
+        QStringLiteral("exec lab.dbo.tgrp_query @testgroup = 'SCREEN', @labid = 805, @labcode = 'ZLVMIS', "
+                       "@histories = 'Y'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 821, @empnum = 1001, @testgrp = 'SCREEN', "
+                       "@testAction = 'CANCEL'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 806, @empnum = 1001, @testgrp = 'SCREEN', "
+                       "@testAction = 'SKIP'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '999', @empnum = 1001, @labcode = 'ZLVMIS', "
+                       "@testgrp = 'SCREEN', @testAction = 'CANCEL'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @empnum = 1001, @testgrp = 'SCREEN', @testAction = 'CANCEL'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '591', @labcode = 'ZLVMIS', @testgrp = 'kf', "
+                       "@return_status = 'Y'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '591', @labcode = 'ZLVMIS', @testgrp = 'KF'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '821', @labcode = 'ZLVMIS', "
+                       "@testgrp = 'SCREEN', @class = 'redo'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '821', @labcode = 'ZLVMIS', @testgrp = 'XX'"),
+        QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '821', @labcode = 'QRTNEX', "
+                       "@testgrp = 'SCREEN'"),
+        QStringLiteral("exec labrack.dbo.outstanding_racks @lab_code = 'ZLVMIS', @test_group = 'SCREEN'"),
+        QStringLiteral("exec labrack.dbo.Get_RackSample @lab_id = 507, @lab_code = 'ZLVMIS', @weight_required = 1, "
+                       "@showWeighed = 0"),
+        QStringLiteral("exec labrack.dbo.Get_RackSample @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.get_BatchRacks_Available 'KF01', 'KF'"),
+        QStringLiteral("exec labrack.dbo.get_BatchRacks_Available 'KF01', 'TBN'"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 7"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',,00000504,00000505,,', "
+                       "@sample_type = ',BLANK,SAMPLE,SAMPLE,,', @weight = ',,1.5,2,,', @emp_num = ',,1003,1003,,', "
+                       "@instrument_id = 'kf01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'KF01', "
+                       "@test_group = 'KF'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',,', @instrument_id = 'KF01', "
+                       "@test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',', @instrument_id = 'KF01', "
+                       "@test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',00000506,,', @instrument_id = 'KF01', "
+                       "@test_group = 'TBN', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 77, @sample_id = ',,', "
+                       "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 6, @sample_id = ',,', "
+                       "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @sample_id = ',,', "
+                       "@instrument_id = 'TANA1', @test_group = 'TAN AUTO', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @sample_id = ',00000812,,', "
+                       "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @sample_id = ',00000501,00000501,,', "
+                       "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @sample_id = ',00000506,,', "
+                       "@weight = ',1.2x,,', @instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.set_batch_samples @batch_id = 7, @batch_name = 'Renamed', "
+                       "@sample_id = ',00000506,,', @weight = ',1.25,,', @instrument_id = 'KF01', @test_group = 'KF', "
+                       "@lab_code = 'ZLVMIS'"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 7"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 3"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 9"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 6, @position = 1"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 99, @position = 1"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = null, @position = null"),
+        QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 99, @file_name = 'x.txt'"),
+        QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 6, @file_name = 'x.txt'"),
+        QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 7, @file_name = ' '"),
+        QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 7, @file_name = ' KF01-0007.txt '"),
+        QStringLiteral("exec labrack.dbo.set_Batch_Sample_del @batch_id = 7, @position = 1"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @batch_id = 99"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'KF01', "
+                       "@test_group = 'KF'"),
+        QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'TANA1', "
+                       "@test_group = 'TAN AUTO'"),
+    };
+    ServerDatabase db;
+    ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
+    labdb::ServerLab server;
+    ProviderMessages errors;
+    ASSERT_TRUE(server.open(db.conninfo(), 60, errors));
+    // One embedded database and one server database through the whole list,
+    // so each statement meets the effects of the ones before it on both.
+    LabEngineProbe embedded;
+    for (const QString &sql : cases) {
+        SCOPED_TRACE(qPrintable(sql));
+        EXPECT_EQ(answer(server.execute(sql)), answer(embedded.run(sql)));
+    }
+}
+
+TEST(LabDbServer, AStationRoleRunsProceduresReadsAndUpdatesAndNothingMore)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    ServerDatabase db;
+    ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
+    const QString role = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
+    sqlState(db.admin, QStringLiteral("create role %1 login in role sampledesk_station").arg(role).toUtf8().constData());
+    const QString conninfo =
+        QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(pgServer().host).arg(pgServer().port).arg(db.name, role);
+    PGconn *station = PQconnectdb(conninfo.toUtf8().constData());
+    ASSERT_EQ(PQstatus(station), CONNECTION_OK) << PQerrorMessage(station);
+
+    const struct
+    {
+        const char *sql;
+        const char *state; // "" where it runs
+    } cases[] = {
+        {"select count(*) from lab.samples", ""},
+        {"select emp_num, first_name, dismissed from peldram.employees", ""},
+        {"select * from peldram.view_employees", ""},
+        {"update lab.samples set priority = 'RUSH' where lab_id = 812", ""},
+        {"select * from labrack.rack_acquisition_upd(4101, 1001, 'SPAT', 'GET')", ""},
+        {"select password_hash from peldram.employees", "42501"},
+        {"select * from peldram.employees", "42501"},
+        {"update peldram.employees set password_hash = null", "42501"},
+        {"insert into sop.documents (doc_no, test_group, doc_id, title) values (9, 'X;', 'X', 'X')", "42501"},
+        {"insert into labrack.rack_log (rack_id, error, logged_at) values (1, 0, 'x')", "42501"},
+        {"delete from lab.samples where lab_id = 812", "42501"},
+        {"delete from labrack.rack_positions", "42501"},
+        {"truncate labrack.rack_log", "42501"},
+        {"create table lab.extra (a integer)", "42501"},
+        {"create table public.extra (a integer)", "42501"},
+        {"create temporary table extra (a integer)", "42501"},
+        {"drop function labrack.outstanding_racks", "42501"},
+        {"alter table lab.samples add column extra integer", "42501"},
+        {"update lab.labdb_meta set version = 2", "42501"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sqlState(station, c.sql), QString::fromUtf8(c.state)) << c.sql;
+    PQfinish(station);
+
+    // The station's own statements, through the front end, on its role.
+    labdb::ServerLab lab;
+    ProviderMessages errors;
+    ASSERT_TRUE(lab.open(conninfo, 60, errors));
+    const labdb::EngineResult put =
+        lab.execute(QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'PUT'"));
+    EXPECT_EQ(columnValues(put, QStringLiteral("ERROR")), QStringList{QStringLiteral("0")});
+
+    sqlState(db.admin, QStringLiteral("drop owned by %1 cascade").arg(role).toUtf8().constData());
+    PGconn *owner = PQconnectdb(db.conninfo().toUtf8().constData());
+    sqlState(owner, QStringLiteral("drop owned by %1 cascade").arg(role).toUtf8().constData());
+    PQfinish(owner);
+    sqlState(db.admin, QStringLiteral("drop role %1").arg(role).toUtf8().constData());
+}
+
+TEST(LabDbServer, ARackHeldInAnOpenTakeIsRefusedToTheNextStationNamingTheHolder)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    ServerDatabase db;
+    ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
+    // The first station's take, still uncommitted, holds the rack's row.
+    PGconn *first = PQconnectdb(db.conninfo().toUtf8().constData());
+    ASSERT_EQ(sqlState(first, "begin"), QString());
+    ASSERT_EQ(sqlState(first, "select * from labrack.rack_acquisition_upd(4101, 1001, 'SPAT', 'GET')"), QString());
+
+    labdb::ServerLab second;
+    ProviderMessages errors;
+    ASSERT_TRUE(second.open(db.conninfo(), 60, errors));
+    labdb::EngineResult refused;
+    std::atomic<bool> answered = false;
+    std::thread other([&] {
+        refused = second.execute(QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1003, 'KF', 'GET'"));
+        answered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(answered); // it waits for the rack's row
+    EXPECT_EQ(sqlState(first, "commit"), QString());
+    other.join();
+    PQfinish(first);
+
+    EXPECT_EQ(columnValues(refused, QStringLiteral("ERROR")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(columnValues(refused, QStringLiteral("CURR_USER")), QStringList{QStringLiteral("1001")});
+    EXPECT_TRUE(columnValues(refused, QStringLiteral("MESSAGE")).value(0).startsWith(
+        QStringLiteral("Rack SCR-101 is in use by Mara Ostrova at SPAT since ")));
+}
+
+TEST(LabDbServer, AStatementStopsAtTheQueryTimeOutWithTheTimeOutError)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    ServerDatabase db;
+    ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
+    PGconn *holder = PQconnectdb(db.conninfo().toUtf8().constData());
+    ASSERT_EQ(sqlState(holder, "begin"), QString());
+    ASSERT_EQ(sqlState(holder, "select 1 from labrack.racks where rack_id = 4101 for update"), QString());
+
+    labdb::ServerLab lab;
+    ProviderMessages errors;
+    ASSERT_TRUE(lab.open(db.conninfo(), 1, errors));
+    const labdb::EngineResult result =
+        lab.execute(QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'GET'"));
+    EXPECT_TRUE(result.failed);
+    ASSERT_EQ(result.messages.size(), 1);
+    EXPECT_EQ(result.messages[0].number, -2);
+    EXPECT_EQ(result.messages[0].sqlState, QStringLiteral("HYT00"));
+    sqlState(holder, "rollback");
+    PQfinish(holder);
+
+    // Stopped, it changed nothing: the rack is still free for the next take.
+    const labdb::EngineResult next =
+        lab.execute(QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1003, 'KF', 'GET'"));
+    EXPECT_EQ(columnValues(next, QStringLiteral("ERROR")), QStringList{QStringLiteral("0")});
+}
+
+TEST(LabDbServer, AnUnreachableServerIsOneClearMessage)
+{
+    EXPECT_TRUE(labdb::ServerLab::isServerTarget(QStringLiteral("postgresql://station@lab-db/lab")));
+    EXPECT_TRUE(labdb::ServerLab::isServerTarget(QStringLiteral("host=lab-db dbname=lab")));
+    EXPECT_FALSE(labdb::ServerLab::isServerTarget(QStringLiteral("/srv/lab/host=1.db")));
+    EXPECT_FALSE(labdb::ServerLab::isServerTarget(QStringLiteral("lab.db")));
+    labdb::ServerLab lab;
+    ProviderMessages errors;
+    EXPECT_FALSE(lab.open(QStringLiteral("host=127.0.0.1 port=1 dbname=lab user=station password=secret "
+                                         "connect_timeout=5"),
+                          60, errors));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].number, 4060);
+    EXPECT_FALSE(errors[0].description.contains(QLatin1String("secret")));
+    const labdb::EngineResult result = lab.execute(QStringLiteral("exec lab.dbo.tgrp_query 'SCREEN', 845, 'ZLVMIS'"));
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(messageNumbers(result), QList<qint32>{4060});
+}
+
+} // namespace
+} // namespace sd::test
