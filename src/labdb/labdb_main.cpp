@@ -4,6 +4,7 @@
 #include "EmbeddedConnection.h"
 #include "LabEngine.h"
 
+#include "db/Database.h"
 #include "db/Settings.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,8 @@ QString cell(const QVariant &value)
 int usage()
 {
     std::fprintf(stderr, "usage: sampledesk-labdb init FILE\n"
-                         "       sampledesk-labdb exec FILE STATEMENT\n");
+                         "       sampledesk-labdb exec [--timeout SECONDS] FILE STATEMENT\n"
+                         "       (--timeout: the statement's limit, 60 s unless given; 0: none)\n");
     return 2;
 }
 
@@ -30,7 +32,7 @@ int usage()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -43,11 +45,20 @@ int main(int argc, char *argv[])
         out << "created " << args[1] << Qt::endl;
         return 0;
     }
+    // A statement runs under the station's query limit unless told otherwise.
+    int timeoutSeconds = sd::Database::CommandTimeoutSeconds;
+    if (args.size() == 5 && args[0] == QLatin1String("exec") && args[1] == QLatin1String("--timeout")) {
+        bool ok = false;
+        timeoutSeconds = args[2].toInt(&ok);
+        if (!ok || timeoutSeconds < 0)
+            return usage();
+        args.remove(1, 2);
+    }
     if (args.size() != 3 || args[0] != QLatin1String("exec"))
         return usage();
 
     sd::labdb::EmbeddedConnection connection;
-    if (!connection.open(sd::embeddedConnectionString(args[1]), {})) {
+    if (!connection.open(sd::embeddedConnectionString(args[1]), {-1, timeoutSeconds})) {
         for (const sd::ProviderMessage &message : connection.errors())
             err << "Error[" << message.number << "] " << message.description << Qt::endl;
         return 1;
