@@ -179,7 +179,10 @@ bool LabEngine::create(const QString &path, QString *error)
 bool LabEngine::open(const QString &path, ProviderMessages &errors)
 {
     QString problem;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isDir())
+        problem = QStringLiteral("It is a folder, not a database file.");
+    else if (path.isEmpty() || !info.isFile())
         problem = QStringLiteral("The file does not exist.");
     else if (openFile(path, &problem))
         return true;
