@@ -15,7 +15,7 @@ namespace sd {
 class StationContext;
 
 // Plays a technician's steps from a script on the real station windows,
-// for tests that run whole station processes (the hidden option
+// for tests that run whole station processes (sampledesk-testkit
 // --play FILE). One step a line; blank lines and lines starting with # are
 // skipped; TEXT is the rest of the line after one blank.
 //
