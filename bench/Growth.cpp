@@ -187,7 +187,7 @@ bool printGrowthFigures(const QString &folder, const QString &keep, int rounds)
     // The real program on the 1x and the 1000x file, run in turn, without
     // its operational log's routine lines.
     qputenv("QT_LOGGING_RULES", "sampledesk.station.info=false");
-    const QString sampledesk = QCoreApplication::applicationDirPath() + QStringLiteral("/sampledesk");
+    const QString sampledesk = QCoreApplication::applicationDirPath() + QStringLiteral("/sampledesk-testkit");
     QStringList homes;
     for (int factor : {1, 1000}) {
         const QString home = QDir(folder).filePath(QStringLiteral("home-%1x").arg(factor));

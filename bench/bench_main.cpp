@@ -75,7 +75,7 @@ void readAll(RecordSet rs)
 // and the peak memory of a station logged in with a rack open.
 void programFigures(const QTemporaryDir &dir)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sampledesk");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sampledesk-testkit");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));

@@ -26,6 +26,18 @@ bool isNumber(const QString &word)
     return word.toInt(&ok) >= 0 && ok;
 }
 
+// The process's resident memory in kB (Linux), 0 when unknown.
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 // Milliseconds from an optional word, else the default.
 int millisecondsOf(const QStringList &words, int index, int fallback)
 {
@@ -153,13 +165,21 @@ int ScriptPlayer::play()
 
 void ScriptPlayer::run(const QList<Step> &steps)
 {
+    // The script runs inside one event of the main loop, where windows
+    // closed with deleteLater would wait for its end: between the steps of
+    // the script itself (not of a dialog's block, whose caller is still
+    // running) they are deleted as the station's own loop would.
+    const bool topLevel = m_depth++ == 0;
     for (const Step &step : steps) {
         if (m_failed)
-            return;
+            break;
         QString why;
         if (!runStep(step, &why))
             fail(step.line, why);
+        if (topLevel)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    --m_depth;
 }
 
 bool ScriptPlayer::runStep(const Step &step, QString *why)
@@ -212,7 +232,9 @@ bool ScriptPlayer::runStep(const Step &step, QString *why)
         return false;
     }
     // log
-    if (w[0] == u"slots") {
+    if (w[0] == u"memory") {
+        print(QStringLiteral("memory %1 kB %2 widgets").arg(residentKilobytes()).arg(QApplication::allWidgets().size()));
+    } else if (w[0] == u"slots") {
         QStringList captions;
         for (int k = 0; k < 20; ++k) {
             const QString name = QStringLiteral("lbl_sample_%1").arg(k);

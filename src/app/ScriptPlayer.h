@@ -15,7 +15,7 @@ namespace sd {
 class StationContext;
 
 // Plays a technician's steps from a script on the real station windows,
-// for tests that run whole station processes (the hidden option
+// for tests that run whole station processes (sampledesk-testkit
 // --play FILE). One step a line; blank lines and lines starting with # are
 // skipped; TEXT is the rest of the line after one blank.
 //
@@ -34,6 +34,7 @@ class StationContext;
 //   log NAME...         prints "NAME: caption" for each control
 //   log slots           prints "slots" and the 20 slot captions ("-" empty)
 //   log state           prints "state emp=N rack=DESC readonly=yes|no open=K"
+//   log memory          prints "memory N kB M widgets" (resident memory, live widgets)
 //
 // A dialog without a block is printed as "dialog NAME: message", then
 // answered as "answer" says, else cancelled. The first step that fails ends the script: its line and the
@@ -76,6 +77,7 @@ private:
     QHash<QString, QString> m_answers; // dialog -> the control that answers it
     QString m_fileName;
     bool m_failed = false;
+    int m_depth = 0; // how many step lists are running, one inside another
 };
 
 } // namespace sd

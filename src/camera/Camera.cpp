@@ -16,7 +16,7 @@ QString Camera::cameraName(int index)
     return normalIndex(index) == ColorCamera ? QStringLiteral("colour") : QStringLiteral("bottom");
 }
 
-void Camera::PrepareControl(const QString &, const QString &, int)
+void Camera::PrepareControl(const QString &, int)
 {
     m_prepared = true;
 }

@@ -39,7 +39,7 @@ public:
     // The start-up steps of the station. The back ends here need no
     // registration and show no control elements of their own: both steps
     // only record that they were made.
-    virtual void PrepareControl(const QString &strUniqueName, const QString &strRegistryKey, int lFlags);
+    virtual void PrepareControl(const QString &strUniqueName, int lFlags);
     virtual void EnableUIElements(int lElement, int lFlags, int lEnable);
     bool isPrepared() const { return m_prepared; }
 

@@ -2,44 +2,69 @@
 
 namespace sd {
 
-QString connectionAttribute(const QString &connectionString, const QString &key)
+QList<ConnectionAttribute> connectionAttributes(const QString &connectionString)
 {
+    QList<ConnectionAttribute> attributes;
     qsizetype i = 0;
     const qsizetype n = connectionString.size();
     while (i < n) {
         const qsizetype eq = connectionString.indexOf(u'=', i);
         if (eq < 0)
             break;
-        const QString name = connectionString.mid(i, eq - i).trimmed();
+        ConnectionAttribute attribute;
+        attribute.name = connectionString.mid(i, eq - i).trimmed();
         qsizetype j = eq + 1;
         while (j < n && connectionString.at(j) == u' ')
             ++j;
-        QString value;
+        attribute.valueStart = j;
         if (j < n && connectionString.at(j) == u'{') {
             qsizetype k = j + 1;
             for (; k < n; ++k) {
                 if (connectionString.at(k) != u'}') {
-                    value += connectionString.at(k);
+                    attribute.value += connectionString.at(k);
                 } else if (k + 1 < n && connectionString.at(k + 1) == u'}') {
-                    value += u'}';
+                    attribute.value += u'}';
                     ++k;
                 } else {
                     break;
                 }
             }
+            // Whatever stands between the closing brace and the next
+            // semicolon belongs to this attribute too.
             j = connectionString.indexOf(u';', k);
             j = j < 0 ? n : j;
         } else {
             const qsizetype semi = connectionString.indexOf(u';', j);
             const qsizetype end = semi < 0 ? n : semi;
-            value = connectionString.mid(j, end - j).trimmed();
+            attribute.value = connectionString.mid(j, end - j).trimmed();
             j = end;
         }
-        if (name.compare(key, Qt::CaseInsensitive) == 0)
-            return value.isNull() ? QStringLiteral("") : value;
+        if (attribute.value.isNull())
+            attribute.value = QStringLiteral("");
+        attribute.valueEnd = j;
+        attributes.append(attribute);
         i = j + 1;
     }
+    return attributes;
+}
+
+QString connectionAttribute(const QString &connectionString, const QString &key)
+{
+    for (const ConnectionAttribute &attribute : connectionAttributes(connectionString))
+        if (attribute.name.compare(key, Qt::CaseInsensitive) == 0)
+            return attribute.value;
     return {};
+}
+
+QString maskConnectionPasswords(const QString &connectionString)
+{
+    QString masked = connectionString;
+    const QList<ConnectionAttribute> attributes = connectionAttributes(connectionString);
+    // From the last to the first, so the earlier positions stay valid.
+    for (auto it = attributes.crbegin(); it != attributes.crend(); ++it)
+        if (it->name.compare(u"PWD", Qt::CaseInsensitive) == 0 || it->name.compare(u"Password", Qt::CaseInsensitive) == 0)
+            masked.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("*****"));
+    return masked;
 }
 
 QString bracedValue(const QString &value)

@@ -1,15 +1,35 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace sd {
 
-// Reads one attribute of an ODBC-style connection string
-// ("Key=Value;Key={braced;value};"), matching the key case-insensitively.
-// Returns a null QString when the key is absent. Braces around a value are
-// removed and a doubled closing brace inside them reads as one; an unbraced
-// value loses the blanks around it.
+// One attribute of an ODBC-style connection string as it stands in the
+// text: its name (trimmed), its value as the driver reads it, and where
+// the value's text begins and ends (braces included).
+struct ConnectionAttribute
+{
+    QString name;
+    QString value;
+    qsizetype valueStart = 0;
+    qsizetype valueEnd = 0;
+};
+
+// Splits a connection string ("Key=Value;Key={braced;value};") into its
+// attributes, in order. Braces around a value are removed and a doubled
+// closing brace inside them reads as one; an unbraced value loses the
+// blanks around it.
+QList<ConnectionAttribute> connectionAttributes(const QString &connectionString);
+
+// Reads one attribute, matching the key case-insensitively. Returns a null
+// QString when the key is absent.
 QString connectionAttribute(const QString &connectionString, const QString &key);
+
+// The connection string with the whole value of every PWD and Password
+// attribute (any letter case, braced or not) replaced by asterisks: the
+// only form in which a connection string is ever printed or logged.
+QString maskConnectionPasswords(const QString &connectionString);
 
 // A value as ODBC's braced form, which keeps semicolons, braces and blanks
 // at either end: {value}, with each closing brace doubled.

@@ -4,6 +4,7 @@
 #include "RecordSet.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,8 +29,6 @@ public:
     QString Connection_String() const { return m_connectionString; }
     void setConnection_String(const QString &value) { m_connectionString = value; }
 
-    // The desktop database used when Connection_String is empty at a call.
-    static QString fallbackConnectionString();
     // What the technician sees when the database cannot be opened, with the
     // back end's reason when it gives one; it never names the connection
     // string.
@@ -39,8 +38,30 @@ public:
     // message for each.
     bool lastOpenFailed() const { return m_lastOpenFailed; }
     // What the technician sees when a statement could not be carried out;
-    // `what` names the work ("the login"), never the statement.
-    static QString failureMessage(const QString &what);
+    // `what` names the work ("the login"), never the statement; `cause`,
+    // when known, says what is wrong with the database's storage.
+    static QString failureMessage(const QString &what, const QString &cause = {});
+    // The storage fault that the provider messages of a failed statement
+    // name (disk full, read-only, damaged), in the technician's words; empty
+    // for any other failure.
+    static QString failureCause(const ProviderMessages &messages);
+    // That fault for the last statement, when it failed with one: the work
+    // of many statements stops there, as for an unreachable database.
+    QString lastFailureCause() const { return m_lastFailureCause; }
+
+    // While one lives, reportFailure shows the same message only once
+    // (a rack save with several samples failing the same way).
+    class SayOnce
+    {
+    public:
+        explicit SayOnce(Database &db);
+        ~SayOnce();
+        SayOnce(const SayOnce &) = delete;
+        SayOnce &operator=(const SayOnce &) = delete;
+
+    private:
+        Database &m_db;
+    };
 
     // Runs a statement whose rows the caller reads. A failed statement or an
     // unreachable database gives a record set that is not open and failed().
@@ -68,6 +89,9 @@ private:
     QString m_connectionString;
     int m_connectSeconds = ConnectTimeoutSeconds;
     bool m_lastOpenFailed = false;
+    QString m_lastFailureCause;
+    int m_onceDepth = 0;
+    QStringList m_shownOnce;
 };
 
 } // namespace sd

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -33,6 +32,16 @@ const QString BalancePortKey = QStringLiteral("balance/port");
 const QString BalanceBaudKey = QStringLiteral("balance/baud");
 const QList<int> BaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
+// A settings file is a few hundred bytes; anything this large is not one.
+constexpr qint64 MaxFileBytes = 1024 * 1024;
+
+// Whether the INI reader may be given the file: only a regular file of a
+// settings file's size (a FIFO or a device would hang the start-up).
+bool isReadableSize(const QFileInfo &info)
+{
+    return info.isFile() && info.size() <= MaxFileBytes;
+}
+
 // Whether a file reads as UTF-8 text: the INI reader takes any bytes
 // without a complaint and finds nothing in them.
 bool isText(const QString &fileName)
@@ -45,14 +54,62 @@ bool isText(const QString &fileName)
     const QString text = decoder.decode(bytes);
     return !decoder.hasError() && !text.contains(QChar(0));
 }
+
+// Whether the file's database/connection line holds a semicolon outside
+// double quotes: the INI reader takes it for the start of a comment and
+// silently keeps only what stands before it.
+bool connectionCutAtSemicolon(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QString section;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0 || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const bool isConnection = (section == u"database" && key == u"connection")
+                                  || ((section.isEmpty() || section == u"General") && key == u"database/connection");
+        if (!isConnection)
+            continue;
+        bool quoted = false;
+        for (const QChar c : line.mid(eq + 1)) {
+            if (c == u'"')
+                quoted = !quoted;
+            else if (c == u';' && !quoted)
+                return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 Settings::Settings(const QString &file, const QString &defaultsFile)
-    : m_settings(std::make_unique<QSettings>(file.isEmpty() ? userFilePath() : file, QSettings::IniFormat))
+    : m_fileName(file.isEmpty() ? userFilePath() : file)
     , m_named(!file.isEmpty())
 {
-    if (!defaultsFile.isEmpty() && QFileInfo::exists(defaultsFile))
+    const QFileInfo info(m_fileName);
+    if (!info.exists() || isReadableSize(info))
+        m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
+    if (!defaultsFile.isEmpty() && isReadableSize(QFileInfo(defaultsFile)))
         m_defaults = std::make_unique<QSettings>(defaultsFile, QSettings::IniFormat);
+}
+
+QString Settings::echoed(const QString &value)
+{
+    constexpr qsizetype Shown = 40;
+    return value.size() <= Shown ? value : value.left(Shown) + QStringLiteral("…");
+}
+
+bool Settings::isCameraBackend(const QString &backend)
+{
+    return backend == QtCameraBackend || backend == SimulatedCameraBackend;
 }
 
 Settings::~Settings() = default;
@@ -75,7 +132,7 @@ QString Settings::userFilePath()
 
 QString Settings::fileName() const
 {
-    return m_settings->fileName();
+    return m_fileName;
 }
 
 QString Settings::defaultsFileName() const
@@ -86,18 +143,26 @@ QString Settings::defaultsFileName() const
 QStringList Settings::problems() const
 {
     QStringList found;
-    const QString file = m_settings->fileName();
+    const QString &file = m_fileName;
     const QFileInfo info(file);
-    if (info.exists() && (!info.isFile() || !info.isReadable()))
+    if (info.exists() && (info.isDir() || !info.isReadable()))
         found.append(QStringLiteral("The settings file %1 cannot be read.").arg(file));
+    else if (info.exists() && !info.isFile())
+        found.append(QStringLiteral("The settings file %1 is not a regular file.").arg(file));
+    else if (info.exists() && info.size() > MaxFileBytes)
+        found.append(QStringLiteral("The settings file %1 is larger than a settings file can be (1 MB).").arg(file));
     else if (m_named && !info.exists())
         found.append(QStringLiteral("The settings file %1 does not exist.").arg(file));
-    else if (m_settings->status() != QSettings::NoError || !isText(file))
+    else if (m_settings && (m_settings->status() != QSettings::NoError || !isText(file)))
         found.append(QStringLiteral("The settings file %1 is not a text file of settings.").arg(file));
 
     // The connection string is never quoted: it carries a password.
     const QString connection = connectionString().trimmed();
-    if (connection.isEmpty())
+    if (m_settings && qEnvironmentVariable("SAMPLEDESK_CONNECTION").isEmpty() && connectionCutAtSemicolon(file))
+        found.append(QStringLiteral("The database connection (database/connection) holds a semicolon outside "
+                                    "double quotes, where the settings file cuts it off: write the whole value in "
+                                    "double quotes, connection=\"DSN=...;UID=...;PWD=...\"."));
+    else if (connection.isEmpty())
         found.append(QStringLiteral("No database connection is set (database/connection)."));
     else if (!connection.contains(u'='))
         found.append(QStringLiteral("The database connection (database/connection) is not a connection string."));
@@ -108,15 +173,10 @@ QStringList Settings::problems() const
     if (!yesOrNo.contains(pooling))
         found.append(QStringLiteral("database/pooling is \"%1\", which is neither true nor false: "
                                     "connections are kept open (true).")
-                         .arg(value(PoolingKey).left(40)));
+                         .arg(echoed(value(PoolingKey))));
     if (QProcess::splitCommand(browserCommand()).isEmpty())
         found.append(QStringLiteral("No browser command is set (documents/browser): work instructions cannot be "
                                     "opened."));
-    const QString backend = cameraBackend();
-    if (backend != QtCameraBackend && backend != SimulatedCameraBackend)
-        found.append(QStringLiteral("camera/backend is \"%1\", which is neither %2 nor %3: the cameras are looked "
-                                    "for through Qt Multimedia (%2).")
-                         .arg(value(CameraBackendKey).left(40), QtCameraBackend, SimulatedCameraBackend));
     bool gapNumber = false;
     const int gap = value(ScannerGapKey, QString::number(DefaultScannerGap)).trimmed().toInt(&gapNumber);
     if (!gapNumber || gap < 5 || gap > 500)
@@ -151,8 +211,8 @@ QString Settings::originOf(const QString &key) const
 {
     if (key == ConnectionKey && !qEnvironmentVariable("SAMPLEDESK_CONNECTION").isEmpty())
         return QStringLiteral("environment SAMPLEDESK_CONNECTION");
-    if (m_settings->contains(key))
-        return m_settings->fileName();
+    if (m_settings && m_settings->contains(key))
+        return m_fileName;
     if (m_defaults && m_defaults->contains(key))
         return m_defaults->fileName();
     return QStringLiteral("built in");
@@ -161,7 +221,7 @@ QString Settings::originOf(const QString &key) const
 QList<Settings::InEffect> Settings::inEffect() const
 {
     return {
-        {ConnectionKey, maskPasswords(connectionString()), originOf(ConnectionKey)},
+        {ConnectionKey, maskConnectionPasswords(connectionString()), originOf(ConnectionKey)},
         {BrowserKey, browserCommand(), originOf(BrowserKey)},
         {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey)},
         {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
@@ -179,18 +239,9 @@ QList<Settings::InEffect> Settings::inEffect() const
     };
 }
 
-QString Settings::maskPasswords(const QString &connectionString)
-{
-    static const QRegularExpression secret(QStringLiteral(R"((^|;)(\s*(?:PWD|Password)\s*=\s*)(\{[^}]*\}?|[^;]*))"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QString masked = connectionString;
-    masked.replace(secret, QStringLiteral("\\1\\2*****"));
-    return masked;
-}
-
 QString Settings::value(const QString &key, const QString &fallback) const
 {
-    if (m_settings->contains(key))
+    if (m_settings && m_settings->contains(key))
         return m_settings->value(key).toString();
     if (m_defaults && m_defaults->contains(key))
         return m_defaults->value(key).toString();
@@ -288,7 +339,8 @@ int Settings::balanceBaud() const
 
 void Settings::setConnectionString(const QString &value)
 {
-    m_settings->setValue(ConnectionKey, value);
+    if (m_settings)
+        m_settings->setValue(ConnectionKey, value);
 }
 
 QString embeddedConnectionString(const QString &path)

@@ -56,6 +56,7 @@ public:
     static inline const QString QtCameraBackend = QStringLiteral("qt");
     static inline const QString SimulatedCameraBackend = QStringLiteral("simulated");
     QString cameraBackend() const;
+    static bool isCameraBackend(const QString &backend);
     // The devices of the bottom and of the colour camera (a device id or
     // description); empty: the first two cameras found, in that order.
     QString bottomCameraDevice() const;
@@ -83,9 +84,14 @@ public:
 
     // What is wrong with the station's file, one sentence each, in words a
     // technician may read (never a password): a file named by --config that
-    // is missing or cannot be read, and values the station cannot use. The
+    // is missing or cannot be read (a folder, a FIFO or device, larger than
+    // 1 MB), a connection string cut at an unquoted semicolon, and values
+    // the station cannot use. The
     // station goes on with the defaults for what is wrong.
     QStringList problems() const;
+
+    // A value as messages quote it: cut after 40 characters.
+    static QString echoed(const QString &value);
 
     // One setting as the station uses it and where the value came from.
     struct InEffect
@@ -96,14 +102,14 @@ public:
     };
     // Every setting the station reads, in effect now, passwords masked.
     QList<InEffect> inEffect() const;
-    // The connection string with the values of PWD and Password masked.
-    static QString maskPasswords(const QString &connectionString);
 
 private:
     // The station's value of `key`, else the defaults file's, else `fallback`.
     QString value(const QString &key, const QString &fallback = {}) const;
     QString originOf(const QString &key) const;
 
+    QString m_fileName;
+    // None when the file is no regular file of a settings file's size.
     std::unique_ptr<QSettings> m_settings;
     // The file was named by the caller, not the default place.
     bool m_named = false;

@@ -123,8 +123,21 @@ ExecOutcome EmbeddedConnection::execute(const QString &sql, std::unique_ptr<Curs
     m_errors.clear();
     if (!m_engine)
         return ExecOutcome::Failed;
+    // A file damaged in place while open is no database to work on, before
+    // and after the statement: what went only to SQLite's write-ahead log
+    // beside a damaged file did not reach the database.
+    const ProviderMessage damaged{824, QStringLiteral("The database file is damaged: it no longer holds the database."),
+                                  QStringLiteral("HY000")};
+    if (!m_engine->fileIntact()) {
+        m_errors = {damaged};
+        return ExecOutcome::Failed;
+    }
     EngineResult result = m_engine->execute(sql);
     m_errors = result.messages;
+    if (!result.failed && !m_engine->fileIntact()) {
+        m_errors = {damaged};
+        return ExecOutcome::Failed;
+    }
     if (result.failed)
         return ExecOutcome::Failed;
     if (result.hasResult)

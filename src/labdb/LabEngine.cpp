@@ -117,12 +117,14 @@ void LabEngine::installHandlers()
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // No statement may make the file unusable (writable_schema and the like).
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // No statement may hand SQLite a tokenizer of its own (an address).
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     sqlite3_set_authorizer(m_db, &LabEngine::authorize, this);
     sqlite3_progress_handler(m_db, 1000, &LabEngine::progress, this);
     registerFunctions(m_db, this);
 }
 
-int LabEngine::authorize(void *engine, int action, const char *object, const char *, const char *,
+int LabEngine::authorize(void *engine, int action, const char *object, const char *detail, const char *,
                          const char *inner)
 {
     auto *self = static_cast<LabEngine *>(engine);
@@ -131,7 +133,7 @@ int LabEngine::authorize(void *engine, int action, const char *object, const cha
     // text's own common table expressions are named too, but only read).
     if (!self->m_plainRights || inner)
         return SQLITE_OK;
-    std::optional<ProviderMessage> denied = plainTextDenial(action, object);
+    std::optional<ProviderMessage> denied = plainTextDenial(action, object, detail);
     if (!denied)
         return SQLITE_OK;
     if (!self->m_denied)

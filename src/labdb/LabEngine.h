@@ -85,6 +85,11 @@ public:
     // same file.
     bool committed() const;
     bool sameFile() const;
+    // Whether the file on disk still holds the database this engine opened:
+    // SQLite's header and at least the pages its header counts. A file cut
+    // short or written over in place while open fails, though SQLite would
+    // go on answering from its cache and write-ahead log.
+    bool fileIntact() const;
 
     // Used by the SQL functions the engine registers.
     void setRaisedError(qint32 number, const QString &text);

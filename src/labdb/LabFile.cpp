@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -267,7 +268,10 @@ bool LabEngine::create(const QString &path, QString *error)
 bool LabEngine::open(const QString &path, ProviderMessages &errors, bool recheck)
 {
     QString problem;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isDir())
+        problem = QStringLiteral("It is a folder, not a database file.");
+    else if (path.isEmpty() || !info.isFile())
         problem = QStringLiteral("The file does not exist.");
     else if (openFile(path, recheck, &problem))
         return true;
@@ -289,6 +293,28 @@ bool LabEngine::sameFile() const
 {
     quint64 device = 0, inode = 0;
     return fileIdentity(m_encodedPath, &device, &inode) && device == m_device && inode == m_inode;
+}
+
+bool LabEngine::fileIntact() const
+{
+    const auto intact = [this] {
+        QFile file(QFile::decodeName(m_encodedPath));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray header = file.read(100);
+        if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+            return false;
+        const auto byte = [&header](int i) { return quint32(quint8(header.at(i))); };
+        const quint32 pageSize = byte(16) << 8 | byte(17);
+        const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
+        return file.size() >= qint64(pageSize == 1 ? 65536 : pageSize) * pages;
+    };
+    if (intact())
+        return true;
+    // Another station's checkpoint writes the header's new page count
+    // before the pages that grow the file: look once more a moment later.
+    QThread::msleep(50);
+    return intact();
 }
 
 bool LabEngine::openFile(const QString &path, bool recheck, QString *problem)

@@ -46,13 +46,30 @@ std::pair<QString, QString> databaseAndObject(const QString &table)
     return {table.left(underscore), table.mid(underscore + 1)};
 }
 
-std::optional<ProviderMessage> plainTextDenial(int action, const char *object)
+std::optional<ProviderMessage> plainTextDenial(int action, const char *object, const char *detail)
 {
     const QString name = QString::fromUtf8(object);
+    const QString column = QString::fromUtf8(detail);
     switch (action) {
-    case SQLITE_SELECT:
     case SQLITE_READ:
+        // The password hashes are for the login procedure alone; the
+        // employees' view without them is what a station reads.
+        if (column.compare(QLatin1String("password_hash"), Qt::CaseInsensitive) == 0) {
+            const auto [database, objectName] = databaseAndObject(name);
+            return ProviderMessage{230,
+                                   QStringLiteral("The SELECT permission was denied on the column 'password_hash' of "
+                                                  "the object '%1', database '%2', schema 'dbo'.")
+                                       .arg(objectName, database),
+                                   State};
+        }
+        return std::nullopt;
     case SQLITE_FUNCTION:
+        // fts3_tokenizer answers with addresses inside the SQLite library.
+        if (column.compare(QLatin1String("fts3_tokenizer"), Qt::CaseInsensitive) == 0)
+            return ProviderMessage{195, QStringLiteral("'fts3_tokenizer' is not a recognized built-in function name."),
+                                   State};
+        return std::nullopt;
+    case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         return std::nullopt;
     case SQLITE_UPDATE:

@@ -26,10 +26,12 @@ QString damagedFileReason(const QString &detail);
 ProviderMessage serverError(int code, const QString &message);
 
 // Whether a plain statement text may take an action (SQLite's authorizer
-// code, with the table or object it concerns): what a station's login may
-// do on the server, reading and updating tables. nullopt when it may;
+// code, with the table or object and the column or function it concerns):
+// what a station's login may do on the server, reading and updating tables
+// (not the password hashes) and calling functions (not fts3_tokenizer).
+// nullopt when it may;
 // otherwise SQL Server's permission error.
-std::optional<ProviderMessage> plainTextDenial(int action, const char *object);
+std::optional<ProviderMessage> plainTextDenial(int action, const char *object, const char *detail = nullptr);
 
 // The answer to a statement that ran past the connection's query time-out.
 ProviderMessage queryTimeoutError();

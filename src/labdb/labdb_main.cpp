@@ -5,6 +5,7 @@
 #include "LabEngine.h"
 #include "LabGrowth.h"
 
+#include "db/Database.h"
 #include "db/Settings.h"
 #include "labdb_server.h"
 
@@ -23,9 +24,10 @@ QString cell(const QVariant &value)
 int usage()
 {
     std::fprintf(stderr, "usage: sampledesk-labdb init FILE\n"
-                         "       sampledesk-labdb exec FILE STATEMENT\n"
+                         "       sampledesk-labdb exec [--timeout SECONDS] FILE STATEMENT\n"
                          "       sampledesk-labdb grow FILE FACTOR\n"
-                         "       sampledesk-labdb check FILE\n");
+                         "       sampledesk-labdb check FILE\n"
+                         "       (--timeout: the statement's limit, 60 s unless given; 0: none)\n");
     return 2;
 }
 
@@ -34,7 +36,16 @@ int usage()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    // A statement runs under the station's query limit unless told otherwise.
+    int timeoutSeconds = sd::Database::CommandTimeoutSeconds;
+    if (args.size() == 5 && args[0] == QLatin1String("exec") && args[1] == QLatin1String("--timeout")) {
+        bool ok = false;
+        timeoutSeconds = args[2].toInt(&ok);
+        if (!ok || timeoutSeconds < 0)
+            return usage();
+        args.remove(1, 2);
+    }
     // A PostgreSQL connection in place of the file: the server's commands.
     if (args.size() >= 2 && sd::labdb::namesServer(args[1]))
         return sd::labdb::serverCommand(args);
@@ -77,7 +88,7 @@ int main(int argc, char *argv[])
         return usage();
 
     sd::labdb::EmbeddedConnection connection;
-    if (!connection.open(sd::embeddedConnectionString(args[1]), {})) {
+    if (!connection.open(sd::embeddedConnectionString(args[1]), {-1, timeoutSeconds})) {
         for (const sd::ProviderMessage &message : connection.errors())
             err << "Error[" << message.number << "] " << message.description << Qt::endl;
         return 1;

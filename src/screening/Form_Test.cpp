@@ -290,16 +290,20 @@ qint16 Form_Test::Save_Results()
     Rack &rack = m_work.Current_Rack;
     qint16 failures = 0;
     bool unreachable = false;
+    // One message for the rack, however many samples fail the same way.
+    const Database::SayOnce sayOnce(m_station.db);
     for (int i = 1; i <= rack.PosCount(); ++i) {
         RackPositions *slot = rack.Pos(i);
         Screen *record = dynamic_cast<Screen *>(slot->Rec());
         // Only a sample with something to save can fail; one whose stored
         // results were never read is not saved and counts as failed. Once
-        // the database cannot be reached, the rest waits for the next save.
+        // the database cannot be reached, or its storage fails (disk full,
+        // read-only, damaged), the rest waits for the next save.
         const bool attempted = record && slot->Lab_Id() != u"0" && (record->isChanged() || record->loadFailed());
-        const bool saved = record && !unreachable
-                           && record->Save_Screen(qint16(m_station.employee.Emp_Num()), m_station.employee.Station());
-        if (attempted && !saved && m_station.db.lastOpenFailed())
+        const bool saved =
+            record && !unreachable
+            && bool(record->Save_Screen(qint16(m_station.employee.Emp_Num()), m_station.employee.Station()));
+        if (attempted && !saved && (m_station.db.lastOpenFailed() || !m_station.db.lastFailureCause().isEmpty()))
             unreachable = true;
         if (attempted && !saved)
             ++failures;

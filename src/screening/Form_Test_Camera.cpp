@@ -37,8 +37,7 @@ void Form_Test::Connect_Cameras()
     lbl_Capture->setEnabled(false);
     if (!m_station.employee.stationType().takesPictures() || !camera)
         return;
-    camera->PrepareControl(QStringLiteral("OSSMER_DEMO"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Logitech\\QuickCam"),
-                           0);
+    camera->PrepareControl(QStringLiteral("OSSMER_DEMO"), 0);
     camera->EnableUIElements(1, 0, 1);
     camera->setEnablePreview(-1);
     camera->setPreviewMaxHeight(201);
@@ -62,8 +61,9 @@ void Form_Test::Connect_Cameras()
     m_camerasReady = missing.isEmpty();
     lbl_Capture->setEnabled(m_camerasReady && m_station.samplePictures);
     if (!m_camerasReady) {
-        m_station.messageBox.show(QStringLiteral("Unable to connect to any QuickCam camera") + u'\n'
-                                  + missing.join(u'\n'));
+        // Both cameras missing for the same reason say it once.
+        missing.removeDuplicates();
+        m_station.messageBox.show(QStringLiteral("Unable to connect to any camera.\n") + missing.join(u'\n'));
         return;
     }
     if (m_station.samplePictures && !m_capture) {

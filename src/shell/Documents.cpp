@@ -4,12 +4,14 @@
 #include "db/Values.h"
 #include "station/StationContext.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 namespace sd {
 
-Documents::Documents(StationContext &station)
+Documents::Documents(StationContext &station, QObject *owner)
     : m_station(station)
+    , m_owner(owner)
 {
 }
 
@@ -55,13 +57,51 @@ void Documents::Show_Documents(const QString &testGroup)
     if (!rs.eof() && !isNull(rs.value(QStringLiteral("DOC_TYPE")))) {
         const QString address = documentAddress(m_station.Documents_Host, textOf(rs.value(QStringLiteral("DOC_ID"))),
                                                  textOf(rs.value(QStringLiteral("DOC_TYPE"))));
-        QStringList command = browserCommandLine(m_station.Browser_Command, address);
-        const QString program = command.takeFirst();
-        // The browser is the station's concern no further: it is not waited for.
-        if (!program.isEmpty())
-            QProcess::startDetached(program, command);
+        const QString document =
+            trimBlanks(textOf(rs.value(QStringLiteral("DOC_ID")))) + u'.' + trimBlanks(textOf(rs.value(QStringLiteral("DOC_TYPE"))));
+        openInBrowser(document, browserCommandLine(m_station.Browser_Command, address));
     }
     rs.close();
+}
+
+QString Documents::browserFailureMessage(const QString &document)
+{
+    return QStringLiteral("The work instruction %1 could not be opened: the station's browser did not start or "
+                          "could not open it.\r\n\r\nCall the laboratory's IT support.")
+        .arg(document);
+}
+
+void Documents::openInBrowser(const QString &document, QStringList command)
+{
+    const QString program = command.takeFirst();
+    // The browser is not waited for; only a browser that cannot start or
+    // ends with a failure is told to the technician, once, in the station's
+    // words (its own output is its concern).
+    auto *browser = new QProcess(QCoreApplication::instance());
+    browser->setProgram(program);
+    browser->setArguments(command);
+    browser->setStandardOutputFile(QProcess::nullDevice());
+    browser->setStandardErrorFile(QProcess::nullDevice());
+    QObject *context = m_owner ? m_owner : browser;
+    StationContext &station = m_station;
+    const auto tell = [&station, document] { station.messageBox.show(browserFailureMessage(document)); };
+    QObject::connect(browser, &QProcess::errorOccurred, context, [browser, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        browser->deleteLater();
+        tell();
+    });
+    QObject::connect(browser, &QProcess::finished, context, [browser, tell](int exitCode, QProcess::ExitStatus status) {
+        browser->deleteLater();
+        if (exitCode != 0 || status != QProcess::NormalExit)
+            tell();
+    });
+    if (program.isEmpty()) {
+        browser->deleteLater();
+        tell();
+        return;
+    }
+    browser->start();
 }
 
 } // namespace sd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +14,15 @@ class StationContext;
 class Documents
 {
 public:
-    explicit Documents(StationContext &station);
+    // A browser failure is told while `owner` (the window that opened the
+    // document) lives; without one, the station must outlive the browser's
+    // start.
+    explicit Documents(StationContext &station, QObject *owner = nullptr);
 
     // Looks the test group's document up and starts the browser on it,
-    // detached; nothing happens when no published document matches.
+    // without waiting; nothing happens when no published document matches.
+    // A browser that cannot start or ends with a failure gets one message
+    // naming the document.
     void Show_Documents(const QString &testGroup);
 
     // The query as sent. It finds every list that holds the name followed by
@@ -30,8 +36,14 @@ public:
     // command split into words (no shell involved), the address last.
     static QStringList browserCommandLine(const QString &browserCommand, const QString &address);
 
+    // What the technician reads when the browser failed on `document`.
+    static QString browserFailureMessage(const QString &document);
+
 private:
+    void openInBrowser(const QString &document, QStringList command);
+
     StationContext &m_station;
+    QObject *m_owner = nullptr;
 };
 
 } // namespace sd

@@ -148,7 +148,7 @@ void Form_Header::img_Login_Click()
 void Form_Header::img_iso_Click()
 {
     m_station.recordActivity();
-    Documents(m_station).Show_Documents(m_station.Current_Test_Group);
+    Documents(m_station, this).Show_Documents(m_station.Current_Test_Group);
 }
 
 } // namespace sd

@@ -146,7 +146,9 @@ void Form_Login::cmd_Login_Click()
         return;
     }
     showInvalidLogin();
-    m_station.Hibernate_State = Active;
+    // Nobody works after a failed login from the login screen: the station
+    // stays idle and has nothing to hibernate.
+    m_station.Hibernate_State = Idle;
     m_station.recordActivity();
 }
 
@@ -195,7 +197,9 @@ void Form_Login::showSplash()
 
 void Form_Login::Timer1_Timer()
 {
-    if (m_station.Hibernate_State != Active)
+    // Nobody logged in (no work windows) means nothing to hibernate, even
+    // where an alert closed at the login screen set the state to ACTIVE.
+    if (m_station.Hibernate_State != Active || !m_windows.existingHeader())
         return;
     // A question waiting for an answer, or a capture running, is never
     // hidden behind the login.

@@ -21,7 +21,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 "${run[@]}" env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman QT_QPA_PLATFORM=wayland \
-  timeout 120 cage -d -- "$work/bin/sampledesk" --demo --screenshots "$work/shots" 2>"$work/log" || { tail -20 "$work/log"; exit 1; }
+  timeout 120 cage -d -- "$work/bin/$(basename "$program")" --demo --screenshots "$work/shots" 2>"$work/log" || { tail -20 "$work/log"; exit 1; }
 # The first picture of the tour is the size of the station window: the
 # output's (wlroots' headless output is 1280x720).
 size=$(od -An -tu1 -j16 -N8 "$work/shots/login.png" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}')

@@ -76,7 +76,7 @@ TEST_F(QtCameraWithoutDevices, TheCaptureSequenceSaysNoCameraIsLive)
 TEST(QtCamera, TheLiveViewIsAVideoWidgetOfThePreviewSize)
 {
     QtMultimediaCamera camera{QString(), QString()};
-    camera.PrepareControl(QStringLiteral("OSSMER_DEMO"), QString(), 0);
+    camera.PrepareControl(QStringLiteral("OSSMER_DEMO"), 0);
     EXPECT_TRUE(camera.isPrepared());
     auto *view = qobject_cast<QVideoWidget *>(camera.liveView());
     ASSERT_NE(view, nullptr);

@@ -170,6 +170,52 @@ TEST_F(RatingFaults, OneSampleRefusedByTheDatabaseIsSaidAndKeptWhileTheOthersSav
     EXPECT_TRUE(station.Results_Saved);
 }
 
+TEST_F(RatingFaults, EverySampleRefusedTheSameWayIsSaidOnceForTheRack)
+{
+    onFile("create trigger refuse_insert before insert on lab_testgroup_screen begin select raise(abort, 'no'); end;"
+           "create trigger refuse_update before update on lab_testgroup_screen begin select raise(abort, 'no'); end;");
+    rateWater(2);
+    rateWater(7, 4);
+    rateWater(10, 5);
+    expectMessage(QStringLiteral("could not carry out the save of the results"));
+    expectAlert(QStringLiteral("3 samples could not be saved."));
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_FALSE(station.Results_Saved);
+    EXPECT_EQ(record(10)->H2O_Free(), u"5.0%");
+}
+
+// The lab file damaged in place while the station has it open: SQLite
+// would go on answering from its cache and write-ahead log, yet nothing
+// saved there reached the database.
+class DamagedInPlace : public RatingFaults, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(DamagedInPlace, ASaveThatDidNotReachTheDatabaseIsNeverCountedAsSaved)
+{
+    rateWater(2);
+    rateWater(7, 4);
+    // The station's connection to the file is open and pooled now.
+    ASSERT_EQ(stored(823), u"<none>");
+    QFile file(labDb.path());
+    if (QByteArray(GetParam()) == "truncated") {
+        ASSERT_TRUE(file.resize(0));
+    } else {
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(8192, 'x'));
+        file.close();
+    }
+    expectMessage(QStringLiteral("damaged"));
+    expectAlert(QStringLiteral("2 samples could not be saved."));
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_FALSE(station.Results_Saved);
+    EXPECT_EQ(record(2)->H2O_Free(), u"1.0%");
+    EXPECT_EQ(record(7)->H2O_Free(), u"2.0%");
+    EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_on.jpg");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DamagedInPlace, ::testing::Values("truncated", "overwritten"));
+
 // A visual station with simulated cameras and a picture share in a
 // temporary folder, both set before the login.
 struct CaptureFault

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <vector>
@@ -426,13 +427,34 @@ TEST_F(StationsSideBySide, KilledDuringARackSaveEverySampleIsSavedWholeOrNotAtAl
     EXPECT_TRUE(QStringList({QStringLiteral("1001"), QString()}).contains(holders().value(QStringLiteral("4102"))));
 }
 
+// A soak of FIND and EXIT on the search window: every search window closed
+// is deleted while the script runs, so the station's memory and its
+// widgets stay where they were after the first cycles.
+TEST_F(StationsSideBySide, HundredsOfFindAndExitCyclesKeepTheStationsMemory)
+{
+    const QString cycle = QStringLiteral("when Form_Search\n  touch lbl_exit\nend\ntouch bttn_Nav_2\n");
+    start(QStringLiteral("soak"), login(QStringLiteral("bench1")) + cycle.repeated(20) + QStringLiteral("log memory\n")
+                                      + cycle.repeated(280) + QStringLiteral("log memory\ntouch img_Login\n"));
+    finish(240);
+    expectPlayedThrough(stations[0]);
+    const QRegularExpression memory(QStringLiteral("^memory (\\d+) kB (\\d+) widgets$"));
+    QList<QRegularExpressionMatch> seen;
+    for (const QString &line : std::as_const(stations[0].out))
+        if (const QRegularExpressionMatch m = memory.match(line); m.hasMatch())
+            seen.append(m);
+    ASSERT_EQ(seen.size(), 2) << stations[0].out.join(u'\n').toStdString();
+    EXPECT_EQ(seen[1].captured(2), seen[0].captured(2)) << "search windows left undeleted";
+    EXPECT_LT(seen[1].captured(1).toLongLong() - seen[0].captured(1).toLongLong(), 8 * 1024)
+        << "kB grown over 280 cycles";
+}
+
 // A settings file the station cannot use: it starts, says what is wrong
 // on stderr and in its message box (never the connection's password), and
 // works once the file is right.
 struct BadSettings
 {
     const char *what;
-    QByteArray content; // empty: no file; "/": a folder in its place
+    QByteArray content; // empty: no file; "/": a folder in its place; "|": a FIFO
     QStringList said;
 };
 
@@ -451,6 +473,8 @@ TEST_P(StationStartUp, SaysWhatIsWrongWithTheSettingsAndWorksOnceTheyAreRight)
     const QString file = path(QStringLiteral("bad.conf"));
     if (bad.content == "/") {
         ASSERT_TRUE(QDir().mkdir(file));
+    } else if (bad.content == "|") {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     } else if (!bad.content.isEmpty()) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -491,6 +515,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadSettings{"missing", {}, {QStringLiteral("does not exist")}},
         BadSettings{"folder", "/", {QStringLiteral("cannot be read")}},
+        BadSettings{"fifo", "|", {QStringLiteral("is not a regular file")}},
+        BadSettings{"oversized", "[database]\n" + QByteArray("; ").append(QByteArray(2 * 1024 * 1024, 'x')),
+                    {QStringLiteral("is larger than a settings file can be")}},
+        BadSettings{"unquoted", "[database]\nconnection=DSN=SAMPLEDESK_NO_SUCH_DSN;UID=u;PWD=topsecret\n",
+                    {QStringLiteral("holds a semicolon outside double quotes")}},
         BadSettings{"binary", QByteArray("\x7f" "ELF\x02\x01\x00\x00\xff\xfe[database]\x00", 20),
                     {QStringLiteral("is not a text file of settings")}},
         BadSettings{"nonsense",

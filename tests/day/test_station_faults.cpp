@@ -235,10 +235,26 @@ protected:
         });
         EXPECT_TRUE(touch(QStringLiteral("cmd_Login")));
     }
+    // Read past the engine: a station's own statements may not read the
+    // hashes.
     QStringList employees()
     {
-        return column(QStringLiteral("select emp_num || ' ' || dismissed || ' ' || password_hash from "
-                                     "peldram.dbo.employees order by emp_num"));
+        QStringList rows;
+        sqlite3 *handle = nullptr;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(labDb.path()).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(handle,
+                                  "select emp_num || ' ' || dismissed || ' ' || password_hash from peldram_employees "
+                                  "order by emp_num",
+                                  -1, &stmt, nullptr)
+                   == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                rows.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(handle);
+        EXPECT_FALSE(rows.isEmpty());
+        return rows;
     }
 };
 

@@ -112,16 +112,34 @@ TEST_F(DatabaseTest, TimeOutsAreSetForQueriesOnly)
     EXPECT_EQ(fake.timeouts[1].connectSeconds, -1);
 }
 
-TEST_F(DatabaseTest, EmptyConnectionStringTakesTheFallbackOnceAndKeepsIt)
+TEST_F(DatabaseTest, EmptyConnectionStringIsASettingsFaultAndOpensNothing)
 {
     db.setConnection_String(QString());
-    db.Execute_SQL(QStringLiteral("select 1"), true);
-    const QString fallback = db.Connection_String();
-    EXPECT_TRUE(fallback.startsWith(QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb)}; DBQ=wpbL340.tqi; "
-                                                   "DefaultDIR=")));
-    EXPECT_TRUE(fallback.endsWith(QStringLiteral("; ")));
-    db.Get_Recordset(QStringLiteral("select 1"), true);
-    EXPECT_EQ(fake.connectionStrings, QStringList(2, fallback));
+    EXPECT_FALSE(db.Execute_SQL(QStringLiteral("select 1"), true));
+    EXPECT_FALSE(db.Get_Recordset(QStringLiteral("select 1"), true).isOpen());
+    EXPECT_TRUE(db.lastOpenFailed());
+    EXPECT_TRUE(fake.connectionStrings.isEmpty());
+    EXPECT_TRUE(db.Connection_String().isEmpty());
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(u"The laboratory database cannot be reached.")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(u"No database connection is set")) << shown[0].toStdString();
+}
+
+TEST_F(DatabaseTest, TheSameFailureIsSaidOnceWhileAPieceOfWorkLasts)
+{
+    const auto failTwice = [this] {
+        for (int i = 0; i < 2; ++i) {
+            fake.answers = {FakeAnswer::failure()};
+            db.reportFailure(db.Get_Recordset(QStringLiteral("select 1")).failure(), QStringLiteral("the save"));
+        }
+    };
+    {
+        const Database::SayOnce once(db);
+        failTwice();
+        EXPECT_EQ(shown.size(), 1);
+    }
+    failTwice();
+    EXPECT_EQ(shown.size(), 3);
 }
 
 TEST_F(DatabaseTest, UnreachableDatabaseShowsOneMessageWithoutTheConnectionString)

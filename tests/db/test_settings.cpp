@@ -1,3 +1,4 @@
+#include "db/ConnectionString.h"
 #include "db/Settings.h"
 #include "station/StationType.h"
 
@@ -72,11 +73,15 @@ TEST(Settings, PasswordsAreMaskedWhereverTheyStand)
         {"DSN=LAB;UID=u;PWD=mq5170zb;QuotedID=No", "DSN=LAB;UID=u;PWD=*****;QuotedID=No"},
         {"pwd={se;cret};DSN=LAB", "pwd=*****;DSN=LAB"},
         {"Driver={x};Server=s; Password = p w ;UID=u", "Driver={x};Server=s; Password = *****;UID=u"},
+        {"DSN=X;UID=u;PWD={ab}}cd;e};QuotedID=No", "DSN=X;UID=u;PWD=*****;QuotedID=No"},
+        {"DSN=X;pAsSwOrD={a;b}}};UID=u", "DSN=X;pAsSwOrD=*****;UID=u"},
+        {"DSN=X;Pwd={open;ended", "DSN=X;Pwd=*****"},
+        {"DSN=X;PWD={a}tail;UID=u", "DSN=X;PWD=*****;UID=u"},
         {"DSN=LAB;UID=u", "DSN=LAB;UID=u"},
         {"Driver={sampledesk-labdb};Database=/tmp/pwd=x.db;", "Driver={sampledesk-labdb};Database=/tmp/pwd=x.db;"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Settings::maskPasswords(QLatin1String(c.given)), QLatin1String(c.masked)) << c.given;
+        EXPECT_EQ(maskConnectionPasswords(QLatin1String(c.given)), QLatin1String(c.masked)) << c.given;
 }
 
 TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
@@ -182,17 +187,17 @@ TEST(Settings, CamerasAndPictureShareAndTheBackEndsThatAreRefused)
         const char *bottom;
         const char *color;
         const char *share;
-        const char *problem; // "" when the value is usable
+        bool known; // a back end the program starts with
     } cases[] = {
-        {"", "qt", "", "", "", ""},
-        {"[camera]\nbackend=simulated\n", "simulated", "", "", "", ""},
-        {"[camera]\nbackend=\" Simulated \"\n", "simulated", "", "", "", ""},
-        {"[camera]\nbackend=\n", "qt", "", "", "", ""},
+        {"", "qt", "", "", "", true},
+        {"[camera]\nbackend=simulated\n", "simulated", "", "", "", true},
+        {"[camera]\nbackend=\" Simulated \"\n", "simulated", "", "", "", true},
+        {"[camera]\nbackend=\n", "qt", "", "", "", true},
         {"[camera]\nbackend=QT\nbottom=/dev/v4l/by-id/usb-cam-a\ncolor=\" usb-cam-b \"\n"
          "[pictures]\nshare=/mnt/img_samples/ZLVMIS\n",
-         "qt", "/dev/v4l/by-id/usb-cam-a", "usb-cam-b", "/mnt/img_samples/ZLVMIS", ""},
-        {"[camera]\nbackend=v4l2\n", "v4l2", "", "", "", "camera/backend is \"v4l2\""},
-        {"[camera]\nbackend=simulate\n", "simulate", "", "", "", "neither qt nor simulated"},
+         "qt", "/dev/v4l/by-id/usb-cam-a", "usb-cam-b", "/mnt/img_samples/ZLVMIS", true},
+        {"[camera]\nbackend=v4l2\n", "v4l2", "", "", "", false},
+        {"[camera]\nbackend=simulate\n", "simulate", "", "", "", false},
     };
     for (const auto &c : cases) {
         writeFile(station, c.file);
@@ -202,13 +207,10 @@ TEST(Settings, CamerasAndPictureShareAndTheBackEndsThatAreRefused)
         EXPECT_EQ(settings.bottomCameraDevice(), QLatin1String(c.bottom));
         EXPECT_EQ(settings.colorCameraDevice(), QLatin1String(c.color));
         EXPECT_EQ(settings.picturesShare(), QLatin1String(c.share));
-        const QStringList problems = settings.problems().filter(QStringLiteral("camera/"));
-        if (*c.problem == 0) {
-            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-        } else {
-            ASSERT_EQ(problems.size(), 1);
-            EXPECT_TRUE(problems.first().contains(QLatin1String(c.problem))) << problems.first().toStdString();
-        }
+        // An unknown back end is no problem to go on with: the program
+        // refuses to start with it.
+        EXPECT_EQ(Settings::isCameraBackend(settings.cameraBackend()), c.known);
+        EXPECT_TRUE(settings.problems().filter(QStringLiteral("camera/")).isEmpty());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/FakeStation.h"
 
 #include <functional>
+#include <type_traits>
 
 using namespace sd;
 using sd::test::FakeAnswer;
@@ -148,6 +149,36 @@ TEST_F(StatementFailureTest, ALoginThatFailsIsNoWrongPassword)
     EXPECT_FALSE(refused.failed());
     EXPECT_EQ(station.employee.Emp_Num(), -1);
     EXPECT_EQ(messages, QStringList()) << "the login screen says it in its own words";
+}
+
+// An operation's answer is never read as a plain bool: a failure is no "no".
+static_assert(!std::is_convertible_v<Outcome, bool>);
+
+TEST_F(StatementFailureTest, AStorageFaultIsNamedInTheOneMessageInTheStationsWords)
+{
+    const struct
+    {
+        qint32 number;
+        const char *cause; // nullptr: no cause is named
+    } cases[] = {
+        {1105, "The disk of the laboratory database is full."},
+        {9002, "The disk of the laboratory database is full."},
+        {3906, "The laboratory database is read-only."},
+        {823, "The laboratory database's file is damaged or cannot be read."},
+        {824, "The laboratory database's file is damaged or cannot be read."},
+        {547, nullptr},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        fake.answers = {FakeAnswer::failure({{c.number, QStringLiteral("engine words"), {}}})};
+        EXPECT_TRUE(station.employee.Login(QStringLiteral("bench1")).failed()) << c.number;
+        ASSERT_EQ(messages.size(), 1) << c.number;
+        EXPECT_EQ(messages[0], Database::failureMessage(QStringLiteral("the login"),
+                                                        c.cause ? QString::fromUtf8(c.cause) : QString()))
+            << c.number;
+        EXPECT_TRUE(messages[0].startsWith(u"The laboratory database could not carry out the login.")) << c.number;
+        EXPECT_FALSE(messages[0].contains(u"engine words")) << c.number;
+    }
 }
 
 TEST_F(StatementFailureTest, AWeightRefusedByTheDatabaseIsShownByItsReportOnly)

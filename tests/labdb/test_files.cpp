@@ -187,6 +187,7 @@ TEST(LabDbFile, OpeningSaysWhatIsWrong)
         const char *says;
     } cases[] = {
         {dir.filePath(QStringLiteral("missing.db")), "The file does not exist."},
+        {dir.path(), "It is a folder, not a database file."},
         {notSqlite, "The file is damaged or is not a database"},
         {otherDatabase, "It is not a lab database."},
     };

@@ -48,6 +48,13 @@ TEST(LabDbRights, APlainTextIsOneSelectOrOneUpdateAndNothingElse)
                         "where lab_id in (select lab_id from gone)"),
          229},
         {QStringLiteral("select * from pragma_table_info('lab_samples')"), 229},
+        // The password hashes stay with the login procedure; so do the
+        // addresses fts3_tokenizer would give.
+        {QStringLiteral("select emp_num, password_hash from peldram.dbo.employees"), 230},
+        {QStringLiteral("select * from peldram.dbo.employees"), 230},
+        {QStringLiteral("select emp_num from peldram.dbo.employees where PASSWORD_HASH like '$argon2%'"), 230},
+        {QStringLiteral("select hex(fts3_tokenizer('simple'))"), 195},
+        {QStringLiteral("select fts3_tokenizer('simple')"), 195},
     };
     LabEngineProbe lab;
     const QStringList before = lab.column(Fingerprint);
@@ -67,8 +74,11 @@ TEST(LabDbRights, APlainTextIsOneSelectOrOneUpdateAndNothingElse)
               QStringLiteral("The DELETE permission was denied on the object 'employees', database 'peldram', "
                              "schema 'dbo'."));
 
-    // What a station sends still runs: a select with a common table
-    // expression, and an update whose trigger writes elsewhere.
+    // What a station sends still runs: the employees without their hashes,
+    // a select with a common table expression, and an update whose trigger
+    // writes elsewhere.
+    EXPECT_EQ(lab.column(QStringLiteral("select count(*) from peldram.dbo.view_employees where emp_num = 1001")),
+              QStringList{"1"});
     EXPECT_EQ(lab.column(QStringLiteral("with a as (select 2 as n) select n * 3 from a")), QStringList{"6"});
     EXPECT_FALSE(lab.run(QStringLiteral("update lab.dbo.lab_tracking set status = 'DONE' "
                                         "where lab_id = 512 and test_group = 'TBN'"))

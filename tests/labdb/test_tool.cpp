@@ -54,6 +54,21 @@ protected:
     const QString database = dir.filePath(QStringLiteral("lab.db"));
 };
 
+TEST_F(LabDbTool, AStatementThatNeverEndsIsStoppedByItsTimeOut)
+{
+    const QString endless =
+        QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c");
+    const ToolRun run = runTool({QStringLiteral("exec"), QStringLiteral("--timeout"), QStringLiteral("1"), database, endless});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("Error[-2] Query timeout expired."))) << qPrintable(run.lines.join(u'\n'));
+    for (const char *bad : {"-1", "soon"})
+        EXPECT_EQ(runTool({QStringLiteral("exec"), QStringLiteral("--timeout"), QLatin1String(bad), database,
+                           QStringLiteral("select 1")})
+                      .exitCode,
+                  2)
+            << bad;
+}
+
 TEST_F(LabDbTool, AnswersEveryStatementFormOnAFreshDatabase)
 {
     int copies = 0;

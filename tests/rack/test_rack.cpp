@@ -571,7 +571,7 @@ TEST_F(RackTest, AcquisitionAnswers)
         rack.setRack_Status(QStringLiteral("old"));
         station.employee.setStation(QStringLiteral(" SPAT "));
         fake.answers.push_back(c.answer);
-        EXPECT_EQ(rack.Rack_Status_Update(QStringLiteral("PUT")), c.result) << c.name;
+        EXPECT_EQ(rack.Rack_Status_Update(QStringLiteral("PUT")).isYes(), c.result) << c.name;
         EXPECT_EQ(rack.Curr_User(), c.user) << c.name;
         EXPECT_EQ(rack.Curr_Station(), c.station) << c.name;
         EXPECT_EQ(rack.Rack_Status(), c.status) << c.name;

@@ -162,13 +162,37 @@ protected:
         camera.setCameraFails(1);
         whenModal(QStringLiteral("MessageBox"), [this] {
             const QString message = caption(QStringLiteral("lbl_Message"));
-            EXPECT_TRUE(message.startsWith(u"Unable to connect to any QuickCam camera")) << message.toStdString();
+            EXPECT_TRUE(message.startsWith(u"Unable to connect to any camera.")) << message.toStdString();
             EXPECT_TRUE(message.contains(u"colour")) << message.toStdString();
             EXPECT_TRUE(touch(QStringLiteral("cmd_OK")));
         });
         CameraScreenTest::SetUp();
     }
 };
+
+// A station with no camera at all says so once, in plain words.
+class NoCameraTest : public CameraScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        camera.setNoCamera(true);
+        whenModal(QStringLiteral("MessageBox"), [this] {
+            message = caption(QStringLiteral("lbl_Message"));
+            EXPECT_TRUE(touch(QStringLiteral("cmd_OK")));
+        });
+        CameraScreenTest::SetUp();
+    }
+    QString message;
+};
+
+TEST_F(NoCameraTest, SaysOnceThatNoCameraWasFound)
+{
+    EXPECT_TRUE(message.startsWith(u"Unable to connect to any camera.")) << message.toStdString();
+    EXPECT_EQ(message.count(QStringLiteral("No camera was found.")), 1) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"QuickCam")) << message.toStdString();
+    EXPECT_FALSE(control(QStringLiteral("lbl_Capture"))->isEnabled());
+}
 
 TEST_F(MissingCameraTest, TakePictureStaysOffAndSlotsStillOpen)
 {

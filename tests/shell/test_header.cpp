@@ -84,6 +84,25 @@ TEST_F(Banner, BadgeOpensTheWorkInstructionInTheConfiguredBrowser)
               QStringList{QStringLiteral("http://docs.lab/DocsOnLine//ISO9001-2000/LWI/LWI-SCR-014.pdf")});
 }
 
+TEST_F(Banner, ABrowserThatCannotStartOrFailsIsToldOnceNamingTheDocument)
+{
+    login(QStringLiteral("bench1"));
+    for (const char *browser : {"/nonexistent/browser --kiosk", "false", "sh -c 'echo shell words >&2; exit 3'"}) {
+        station.Browser_Command = QString::fromUtf8(browser);
+        QStringList said;
+        whenModal(QStringLiteral("MessageBox"), [&] {
+            said.append(caption(QStringLiteral("lbl_Message")));
+            EXPECT_TRUE(touch(QStringLiteral("cmd_OK")));
+        });
+        EXPECT_TRUE(touch(QStringLiteral("img_iso")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000)) << browser;
+        ASSERT_EQ(said.size(), 1) << browser;
+        EXPECT_TRUE(said[0].startsWith(u"The work instruction LWI-SCR-014.pdf could not be opened"))
+            << said[0].toStdString();
+        EXPECT_FALSE(said[0].contains(u"shell words")) << said[0].toStdString();
+    }
+}
+
 TEST_F(Banner, BrowserCommandWordsComeBeforeTheAddressWithoutAShell)
 {
     EXPECT_EQ(Documents::browserCommandLine(QStringLiteral("firefox --kiosk \"a b\""), QStringLiteral("http://x/;rm")),

@@ -66,7 +66,7 @@ TEST_F(LoginWindow, WrongPasswordShowsTheAlertAndTheLoginWindowStays)
     EXPECT_EQ(loginWindow().intInput, 0);
     EXPECT_TRUE(loginWindow().isVisible());
     EXPECT_EQ(windows->existingHeader(), nullptr);
-    EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
+    EXPECT_EQ(station.Hibernate_State, u"IDLE");
 }
 
 TEST_F(LoginWindow, BlankOrCancelledPasswordChangesNothing)
@@ -163,18 +163,24 @@ TEST_F(LoginWindow, WrongPasswordDuringHibernationKeepsTheWorkHidden)
     EXPECT_EQ(station.employee.Emp_Num(), -1);
 }
 
-TEST_F(LoginWindow, FailedFirstLoginThenHibernationCreatesTheWorkWindowsOnlyAtTheNextLogin)
+TEST_F(LoginWindow, NobodyLoggedInNeverHibernatesAfterAFailedLoginOrAnAlert)
 {
     whenModal(QStringLiteral("Form_Alert"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_ok"))); });
     login(QStringLiteral("nobody"));
-    advance(300);
+    // An alert closed at the login screen leaves the state ACTIVE.
+    windows->alert().Message = QStringLiteral("Something to say.");
+    whenModal(QStringLiteral("Form_Alert"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_ok"))); });
+    windows->alert().showModal();
+    advance(3600);
     loginWindow().Timer1_Timer();
-    EXPECT_EQ(station.Hibernate_State, u"HIBERNATE");
+    EXPECT_NE(station.Hibernate_State, u"HIBERNATE");
+    EXPECT_TRUE(loginWindow().isVisible());
     EXPECT_EQ(windows->existingHeader(), nullptr);
 
     login(QStringLiteral("bench1"));
     EXPECT_TRUE(isShown(QStringLiteral("Form_Header")));
     EXPECT_EQ(caption(QStringLiteral("lbl_Station")), u"SPAT STATION");
+    EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
 }
 
 TEST_F(LoginWindow, LogOutGivesTheRackBackAndTheNextLoginStartsAfresh)

@@ -18,6 +18,7 @@ protected:
     FakeStationTest()
     {
         station.messageBox.setHandler([this](const QString &text) { messages.append(text); });
+        station.db.setConnection_String(QStringLiteral("DSN=FAKE"));
     }
 
     FakeDatabase fake;

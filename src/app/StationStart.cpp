@@ -1,0 +1,197 @@
+#include "StationStart.h"
+
+#include "app/StationWindow.h"
+#include "app/WindowRegistry.h"
+#include "balance/BalanceFactory.h"
+#include "balance/SimulatedBalance.h"
+#include "camera/CameraFactory.h"
+#include "camera/SamplePictures.h"
+#include "camera/SimulatedCamera.h"
+#include "db/ConnectionPool.h"
+#include "db/Settings.h"
+#include "db/StationLog.h"
+#include "labdb/LabEngine.h"
+#include "platform/InstallPaths.h"
+#include "shell/Form_Login.h"
+#include "shell/Look.h"
+#include "station/StationContext.h"
+#include "weights/Weights.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace sd {
+
+namespace {
+
+const QString DemoOption = QStringLiteral("demo");
+const QString ConfigOption = QStringLiteral("config");
+const QString WindowedOption = QStringLiteral("windowed");
+const QString PrintSettingsOption = QStringLiteral("print-settings");
+const QString StationOption = QStringLiteral("station");
+const QString TestGroupOption = QStringLiteral("test-group");
+
+QString demoFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+} // namespace
+
+std::unique_ptr<QCoreApplication> StationStart::makeApplication(int &argc, char *argv[])
+{
+    bool textOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--print-settings" || arg == "--help" || arg == "-h" || arg == "--help-all")
+            textOnly = true;
+    }
+    std::unique_ptr<QCoreApplication> application =
+        textOnly ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sampledesk"));
+    return application;
+}
+
+StationStart::StationStart(QCommandLineParser &parser)
+    : m_parser(parser)
+    , m_station(std::make_unique<StationContext>())
+{
+    parser.setApplicationDescription(QStringLiteral("Bench station of the oil-analysis laboratory."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {DemoOption, QStringLiteral("Work on the embedded demo lab database (created on first use).")},
+        {ConfigOption, QStringLiteral("Read the settings from FILE."), QStringLiteral("FILE")},
+        {WindowedOption, QStringLiteral("Run in a 1024x768 window instead of full screen.")},
+        {StationOption,
+         QStringLiteral("What the station does: %1 (overrides the setting station/type).")
+             .arg(StationType::settableNames()),
+         QStringLiteral("TYPE")},
+        {TestGroupOption,
+         QStringLiteral("The test group a weighing station weighs: %1 (overrides the setting station/test_group).")
+             .arg(Weights::weighedGroupNames()),
+         QStringLiteral("GROUP")},
+        {PrintSettingsOption, QStringLiteral("Print the settings in effect (passwords masked) and exit.")},
+    });
+}
+
+StationStart::~StationStart() = default;
+
+int StationStart::prepare()
+{
+    QTextStream err(stderr);
+    m_settings = std::make_unique<Settings>(m_parser.value(ConfigOption));
+    const Settings &settings = *m_settings;
+    const bool demo = m_parser.isSet(DemoOption);
+    if (m_parser.isSet(PrintSettingsOption)) {
+        QTextStream out(stdout);
+        out << "# station file: " << settings.fileName() << "\n# defaults file: "
+            << (settings.defaultsFileName().isEmpty() ? QStringLiteral("(none)") : settings.defaultsFileName())
+            << "\n# pictures: " << stationImagesFolder() << "\n";
+        for (const Settings::InEffect &setting : settings.inEffect())
+            out << setting.key << " = " << setting.value << "    # " << setting.origin << "\n";
+        for (const QString &problem : settings.problems())
+            out << "# problem: " << problem << "\n";
+        return 0;
+    }
+    StationContext &station = *m_station;
+    const QString typeText = m_parser.isSet(StationOption) ? m_parser.value(StationOption) : settings.stationType();
+    const std::optional<StationType> type = StationType::parse(typeText);
+    if (!type) {
+        err << "sampledesk: unknown station type \"" << Settings::echoed(typeText.trimmed().toUpper())
+            << "\": the station type (setting station/type or --station) is " << StationType::settableNames()
+            << "." << Qt::endl;
+        return 2;
+    }
+    if (type->weighs()) {
+        const QString group =
+            m_parser.isSet(TestGroupOption) ? m_parser.value(TestGroupOption).trimmed() : settings.stationTestGroup();
+        if (!Weights::isWeighedGroup(group)) {
+            err << "sampledesk: unknown test group \"" << Settings::echoed(group)
+                << "\": a weighing station's test group (setting station/test_group or --test-group) is "
+                << Weights::weighedGroupNames() << "." << Qt::endl;
+            return 2;
+        }
+        station.Station_Test_Group = group;
+    }
+    if (!Settings::isCameraBackend(settings.cameraBackend())) {
+        err << "sampledesk: unknown camera back end \"" << Settings::echoed(settings.cameraBackend())
+            << "\": the setting camera/backend is " << Settings::QtCameraBackend << " or "
+            << Settings::SimulatedCameraBackend << "." << Qt::endl;
+        return 2;
+    }
+    station.Station_Type = *type;
+    m_problems = settings.problems();
+    for (const QString &problem : std::as_const(m_problems))
+        err << "sampledesk: settings: " << problem << Qt::endl;
+    setConnectionPooling(settings.pooling());
+    if (demo) {
+        const QString path = demoFolder() + QStringLiteral("/demo.db");
+        QString error;
+        if (!QFile::exists(path) && !labdb::LabEngine::create(path, &error)) {
+            err << "sampledesk: cannot create the demo lab database: " << error << Qt::endl;
+            return 1;
+        }
+        station.db.setConnection_String(embeddedConnectionString(path));
+    } else {
+        station.db.setConnection_String(settings.connectionString());
+    }
+    // The cameras and the share of a visual station: simulated ones and a
+    // folder of the user's own for the demo.
+    // A share named in the settings wins over the demo's own folder.
+    QString share = settings.picturesShare();
+    if (demo) {
+        m_camera = std::make_unique<SimulatedCamera>();
+        if (share.isEmpty()) {
+            share = demoFolder() + QStringLiteral("/pictures");
+            QDir().mkpath(share);
+        }
+    } else {
+        m_camera = makeCamera(settings);
+    }
+    m_samplePictures = std::make_unique<SamplePictures>(share);
+    // The balance of a weighing station: the simulated one in the demo
+    // unless the settings name one.
+    if (station.Station_Type.weighs()) {
+        const bool simulated = demo && !settings.balanceBackendSet();
+        m_balance = simulated ? std::make_unique<SimulatedBalance>() : makeBalance(settings);
+        station.balance = m_balance.get();
+    }
+    station.camera = m_camera.get();
+    station.samplePictures = m_samplePictures.get();
+    station.Images_Path = stationImagesFolder();
+    station.Browser_Command = settings.browserCommand();
+    station.Documents_Host = settings.documentsHost();
+    station.Scan_Gap_Ms = settings.scannerGap();
+    station.Scan_End_Key = settings.scannerEndKey();
+
+    qCInfo(lcStation, "start: a %s station on the %s database", qUtf8Printable(station.Station_Type.name()),
+           demo ? "embedded demo" : "laboratory");
+    ui::installFontSubstitutes();
+    m_window = std::make_unique<StationWindow>(m_parser.isSet(WindowedOption));
+    m_windows = std::make_unique<WindowRegistry>(station, *m_window);
+    QObject::connect(m_windows.get(), &WindowRegistry::exitRequested, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    return -1;
+}
+
+void StationStart::show()
+{
+    m_window->showStation();
+    m_windows->login().show();
+}
+
+void StationStart::tellSettingsProblems()
+{
+    if (m_problems.isEmpty())
+        return;
+    m_station->messageBox.show(QStringLiteral("The station's settings need attention:\r\n\r\n")
+                               + m_problems.join(QStringLiteral("\r\n"))
+                               + QStringLiteral("\r\n\r\nThe station goes on with the laboratory's defaults "
+                                                "for these; call the laboratory's IT support."));
+}
+
+} // namespace sd
