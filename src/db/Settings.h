@@ -36,9 +36,10 @@ public:
     // Whether connections are kept open for the next statement (true unless
     // set to false, no, off or 0; turned off to diagnose connections).
     bool pooling() const;
-    // What the station rates: "SPAT" (the water fields, the default),
-    // "VISUAL" (the visual fields and the bottle pictures) or "SCREENING"
-    // (both), in upper case; StationType::parse checks it.
+    // What the station does: "SPAT" (rates the water fields, the default),
+    // "VISUAL" (the visual fields and the bottle pictures), "SCREENING"
+    // (both), "PC" or "PARTICLE COUNT" (particle counts), in upper case;
+    // StationType::parse checks it.
     QString stationType() const;
     // The test group a weighing station weighs (station/test_group), as
     // set, trimmed; empty when none is set. The weighing station checks it.

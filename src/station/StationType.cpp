@@ -17,7 +17,7 @@ struct Named
 // The names in the order of the Name enumeration, Other left out.
 static const Named Names[] = {
     {u"SPAT", true},    {u"VISUAL", true}, {u"SCREENING", true},      {u"SCREEN", false}, {u"SCALE", true},
-    {u"WEIGH", true}, {u"PC", false},   {u"PARTICLE COUNT", false}, {u"BATCH", false},
+    {u"WEIGH", true}, {u"PC", true},    {u"PARTICLE COUNT", true},  {u"BATCH", false},
 };
 
 StationType StationType::ofName(const QString &name)
@@ -110,6 +110,8 @@ WorkPanelKind StationType::panel() const
         return WorkPanelKind::Rating;
     case RecordKind::Weights:
         return WorkPanelKind::Weight;
+    case RecordKind::PrtCount:
+        return WorkPanelKind::Count;
     default:
         return WorkPanelKind::None;
     }
@@ -117,7 +119,14 @@ WorkPanelKind StationType::panel() const
 
 QString StationType::testGroup() const
 {
-    return record() == RecordKind::Screen ? QStringLiteral("SCREEN") : QString();
+    switch (record()) {
+    case RecordKind::Screen:
+        return QStringLiteral("SCREEN");
+    case RecordKind::PrtCount:
+        return QStringLiteral("PrtCount");
+    default:
+        return QString();
+    }
 }
 
 bool StationType::drawsStatusIcons() const

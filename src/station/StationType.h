@@ -10,7 +10,7 @@ namespace sd {
 enum class RecordKind { None, Screen, Weights, PrtCount };
 
 // The work panel that stands beside the rack screen.
-enum class WorkPanelKind { None, Rating, Weight };
+enum class WorkPanelKind { None, Rating, Weight, Count };
 
 // What a station does, known by its name. The station's own type is read
 // once from the setting station/type or --station (parse); the names that
@@ -27,7 +27,7 @@ public:
     // a station can be set to today; nullopt for any other text.
     static std::optional<StationType> parse(const QString &text);
     // The kinds a station can be set to, as the refusal of another names
-    // them: "SPAT, VISUAL, SCREENING, SCALE or WEIGH".
+    // them: "SPAT, VISUAL, SCREENING, SCALE, WEIGH, PC or PARTICLE COUNT".
     static QString settableNames();
     // The kind an employee's station name names; exact and case-sensitive.
     static StationType ofName(const QString &name);
@@ -45,8 +45,8 @@ public:
     RecordKind record() const;
     WorkPanelKind panel() const;
     // The test group whose racks the station works: "SCREEN" for the
-    // rating kinds, empty for the others (a weighing station's comes from
-    // its settings).
+    // rating kinds, "PrtCount" for the particle-count kind, empty for the
+    // others (a weighing station's comes from its settings).
     QString testGroup() const;
 
     // The rack screen draws a slot's three status icons from its status.

@@ -13,7 +13,7 @@ TEST(StationType, ParsesTheKindsBuiltTodayAndRefusesTheRest)
         const char *text;
         const char *parsed; // nullptr: refused
     } cases[] = {{"SPAT", "SPAT"},   {" visual ", "VISUAL"}, {"Screening", "SCREENING"}, {"SCREEN", nullptr},
-                 {"SCALE", "SCALE"}, {"weigh ", "WEIGH"},     {"PC", nullptr},            {"PARTICLE COUNT", nullptr},
+                 {"SCALE", "SCALE"}, {"weigh ", "WEIGH"},     {"pc", "PC"},               {" Particle Count", "PARTICLE COUNT"},
                  {"BATCH", nullptr}, {"ROBOT", nullptr},     {"", nullptr}};
     for (const auto &c : cases) {
         const std::optional<StationType> type = StationType::parse(QLatin1String(c.text));
@@ -21,7 +21,7 @@ TEST(StationType, ParsesTheKindsBuiltTodayAndRefusesTheRest)
         if (type)
             EXPECT_EQ(type->name(), QLatin1String(c.parsed)) << c.text;
     }
-    EXPECT_EQ(StationType::settableNames(), QStringLiteral("SPAT, VISUAL, SCREENING, SCALE or WEIGH"));
+    EXPECT_EQ(StationType::settableNames(), QStringLiteral("SPAT, VISUAL, SCREENING, SCALE, WEIGH, PC or PARTICLE COUNT"));
 }
 
 // What each station name does; names are matched exactly, so a name in
@@ -41,8 +41,8 @@ TEST(StationType, AnswersWhatEachNamedStationDoes)
         {"SCREEN", false, false, false, true, RecordKind::Screen, "SCREEN"},
         {"SCALE", false, false, false, false, RecordKind::Weights, ""},
         {"WEIGH", false, false, false, false, RecordKind::Weights, ""},
-        {"PC", false, false, false, false, RecordKind::PrtCount, ""},
-        {"PARTICLE COUNT", false, false, false, false, RecordKind::PrtCount, ""},
+        {"PC", false, false, false, false, RecordKind::PrtCount, "PrtCount"},
+        {"PARTICLE COUNT", false, false, false, false, RecordKind::PrtCount, "PrtCount"},
         {"spat", false, false, false, false, RecordKind::None, ""},
         {" SPAT ", false, false, false, false, RecordKind::None, ""},
     };
@@ -56,6 +56,7 @@ TEST(StationType, AnswersWhatEachNamedStationDoes)
         EXPECT_EQ(type.testGroup(), QLatin1String(c.group)) << c.name;
         EXPECT_EQ(type.panel() == WorkPanelKind::Rating, c.record == RecordKind::Screen) << c.name;
         EXPECT_EQ(type.panel() == WorkPanelKind::Weight, c.record == RecordKind::Weights) << c.name;
+        EXPECT_EQ(type.panel() == WorkPanelKind::Count, c.record == RecordKind::PrtCount) << c.name;
     }
     EXPECT_TRUE(StationType::ofName(QStringLiteral("SCALE")).queuesForWeighing());
     EXPECT_FALSE(StationType::ofName(QStringLiteral("WEIGH")).queuesForWeighing());
