@@ -23,9 +23,10 @@ PrtCount::PrtCount(StationContext &station)
 {
 }
 
-bool PrtCount::answers(const QString &sql, const QString &column, const QString &expected)
+bool PrtCount::answers(const QString &sql, const QString &column, const QString &expected, const QString &what)
 {
     RecordSet rs = m_station.db.Get_Recordset(sql, true);
+    m_station.db.reportFailure(rs.failure(), what);
     const bool ok = !rs.eof() && trimBlanks(plainText(rs.value(column))) == expected;
     rs.close();
     return ok;
@@ -50,7 +51,7 @@ void PrtCount::Save_Results(const QString &Lab_Number, qint16 Emp_Num, const QVa
                         + QStringLiteral("@pc200m = ") + quoted(PC200) + QStringLiteral(", ")
                         + QStringLiteral("@empnum = ") + QString::number(Emp_Num) + QStringLiteral(", ")
                         + QStringLiteral("@test = 'N' ");
-    m_saveOk = answers(sql, QStringLiteral("STATUS"), QStringLiteral("DONE"));
+    m_saveOk = answers(sql, QStringLiteral("STATUS"), QStringLiteral("DONE"), QStringLiteral("the import of the count"));
 }
 
 bool PrtCount::Redo_Sample(const QString &Lab_Number, const QString &employee_name)
@@ -62,7 +63,7 @@ bool PrtCount::Redo_Sample(const QString &Lab_Number, const QString &employee_na
                         + QStringLiteral(", ") + QStringLiteral("@testgrp = 'PrtCount', ")
                         + QStringLiteral("@class = 'REDO', ") + QStringLiteral("@comments = ")
                         + sqlTextLiteral(comment) + QStringLiteral(",") + QStringLiteral("@return_status = 'Y'");
-    return answers(sql, QStringLiteral("STATUS"), QStringLiteral("READY"));
+    return answers(sql, QStringLiteral("STATUS"), QStringLiteral("READY"), QStringLiteral("the adding of the test"));
 }
 
 bool PrtCount::Remove_Sample(const QString &Lab_Number, const QString &Action, const QVariant &Emp_Num)
@@ -75,7 +76,7 @@ bool PrtCount::Remove_Sample(const QString &Lab_Number, const QString &Action, c
                         + QStringLiteral(", ") + QStringLiteral("@labcode = ") + sqlTextLiteral(Lab_Code())
                         + QStringLiteral(", ") + QStringLiteral("@testgrp = 'PrtCount', ")
                         + QStringLiteral("@testaction = ") + sqlTextLiteral(Action) + QStringLiteral(" ");
-    return answers(sql, QStringLiteral("LAB_STATUS"), QStringLiteral("DONE"));
+    return answers(sql, QStringLiteral("LAB_STATUS"), QStringLiteral("DONE"), QStringLiteral("the test action"));
 }
 
 QString PrtCount::Rating_Strings(const QString &) const

@@ -41,8 +41,9 @@ public:
 
 private:
     // Runs the statement and tells whether the first row's column, blanks
-    // removed, is exactly `expected`.
-    bool answers(const QString &sql, const QString &column, const QString &expected);
+    // removed, is exactly `expected`. A statement that fails is reported to
+    // the technician as the failure of `what`, once.
+    bool answers(const QString &sql, const QString &column, const QString &expected, const QString &what);
 
     StationContext &m_station;
     bool m_saveOk = false;

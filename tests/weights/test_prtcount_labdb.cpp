@@ -66,4 +66,8 @@ TEST_F(PrtCountLabDbTest, ATestActionEndsTheOpenTest)
 
     EXPECT_FALSE(record.Remove_Sample(QStringLiteral("00000603"), QStringLiteral("SHRUG"), 1003));
     EXPECT_EQ(tracking(603).value(0).left(7), QStringLiteral("1 READY"));
+    // The refusal is told once, as the failure of the test action.
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.value(0).startsWith(u"The laboratory database could not carry out the test action."))
+        << qPrintable(messages.join(u'\n'));
 }
