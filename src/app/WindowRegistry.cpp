@@ -19,6 +19,7 @@
 #include "search/Form_Search.h"
 #include "station/StationContext.h"
 #include "weights/Form_Weighing.h"
+#include "weights/Form_Count.h"
 
 #include <QApplication>
 
@@ -134,6 +135,12 @@ void WindowRegistry::createWorkPanel()
     switch (m_station.Station_Type.panel()) {
     case WorkPanelKind::Weight: {
         auto *panel = new Form_Weighing(m_station, *this, m_work, &m_window);
+        m_workPanel = panel;
+        m_panelWindow = panel;
+        break;
+    }
+    case WorkPanelKind::Count: {
+        auto *panel = new Form_Count(m_station, *this, m_work, &m_window);
         m_workPanel = panel;
         m_panelWindow = panel;
         break;

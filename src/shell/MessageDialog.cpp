@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace sd {
@@ -30,27 +31,59 @@ MessageDialog::MessageDialog(StationContext &station, QWidget *parent)
     lbl_Message->setTextInteractionFlags(Qt::NoTextInteraction);
     ui::Set_Font(lbl_Message, QString(), QStringLiteral("Arial"), 14, true, ui::color(p.clr_Text));
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("cmd_OK"));
-    ok->setFixedSize(160, 64);
-    ok->setFocusPolicy(Qt::NoFocus);
-    ui::Set_Font(ok, QString(), QStringLiteral("Arial"), 18, true, ui::color(p.clr_Text));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    const auto button = [this, &p](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(160, 64);
+        b->setFocusPolicy(Qt::NoFocus);
+        ui::Set_Font(b, QString(), QStringLiteral("Arial"), 18, true, ui::color(p.clr_Text));
+        return b;
+    };
+    cmd_OK = button("cmd_OK", QStringLiteral("OK"));
+    cmd_Yes = button("cmd_Yes", QStringLiteral("Yes"));
+    cmd_Cancel = button("cmd_Cancel", QStringLiteral("Cancel"));
+    connect(cmd_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmd_Yes, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmd_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(32);
+    buttons->addStretch();
+    for (QPushButton *b : {cmd_OK, cmd_Yes, cmd_Cancel})
+        buttons->addWidget(b);
+    buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 24);
     layout->setSpacing(24);
     layout->addWidget(lbl_Message);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
     setFixedWidth(640);
+}
+
+void MessageDialog::setText(const QString &text)
+{
+    // The database's texts break lines with CR LF.
+    lbl_Message->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed());
 }
 
 void MessageDialog::showText(const QString &text)
 {
-    // The database's texts break lines with CR LF.
-    lbl_Message->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed());
+    setText(text);
+    cmd_OK->show();
+    cmd_Yes->hide();
+    cmd_Cancel->hide();
     adjustSize();
     exec();
+}
+
+bool MessageDialog::askText(const QString &text)
+{
+    setText(text);
+    cmd_OK->hide();
+    cmd_Yes->show();
+    cmd_Cancel->show();
+    adjustSize();
+    return exec() == QDialog::Accepted;
 }
 
 } // namespace sd
