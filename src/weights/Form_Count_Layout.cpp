@@ -73,9 +73,24 @@ constexpr PadKey PadKeys[] = {
 
 } // namespace
 
+namespace {
+
+// A touch area that draws its own box: the panel's keys and fields are no
+// keys painted on a picture.
+ui::TouchArea *boxedArea(const QString &name, QWidget *parent)
+{
+    auto *area = new ui::TouchArea(name, parent);
+    area->setAttribute(Qt::WA_TranslucentBackground, false);
+    area->setAttribute(Qt::WA_NoSystemBackground, false);
+    area->setAttribute(Qt::WA_StyledBackground, true);
+    return area;
+}
+
+} // namespace
+
 ui::TouchArea *Form_Count::createButton(const QString &name, const QString &caption)
 {
-    auto *button = new ui::TouchArea(name, this);
+    auto *button = boxedArea(name, this);
     button->setText(caption);
     button->setAlignment(Qt::AlignCenter);
     const Palette &p = m_station.palette;
@@ -115,7 +130,7 @@ void Form_Count::createControls()
                                       this);
         lbl_FieldName[k]->setObjectName(QStringLiteral("lbl_FieldName_%1").arg(field));
         lbl_FieldName[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lbl_Field[k] = new ui::TouchArea(
+        lbl_Field[k] = boxedArea(
             field == 0 ? QStringLiteral("lbl_Volume") : QStringLiteral("lbl_Count_%1").arg(field - 1), this);
         lbl_Field[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         connect(lbl_Field[k], &ui::TouchArea::touched, this, [this, field] { selectField(field); });
@@ -205,9 +220,10 @@ void Form_Count::Resize_Interface()
     const int left = ui::pixels(std::nearbyint(m_station.Test_Panel_Left * 14.181));
     setGeometry(left, top, screen->width() - left, screen->height() - top);
 
-    m_scale = std::clamp(std::min(double(width() - 2 * Margin) / DesignWidth, double(height() - 2 * Margin) / DesignHeight),
-                         SmallestScale, LargestScale);
-    const int x0 = std::max(Margin, (width() - px(DesignWidth)) / 2);
+    // Next to the rack, a margin to every side.
+    const double fit = std::min(double(width() - 4 * Margin) / DesignWidth, double(height() - 2 * Margin) / DesignHeight);
+    m_scale = std::clamp(fit, SmallestScale, LargestScale);
+    const int x0 = 2 * Margin;
     const int y0 = Margin;
     const auto place = [&](QWidget *control, double x, double y, double w, double h) {
         control->setGeometry(x0 + px(x), y0 + px(y), px(w), px(h));
@@ -254,7 +270,7 @@ void Form_Count::placeActionButtons()
     row << lbl_Action;
     const int count = int(row.size());
     const double width = std::min(150.0, (DesignWidth - (count - 1) * KeyGap) / double(count));
-    const int x0 = std::max(Margin, (this->width() - px(DesignWidth)) / 2);
+    const int x0 = 2 * Margin;
     for (int i = 0; i < count; ++i) {
         row[i]->setGeometry(x0 + px(i * (width + KeyGap)), Margin + px(BottomTop), px(width), px(BottomHeight));
         setFont(row[i], 11, true);
