@@ -35,6 +35,7 @@ private:
     void visitWeighingStation();
     // Waits until the balance has settled or taken its weight.
     void waitForBalance();
+    void visitCountPanel();
     void shot(const QString &name)
     {
         TouchDriver::settle(300);
@@ -178,6 +179,35 @@ void Tour::visitWeighingStation()
     shot(QStringLiteral("weigh_saved"));
 }
 
+// The count panel of a particle-count station: a count typed in with its
+// code, a count that rises and its question, a sample whose test is done.
+void Tour::visitCountPanel()
+{
+    shot(QStringLiteral("count_rack"));
+    const auto pad = [this](const QString &keys) {
+        for (QChar key : keys)
+            touch(QStringLiteral("lbl_Pad_")
+                  + (key == u' ' ? QStringLiteral("Next") : key == u'.' ? QStringLiteral("Point") : QString(key)));
+    };
+    touch(QStringLiteral("lbl_sample_0"));
+    pad(QStringLiteral("10 15230 4120 388 97 12 2 0"));
+    touch(QStringLiteral("lbl_Count_3"));
+    shot(QStringLiteral("count_typed"));
+
+    touch(QStringLiteral("lbl_sample_1"));
+    pad(QStringLiteral("2.5 1000 500 600 100 10 1 0"));
+    pad(QStringLiteral("."));
+    shot(QStringLiteral("count_rising"));
+    m_driver.whenModal(QStringLiteral("MessageBox"), [this] {
+        shot(QStringLiteral("count_question"));
+        touch(QStringLiteral("cmd_Cancel"));
+    });
+    touch(QStringLiteral("lbl_SaveCount"));
+
+    touch(QStringLiteral("lbl_sample_5"));
+    shot(QStringLiteral("count_done_sample"));
+}
+
 bool Tour::run(QString *report)
 {
     QDir().mkpath(m_folder);
@@ -212,6 +242,8 @@ bool Tour::run(QString *report)
     if (TouchDriver::find(QStringLiteral("Form_Rack"))) {
         if (m_station.Station_Type.weighs())
             visitWeighingStation();
+        else if (m_station.Station_Type.countsParticles())
+            visitCountPanel();
         else
             visitRackScreen();
     }
