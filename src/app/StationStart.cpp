@@ -12,9 +12,11 @@
 #include "db/StationLog.h"
 #include "labdb/LabEngine.h"
 #include "platform/InstallPaths.h"
+#include "platform/StopSignals.h"
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
 #include "station/StationContext.h"
+#include "station/WorkJournal.h"
 #include "weights/Weights.h"
 
 #include <QApplication>
@@ -175,6 +177,23 @@ int StationStart::prepare()
     m_windows = std::make_unique<WindowRegistry>(station, *m_window);
     QObject::connect(m_windows.get(), &WindowRegistry::exitRequested, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
+    // The work journal keeps the held rack and unsaved ratings through a
+    // stop of any kind; a rack held when the station last stopped without
+    // warning goes back before anyone logs in. SIGTERM and SIGHUP end the
+    // station as Exit does, without questions.
+    m_journal = std::make_unique<WorkJournal>(WorkJournal::defaultFolder(), [&station] { return station.now(); },
+                                              settings.journalKeepDays());
+    if (m_journal->open()) {
+        m_windows->work().setJournal(m_journal.get());
+        m_windows->work().giveBackJournalHold();
+    } else {
+        qCWarning(lcStation, "work journal: %s Unsaved ratings are not kept through a stop.",
+                  qUtf8Printable(m_journal->errorString()));
+    }
+    m_stopSignals = std::make_unique<StopSignals>();
+    if (!m_stopSignals->isInstalled())
+        qCWarning(lcStation, "stop signals: %s", qUtf8Printable(m_stopSignals->errorString()));
+    QObject::connect(m_stopSignals.get(), &StopSignals::stopRequested, m_windows.get(), &WindowRegistry::stopStation);
     return -1;
 }
 

@@ -13,8 +13,10 @@ class Balance;
 class Camera;
 class SamplePictures;
 class Settings;
+class WorkJournal;
 class StationContext;
 class StationWindow;
+class StopSignals;
 class WindowRegistry;
 
 // The start-up that the station program and its test kit share: the
@@ -52,7 +54,9 @@ private:
     std::unique_ptr<Balance> m_balance;
     std::unique_ptr<SamplePictures> m_samplePictures;
     std::unique_ptr<StationWindow> m_window;
+    std::unique_ptr<WorkJournal> m_journal;
     std::unique_ptr<WindowRegistry> m_windows;
+    std::unique_ptr<StopSignals> m_stopSignals;
 };
 
 } // namespace sd

@@ -214,6 +214,7 @@ void WindowRegistry::startWorkWindows()
 
 void WindowRegistry::startWork()
 {
+    const bool login = !m_rack;
     startWorkWindows();
     // The test screen lies over the right part of the rack screen, the
     // banner over both.
@@ -222,6 +223,10 @@ void WindowRegistry::startWork()
     m_panelWindow->raise();
     header().show();
     header().raise();
+    // A login: ratings a stopped station kept for this technician are
+    // offered back.
+    if (login)
+        m_rack->Offer_Restore();
 }
 
 void WindowRegistry::hibernateWork()
@@ -290,6 +295,20 @@ void WindowRegistry::exitStation()
     }
     m_window.close();
     emit exitRequested();
+}
+
+void WindowRegistry::stopStation(int signalNumber)
+{
+    qCInfo(lcStation, "stop: signal %d: the station ends without questions", signalNumber);
+    // Nobody is there to close a message now: it goes to the log.
+    m_station.messageBox.setHandler(
+        [](const QString &text) { qCWarning(lcStation, "stop: %s", qUtf8Printable(text)); });
+    if (m_rack)
+        m_rack->Stop_Rack();
+    Unload_Main_Forms();
+    if (m_login)
+        m_login->hide();
+    exitStation();
 }
 
 QString WindowRegistry::Set_Status(const QString &text)

@@ -27,6 +27,8 @@ const QString PicturesShareKey = QStringLiteral("pictures/share");
 const QString ScannerGapKey = QStringLiteral("scanner/gap");
 const QString ScannerEndKey = QStringLiteral("scanner/end");
 constexpr int DefaultScannerGap = 50;
+const QString JournalKeepDaysKey = QStringLiteral("journal/keepdays");
+constexpr int DefaultJournalKeepDays = 7;
 const QString BalanceBackendKey = QStringLiteral("balance/backend");
 const QString BalancePortKey = QStringLiteral("balance/port");
 const QString BalanceBaudKey = QStringLiteral("balance/baud");
@@ -184,6 +186,13 @@ QStringList Settings::problems() const
                                     "scans are told by keys less than %2 ms apart.")
                          .arg(value(ScannerGapKey).left(40))
                          .arg(DefaultScannerGap));
+    bool daysNumber = false;
+    const int days = value(JournalKeepDaysKey, QString::number(DefaultJournalKeepDays)).trimmed().toInt(&daysNumber);
+    if (!daysNumber || days < 1 || days > 365)
+        found.append(QStringLiteral("journal/keepdays is \"%1\", which is no number of days from 1 to 365: unsaved "
+                                    "ratings are kept for %2 days.")
+                         .arg(value(JournalKeepDaysKey).left(40))
+                         .arg(DefaultJournalKeepDays));
     const QString end = value(ScannerEndKey, QStringLiteral("enter")).trimmed().toLower();
     if (end != u"enter" && end != u"tab")
         found.append(QStringLiteral("scanner/end is \"%1\", which is neither enter nor tab: scans end with "
@@ -236,6 +245,7 @@ QList<Settings::InEffect> Settings::inEffect() const
         {BalanceBackendKey, balanceBackend(), originOf(BalanceBackendKey)},
         {BalancePortKey, balancePort(), originOf(BalancePortKey)},
         {BalanceBaudKey, QString::number(balanceBaud()), originOf(BalanceBaudKey)},
+        {JournalKeepDaysKey, QString::number(journalKeepDays()), originOf(JournalKeepDaysKey)},
     };
 }
 
@@ -286,6 +296,13 @@ int Settings::scannerGap() const
     bool number = false;
     const int gap = value(ScannerGapKey, QString::number(DefaultScannerGap)).trimmed().toInt(&number);
     return number && gap >= 5 && gap <= 500 ? gap : DefaultScannerGap;
+}
+
+int Settings::journalKeepDays() const
+{
+    bool number = false;
+    const int days = value(JournalKeepDaysKey, QString::number(DefaultJournalKeepDays)).trimmed().toInt(&number);
+    return number && days >= 1 && days <= 365 ? days : DefaultJournalKeepDays;
 }
 
 QString Settings::scannerEndKey() const

@@ -51,6 +51,11 @@ public:
     int scannerGap() const;
     QString scannerEndKey() const;
 
+    // How many days unsaved ratings kept in the station's work journal
+    // wait for their technician's next login (journal/keepdays, 7; 1 to
+    // 365).
+    int journalKeepDays() const;
+
     // Which cameras the station uses: "qt" (real cameras through Qt
     // Multimedia, the default) or "simulated" (drawn pictures, for stations
     // without cameras). Read trimmed and in lower case; blank is "qt".

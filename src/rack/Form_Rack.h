@@ -89,6 +89,12 @@ public:
     // Another technician took over after hibernation: the rack on screen is
     // loaded afresh and taken under their number.
     void Take_Over();
+    // The station is told to stop (SIGTERM, SIGHUP): no question; what is
+    // unsaved stays in the work journal and the rack goes back.
+    void Stop_Rack();
+    // After a login: the technician's unsaved ratings that the work journal
+    // kept from a station that stopped are offered back.
+    void Offer_Restore();
 
 private:
     // Whether this station holds the rack on screen.
@@ -113,6 +119,19 @@ private:
     // listed while the database still refuses.
     void giveBackEarlierRacks();
     void showHolder();
+    // The rack on screen is held by this technician at this station type
+    // on another bench (before this station takes it).
+    bool openElsewhere() const;
+    // Asks whether to take over a rack open under the same name on another
+    // bench; false leaves it read-only.
+    bool askTakeOver();
+    // Whether this station's hold is still its own (no bench took the rack
+    // over since); otherwise the rack turns read-only and the technician is
+    // told why.
+    bool holdStillOwn();
+    // The rack on screen is shown read-only with this reason.
+    void showReadOnly(const QString &reason);
+    QString openElsewhereText() const;
     void setNavigation(int items, int current);
     // Draws a slot's status icons (visual ratings, water ratings, bottle
     // pictures) from its progress in the rack at work: tags, pictures and
@@ -162,6 +181,9 @@ private:
     Hold m_hold = Hold::NoRack;
     // A slot was opened on the rack on screen since it was loaded.
     bool m_slotOpened = false;
+    // The station was told to stop: a touch or question still being
+    // handled takes, opens and saves nothing more.
+    bool m_stopped = false;
 };
 
 } // namespace sd

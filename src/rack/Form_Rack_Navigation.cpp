@@ -9,6 +9,7 @@
 #include "WorkPanel.h"
 
 #include "db/SqlText.h"
+#include "db/StationLog.h"
 #include "db/Values.h"
 #include "shell/Form_Alert.h"
 #include "shell/Form_Login.h"
@@ -16,6 +17,7 @@
 #include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
+#include "station/WorkJournal.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -73,7 +75,7 @@ void Form_Rack::Scan_Work_Order(const QString &text)
 
 void Form_Rack::goToRack(const RackChoice &choice)
 {
-    if (m_station.Current_Test_Group.isEmpty() || choice.rackDesc.isEmpty())
+    if (m_stopped || m_station.Current_Test_Group.isEmpty() || choice.rackDesc.isEmpty())
         return;
     // Only now is the rack left: it goes back to the queue. A failed
     // giving back is not tried again at once.
@@ -119,12 +121,20 @@ void Form_Rack::takeRack(bool giveBackEarlier)
 {
     m_hold = Hold::NoRack;
     lbl_RackStatus->hide();
-    const Rack &rack = m_work.Current_Rack;
-    if (rack.Rack_id().isEmpty())
+    Rack &rack = m_work.Current_Rack;
+    if (m_stopped || rack.Rack_id().isEmpty())
         return;
-    const Outcome taken = m_work.Current_Rack.Rack_Status_Update(QStringLiteral("GET"));
+    // The contract grants a rack again to the same technician at the same
+    // station type: one open on another bench under this name is asked
+    // about first.
+    if (openElsewhere() && !askTakeOver()) {
+        showReadOnly(openElsewhereText() + QStringLiteral(" It is shown read-only here."));
+        return;
+    }
+    const Outcome taken = rack.Rack_Status_Update(QStringLiteral("GET"));
     if (taken) {
         m_hold = Hold::Taken;
+        m_work.journalHold(rack.Last_Grant(rack.Rack_id()));
         // The database writes again: racks left behind go back now.
         if (giveBackEarlier)
             giveBackEarlierRacks();
@@ -146,6 +156,66 @@ void Form_Rack::takeRack(bool giveBackEarlier)
         showHolder();
 }
 
+bool Form_Rack::openElsewhere() const
+{
+    const Rack &rack = m_work.Current_Rack;
+    const WorkJournal *journal = m_work.journal();
+    const bool heldHere = (!m_work.heldRackId().isEmpty() && m_work.heldRackId() == rack.Rack_id())
+                          || (journal && journal->hold() && journal->hold()->rackId == rack.Rack_id()
+                              && journal->hold()->empNum == m_station.employee.Emp_Num());
+    bool number = false;
+    const int holder = rack.Curr_User().toString().trimmed().toInt(&number);
+    return !heldHere && number && holder == m_station.employee.Emp_Num()
+           && trimBlanks(rack.Curr_Station()).compare(trimBlanks(m_station.employee.Station()), Qt::CaseInsensitive)
+                  == 0;
+}
+
+QString Form_Rack::openElsewhereText() const
+{
+    return QStringLiteral("Rack %1 is already open under your name on another %2 station.")
+        .arg(trimBlanks(m_work.Current_Rack.Rack_Desc()), trimBlanks(m_station.employee.Station()));
+}
+
+bool Form_Rack::askTakeOver()
+{
+    const qint16 answer = m_windows.alertYesNo().ask(openElsewhereText() + QStringLiteral(" Take it over here?"));
+    qCInfo(lcStation, "rack %s open under employee %d on another bench: %s",
+           qUtf8Printable(trimBlanks(m_work.Current_Rack.Rack_Desc())), int(m_station.employee.Emp_Num()),
+           answer == Form_AlertYesNo::Yes ? "taken over" : "shown read-only");
+    return answer == Form_AlertYesNo::Yes;
+}
+
+void Form_Rack::showReadOnly(const QString &reason)
+{
+    m_hold = Hold::Refused;
+    m_work.Current_Rack.setRack_Status(reason);
+    lbl_RackStatus->setToolTip(reason);
+    lbl_RackStatus->setText(lbl_RackStatus->fontMetrics().elidedText(reason, Qt::ElideRight, lbl_RackStatus->width()));
+    lbl_RackStatus->show();
+    showHolder();
+}
+
+bool Form_Rack::holdStillOwn()
+{
+    if (m_hold != Hold::Taken)
+        return false;
+    Rack &rack = m_work.Current_Rack;
+    const QString mark = m_work.holdMark();
+    const QString latest = mark.isEmpty() ? QString() : rack.Last_Grant(rack.Rack_id());
+    // Where the rack log cannot be read, the hold is taken to be this
+    // station's: the work goes on as the contract alone allows.
+    if (latest.isEmpty() || latest == mark)
+        return true;
+    qCWarning(lcStation, "rack %s was taken over on another bench: this station no longer holds it",
+              qUtf8Printable(trimBlanks(rack.Rack_Desc())));
+    // The hold is the other bench's now: this station neither gives it back
+    // nor saves over its work.
+    m_work.journalRelease();
+    showReadOnly(openElsewhereText() + QStringLiteral(" It was taken over there and is shown read-only here; "
+                                                      "what was not saved here is kept for your next login."));
+    return false;
+}
+
 bool Form_Rack::giveBackRack()
 {
     // A rack another station holds is never given back from here: the
@@ -158,6 +228,7 @@ bool Form_Rack::giveBackRack()
             m_hold = Hold::NoRack;
             return false;
         }
+        m_work.journalRelease();
     }
     m_hold = Hold::NoRack;
     return true;

@@ -14,6 +14,7 @@
 #include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
+#include "station/WorkJournal.h"
 
 #include <QLabel>
 
@@ -23,7 +24,7 @@ void Form_Rack::lbl_sample_Click(int Index)
 {
     // A slot drawn empty opens nothing.
     const RackPositions *drawn = drawnSlot(Index);
-    if (Index < 0 || Index >= Slots || m_drawnStatus[size_t(Index)].isEmpty() || !drawn)
+    if (m_stopped || Index < 0 || Index >= Slots || m_drawnStatus[size_t(Index)].isEmpty() || !drawn)
         return;
     // Only a rack this station holds is worked on; a rack another station
     // holds says so again.
@@ -32,6 +33,9 @@ void Form_Rack::lbl_sample_Click(int Index)
             showHolder();
         return;
     }
+    // Nor one another bench took over under the same name meanwhile.
+    if (!holdStillOwn())
+        return;
     const StationType type = m_station.employee.stationType();
     // A visual station without water ratings retrieves the sample's pictures.
     const bool picturesOnly = type.ratesVisual() && !type.ratesWater();
@@ -130,13 +134,18 @@ void Form_Rack::lbl_status_update()
 bool Form_Rack::Requires_saving()
 {
     // Asked only while a slot opened on this rack has results not saved.
-    if (!m_slotOpened || m_station.Results_Saved)
+    // A rack this station no longer holds is not saved from here: what is
+    // unsaved stays in the work journal for the technician's next login.
+    if (!m_slotOpened || m_station.Results_Saved || m_hold != Hold::Taken)
         return false;
     const QString before = m_windows.Set_Status(QStringLiteral("SAVE EDITED RESULTS?"));
     const qint16 answer = m_windows.alertYesNo().ask();
     m_windows.Set_Status(before);
     if (answer == Form_AlertYesNo::Yes)
         return !saveResults();
+    // The technician let the changes go: the journal forgets them too.
+    if (answer == Form_AlertYesNo::No)
+        m_work.discardJournalSamples();
     return answer != Form_AlertYesNo::No;
 }
 
@@ -149,8 +158,14 @@ void Form_Rack::img_save_Click()
 
 bool Form_Rack::saveResults()
 {
+    // Another bench took the rack over under the same name: its work is
+    // never saved over.
+    if (m_stopped || !holdStillOwn())
+        return false;
     const QString before = m_windows.Set_Status(QStringLiteral("SAVING RESULTS"));
     workPanel().Save_Results();
+    // What was saved leaves the journal; what failed stays.
+    m_work.journalSamples();
     const qint16 unsaved = workPanel().Unsaved_Samples();
     if (unsaved == 0 && workPanel().AllSaved())
         setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
@@ -183,6 +198,102 @@ bool Form_Rack::Leave_Rack()
     return true;
 }
 
+void Form_Rack::Stop_Rack()
+{
+    Rack &rack = m_work.Current_Rack;
+    const QString rackName = trimBlanks(rack.Rack_Desc());
+    m_work.journalSamples();
+    const int kept = m_work.unsavedSamples();
+    // A rack taken over on another bench is that bench's: not given back.
+    // Nothing is asked or shown: the station is on its way out.
+    const QString latest = m_hold == Hold::Taken && !m_work.holdMark().isEmpty() ? rack.Last_Grant(rack.Rack_id())
+                                                                                 : QString();
+    const bool held = m_hold == Hold::Taken && (latest.isEmpty() || latest == m_work.holdMark());
+    const bool givenBack = held && giveBackRack();
+    if (givenBack)
+        giveBackEarlierRacks();
+    qCInfo(lcStation, "stop: rack %s %s; %d sample(s) with unsaved ratings kept in the work journal",
+           qUtf8Printable(rackName.isEmpty() ? QStringLiteral("-") : rackName),
+           givenBack ? "given back" : held ? "not given back (it is given back at the next start)" : "not held",
+           kept);
+    m_slotOpened = false;
+    m_station.Results_Saved = true;
+    m_stopped = true;
+}
+
+void Form_Rack::Offer_Restore()
+{
+    WorkJournal *journal = m_work.journal();
+    if (!journal)
+        return;
+    const qint16 empNum = m_station.employee.Emp_Num();
+    // One offer per rack, the racks in the order their changes were kept.
+    QStringList rackIds;
+    for (const JournalSample &sample : journal->samplesOf(empNum)) {
+        if (!rackIds.contains(sample.rackId))
+            rackIds << sample.rackId;
+    }
+    for (const QString &rackId : std::as_const(rackIds)) {
+        QList<JournalSample> samples;
+        QDateTime last;
+        for (const JournalSample &sample : journal->samplesOf(empNum)) {
+            if (sample.rackId == rackId) {
+                samples << sample;
+                last = std::max(last, sample.time);
+            }
+        }
+        const JournalSample &first = samples.first();
+        const QString what = QStringLiteral("%1 %2 of %3")
+                                 .arg(samples.size())
+                                 .arg(samples.size() == 1 ? QStringLiteral("sample") : QStringLiteral("samples"),
+                                      first.rackName);
+        const qint16 answer =
+            m_windows.alertYesNo().ask(QStringLiteral("Unsaved ratings of %1 from %2 by %3: restore?")
+                                           .arg(what, last.toLocalTime().toString(QStringLiteral("HH:mm")),
+                                                first.empName));
+        if (answer == Form_AlertYesNo::No) {
+            const qint16 sure = m_windows.alertYesNo().ask(
+                QStringLiteral("Discard the unsaved ratings of %1? They cannot be restored afterwards.").arg(what));
+            if (sure == Form_AlertYesNo::Yes) {
+                for (const JournalSample &sample : std::as_const(samples))
+                    journal->clearSample(empNum, sample.sampleId);
+                qCInfo(lcStation, "journal: unsaved ratings of %s discarded by employee %d", qUtf8Printable(what),
+                       int(empNum));
+            }
+            continue;
+        }
+        if (answer != Form_AlertYesNo::Yes)
+            continue;
+        // The rack is taken again (the one on screen goes back first); the
+        // ratings go onto it as unsaved changes.
+        if (m_work.Current_Rack.Rack_id() != rackId || m_hold != Hold::Taken) {
+            if (Requires_saving())
+                return;
+            const bool givenBack = giveBackRack();
+            loadRack(first.rackName, givenBack);
+        }
+        if (m_hold != Hold::Taken) {
+            m_station.messageBox.show(
+                QStringLiteral("Rack %1 could not be taken: the unsaved ratings stay kept for your next login.")
+                    .arg(first.rackName));
+            continue;
+        }
+        const QStringList changedSince = m_work.restoreSamples(samples);
+        m_slotOpened = true;
+        m_station.Results_Saved = false;
+        Save_bttn_toggle(true);
+        setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
+        qCInfo(lcStation, "journal: unsaved ratings of %s restored, %d left as stored", qUtf8Printable(what),
+               int(changedSince.size()));
+        if (!changedSince.isEmpty())
+            m_station.messageBox.show(QStringLiteral("The stored results of %1 changed since the ratings were made: "
+                                                     "%2 left as stored.")
+                                          .arg(changedSince.join(QStringLiteral(", ")),
+                                               changedSince.size() == 1 ? QStringLiteral("it is")
+                                                                        : QStringLiteral("they are")));
+    }
+}
+
 void Form_Rack::Take_Over()
 {
     const QString rackDesc = m_work.Current_Rack.Rack_Desc();
@@ -191,3 +302,4 @@ void Form_Rack::Take_Over()
 }
 
 } // namespace sd
+

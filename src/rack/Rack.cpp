@@ -260,6 +260,25 @@ Outcome Rack::Give_Back(const QString &rackId, qint32 empNum, const QString &sta
     return Outcome::of(numeric && error == 0);
 }
 
+std::optional<QString> Rack::lastGrantStatement(const QString &rackId)
+{
+    if (!isPlainInteger(trimBlanks(rackId)))
+        return std::nullopt;
+    return QStringLiteral("select max(log_id) as LOG_ID from labrack.dbo.rack_log where rack_id = ") + trimBlanks(rackId)
+           + QStringLiteral(" and upper(action) = 'GET' and error = 0");
+}
+
+QString Rack::Last_Grant(const QString &rackId)
+{
+    const std::optional<QString> sql = lastGrantStatement(rackId);
+    if (!sql)
+        return {};
+    RecordSet rs = m_station.db.Get_Recordset(*sql, false);
+    const QString grant = rs.eof() ? QString() : textOf(rs.value(QStringLiteral("LOG_ID")));
+    rs.close();
+    return grant;
+}
+
 Outcome Rack::Rack_Status_Update(const QString &sAction)
 {
     const std::optional<QString> sql = acquisitionStatement(sAction);

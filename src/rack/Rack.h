@@ -68,6 +68,11 @@ public:
     // the loaded rack's values stay as they are. Yes when the server
     // accepted; a failed statement is shown and gives failed().
     Outcome Give_Back(const QString &rackId, qint32 empNum, const QString &station);
+    // The rack log's latest accepted "GET" of rack `rackId`: it tells one
+    // hold from a later one of the same employee at the same station type
+    // on another bench, which the acquisition cannot. Empty when the log
+    // cannot be read (a failure is not shown: the caller goes on).
+    QString Last_Grant(const QString &rackId);
     // Always true; it asks no server.
     bool isRackLoggedOut(bool bForceLogout) const;
     // Empties Rack_id and Rack_Desc and releases the slots.
@@ -116,6 +121,7 @@ public:
     QString samplesStatement(const QString &sTestGroup, const QString &sPriority) const;
     QString outstandingTestsStatement(bool isWeighed) const;
     QString sampleFoundStatement(const QVariant &Lab_Number, const QVariant &Test_Group) const;
+    static std::optional<QString> lastGrantStatement(const QString &rackId);
 
 private:
     // Shows a failed queue query; the record set is handed on as it is.

@@ -1,12 +1,168 @@
 #include "RackWork.h"
 
+#include "db/SqlText.h"
+#include "db/StationLog.h"
 #include "records/RecordMaker.h"
+#include "station/StationContext.h"
+#include "station/WorkJournal.h"
 
 namespace sd {
 
+namespace {
+
+// The slot's progress, kept beside its record's changes.
+const QString ProgressKey = QStringLiteral("#done");
+
+QString progressText(const RackWork::SlotProgress &progress)
+{
+    QString text;
+    for (const bool done : progress.done)
+        text += done ? u'1' : u'0';
+    return text;
+}
+
+} // namespace
+
 RackWork::RackWork(StationContext &station, RecordMaker records)
     : Current_Rack(station, std::move(records))
+    , m_station(station)
 {
+}
+
+void RackWork::failedToKeep() const
+{
+    // The station goes on: the work is on the screen, only the safety net
+    // is gone.
+    qCWarning(lcStation, "work journal: %s", qUtf8Printable(m_journal->errorString()));
+}
+
+void RackWork::journalHold(const QString &mark)
+{
+    m_holdMark = mark;
+    m_heldRackId = Current_Rack.Rack_id();
+    if (!m_journal)
+        return;
+    JournalHold hold;
+    hold.rackId = Current_Rack.Rack_id();
+    hold.rackName = trimBlanks(Current_Rack.Rack_Desc());
+    hold.empNum = m_station.employee.Emp_Num();
+    hold.empName = m_station.employee.Full_name();
+    hold.stationType = trimBlanks(m_station.employee.Station());
+    hold.mark = mark;
+    if (!m_journal->setHold(hold))
+        failedToKeep();
+}
+
+void RackWork::journalRelease()
+{
+    m_holdMark.clear();
+    m_heldRackId.clear();
+    if (m_journal && !m_journal->clearHold())
+        failedToKeep();
+}
+
+void RackWork::journalSample(int Index)
+{
+    const RackPositions *slot = Current_Rack.Pos(Index + 1);
+    if (!m_journal || !slot || !slot->Rec() || slot->Lab_Id().isEmpty() || slot->Lab_Id() == u"0")
+        return;
+    const qint16 empNum = m_station.employee.Emp_Num();
+    JournalSample sample;
+    sample.sampleId = slot->Lab_Id();
+    sample.rackId = Current_Rack.Rack_id();
+    sample.rackName = trimBlanks(Current_Rack.Rack_Desc());
+    sample.empNum = empNum;
+    sample.empName = m_station.employee.Full_name();
+    sample.changes = slot->Rec()->unsavedChanges();
+    if (!sample.changes.isEmpty()) {
+        sample.changes.insert(ProgressKey, progressText(progress(Index)));
+        sample.stored = slot->Rec()->storedValues();
+    }
+    // Written only when it differs from what the journal holds.
+    for (const JournalSample &kept : m_journal->samplesOf(empNum)) {
+        if (kept.sampleId == sample.sampleId && kept.changes == sample.changes && kept.stored == sample.stored)
+            return;
+    }
+    if (!m_journal->keepChanges(sample))
+        failedToKeep();
+}
+
+void RackWork::journalSamples()
+{
+    for (int k = 0; k < Current_Rack.PosCount(); ++k)
+        journalSample(k);
+}
+
+void RackWork::discardJournalSamples()
+{
+    if (!m_journal)
+        return;
+    for (int i = 1; i <= Current_Rack.PosCount(); ++i) {
+        if (!m_journal->clearSample(m_station.employee.Emp_Num(), Current_Rack.Pos(i)->Lab_Id()))
+            failedToKeep();
+    }
+}
+
+void RackWork::giveBackJournalHold()
+{
+    if (!m_journal || !m_journal->hold())
+        return;
+    const JournalHold hold = *m_journal->hold();
+    const QString latest = Current_Rack.Last_Grant(hold.rackId);
+    if (!hold.mark.isEmpty() && !latest.isEmpty() && latest != hold.mark) {
+        qCInfo(lcStation, "start: rack %s, held here when the station stopped, was taken again since: left alone",
+               qUtf8Printable(hold.rackName));
+    } else {
+        const Outcome givenBack = Current_Rack.Give_Back(hold.rackId, hold.empNum, hold.stationType);
+        if (givenBack.failed())
+            Current_Rack.notGivenBack().append({hold.rackId, hold.empNum, hold.stationType});
+        qCInfo(lcStation, "start: rack %s, held here by employee %d when the station stopped: %s",
+               qUtf8Printable(hold.rackName), int(hold.empNum),
+               givenBack ? "given back" : givenBack.failed() ? "to be given back at the next chance"
+                                                              : "no longer this station's, left alone");
+    }
+    // A rack the database could not take back stays in the journal too.
+    if (!Current_Rack.notGivenBack().isEmpty())
+        return;
+    if (!m_journal->clearHold())
+        failedToKeep();
+}
+
+int RackWork::unsavedSamples() const
+{
+    int unsaved = 0;
+    for (int i = 1; i <= Current_Rack.PosCount(); ++i) {
+        const TestRecord *record = Current_Rack.Pos(i)->Rec();
+        unsaved += record && Current_Rack.Pos(i)->Lab_Id() != u"0" && !record->unsavedChanges().isEmpty();
+    }
+    return unsaved;
+}
+
+QStringList RackWork::restoreSamples(const QList<JournalSample> &samples)
+{
+    QStringList notRestored;
+    for (const JournalSample &sample : samples) {
+        int index = -1;
+        for (int i = 1; i <= Current_Rack.PosCount() && index < 0; ++i) {
+            if (Current_Rack.Pos(i)->Lab_Id() == sample.sampleId && Current_Rack.Pos(i)->Rec())
+                index = i - 1;
+        }
+        TestRecord::Values changes = sample.changes;
+        const QString done = changes.take(ProgressKey);
+        if (index < 0 || !Current_Rack.Pos(index + 1)->Rec()->restoreChanges(changes, sample.stored)) {
+            const RackPositions *slot = index < 0 ? nullptr : Current_Rack.Pos(index + 1);
+            notRestored << (slot ? slot->Sample_Desc() : QStringLiteral("lab id %1").arg(sample.sampleId));
+            if (m_journal && !m_journal->clearSample(sample.empNum, sample.sampleId))
+                failedToKeep();
+            continue;
+        }
+        if (SlotProgress *p = slot(index)) {
+            for (size_t c = 0; c < p->done.size(); ++c)
+                p->done[c] = qsizetype(c) < done.size() && done[qsizetype(c)] == u'1';
+            emit progressChanged(index);
+        }
+    }
+    return notRestored;
 }
 
 RackWork::SlotProgress *RackWork::slot(int Index)
@@ -32,6 +188,7 @@ void RackWork::setDone(int Index, Category category, bool done)
     if (SlotProgress *p = slot(Index)) {
         p->done[size_t(category)] = done;
         emit progressChanged(Index);
+        journalSample(Index);
     }
 }
 

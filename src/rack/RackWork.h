@@ -11,6 +11,8 @@ namespace sd {
 
 class RecordMaker;
 class StationContext;
+class WorkJournal;
+struct JournalSample;
 
 // The rack at work: the one rack the station works on, Current_Rack, and
 // how far each slot's sample is. The rack screen, the work panel beside it
@@ -50,11 +52,53 @@ public:
     // No slot shows anything and every category is ready.
     void clearProgress();
 
+    // The station's work journal, where the rack it holds and every
+    // sample's unsaved changes are kept so that nothing is lost when the
+    // station stops; null (nothing kept) unless main() gives one.
+    void setJournal(WorkJournal *journal) { m_journal = journal; }
+    WorkJournal *journal() const { return m_journal; }
+    // The station took the rack on screen; `mark` tells its hold from a
+    // later one of the same employee on another bench (Rack::Last_Grant).
+    void journalHold(const QString &mark);
+    // The station gave its rack back.
+    void journalRelease();
+    // Keeps slot Index's unsaved changes (and its progress) in the journal,
+    // or clears them when it has none.
+    void journalSample(int Index);
+    // journalSample for every slot: after a save only what stayed unsaved
+    // is kept.
+    void journalSamples();
+    // The technician chose not to save: the rack's changes go.
+    void discardJournalSamples();
+    // The hold's mark as this station last took the rack on screen.
+    QString holdMark() const { return m_holdMark; }
+    QString heldRackId() const { return m_heldRackId; }
+    // Puts journalled changes back on the rack on screen as unsaved
+    // changes, where the sample's stored values are still those the
+    // changes began from. Answers the work orders of the samples that
+    // were not restored (stored results changed since, or not on the
+    // rack); their journal entries go.
+    QStringList restoreSamples(const QList<JournalSample> &samples);
+    // At start-up: the rack the journal says this station held when it
+    // stopped without warning goes back, unless its hold is no longer this
+    // station's (the server refuses anyone else's, and a later grant in the
+    // rack log means another bench took it over). A rack the database could
+    // not take back is given back at the next chance.
+    void giveBackJournalHold();
+    // How many slots hold unsaved changes.
+    int unsavedSamples() const;
+
 signals:
     void progressChanged(int Index);
 
 private:
     SlotProgress *slot(int Index);
+    void failedToKeep() const;
+
+    StationContext &m_station;
+    WorkJournal *m_journal = nullptr;
+    QString m_holdMark;
+    QString m_heldRackId;
 
     std::array<SlotProgress, Rack::SlotsPerRack> m_progress{};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 namespace sd {
@@ -37,6 +38,22 @@ public:
     virtual qint16 Field_Value_Get(const QString &sField) const = 0;
     // Stores the code at index iValue of the field's scale.
     virtual void Field_Value_Set(const QString &sField, qint16 iValue) = 0;
+
+    // What the station's work journal keeps of a sample: the values that
+    // differ from the stored ones (key -> value), and every stored value
+    // as last loaded or saved. Records without ratings keep nothing.
+    using Values = QMap<QString, QString>;
+    virtual Values unsavedChanges() const { return {}; }
+    virtual Values storedValues() const { return {}; }
+    // Loads the stored values afresh; when they are still `stored`, puts
+    // `changes` back as unsaved changes and answers true. Otherwise (or
+    // when they cannot be read) the record stays as stored: false.
+    virtual bool restoreChanges(const Values &changes, const Values &stored)
+    {
+        Q_UNUSED(changes);
+        Q_UNUSED(stored);
+        return false;
+    }
 
 protected:
     TestRecord() = default;

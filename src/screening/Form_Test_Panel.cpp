@@ -6,6 +6,7 @@
 #include "Screen.h"
 
 #include "rack/Form_Rack.h"
+#include "rack/RackWork.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
 #include "shell/TouchArea.h"
@@ -177,6 +178,7 @@ void Form_Test::lbl_pic_Click(int Index)
             Mark_Picture(i, true);
             record->Field_Value_Set(key, qint16(Index));
             lbl_Scrn_Value[size_t(Selected_Field)]->setText(record->Get_Rating_String(key));
+            m_work.journalSample(m_station.Selected_Position);
         } else {
             Mark_Picture(i, false);
         }

@@ -174,6 +174,46 @@ bool Screen::isChanged() const
     return m_values != m_reference || m_statusImage != m_dfltStatusImage;
 }
 
+// The picture status, kept beside the ratings.
+const QString ImageStatusKey = QStringLiteral("IMAGE STATUS");
+
+Screen::Values Screen::unsavedChanges() const
+{
+    Values changes;
+    for (int i = 0; i < FieldCount; ++i) {
+        if (m_values[size_t(i)] != m_reference[size_t(i)])
+            changes.insert(QString::fromUtf16(FieldTable[i].key), m_values[size_t(i)]);
+    }
+    if (m_statusImage != m_dfltStatusImage)
+        changes.insert(ImageStatusKey, QString::number(m_statusImage));
+    return changes;
+}
+
+Screen::Values Screen::storedValues() const
+{
+    Values stored;
+    for (int i = 0; i < FieldCount; ++i)
+        stored.insert(QString::fromUtf16(FieldTable[i].key), m_reference[size_t(i)]);
+    stored.insert(ImageStatusKey, QString::number(m_dfltStatusImage));
+    return stored;
+}
+
+bool Screen::restoreChanges(const Values &changes, const Values &stored)
+{
+    Get_Current_Results();
+    if (m_loadFailed || storedValues() != stored)
+        return false;
+    for (int i = 0; i < FieldCount; ++i) {
+        const auto change = changes.constFind(QString::fromUtf16(FieldTable[i].key));
+        if (change != changes.constEnd())
+            m_values[size_t(i)] = *change;
+    }
+    if (changes.contains(ImageStatusKey))
+        m_statusImage = qint16(changes.value(ImageStatusKey).toInt());
+    m_edited = true;
+    return true;
+}
+
 void Screen::SetValues(const QString &sType, bool toNormal)
 {
     if (sType == Visual) {

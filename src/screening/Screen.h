@@ -125,6 +125,10 @@ public:
     // changes nothing.
     void Field_Value_Set(const QString &sField, qint16 iValue) override;
 
+    Values unsavedChanges() const override;
+    Values storedValues() const override;
+    bool restoreChanges(const Values &changes, const Values &stored) override;
+
     // Whether the field's code is one of its scale's codes.
     bool isOnScale(const QString &sField) const;
 

@@ -65,10 +65,24 @@ Form_AlertYesNo::Form_AlertYesNo(StationContext &station, QWidget *parent)
     }
     auto *close = ui::touchAreaAt(this, QStringLiteral("lbl_exit"), 7080, 120, 735, 615);
     connect(close, &ui::TouchArea::touched, this, [this] { answer(Cancel); });
+    lbl_Message = new QLabel(this);
+    lbl_Message->setObjectName(QStringLiteral("lbl_Message"));
+    lbl_Message->setWordWrap(true);
+    lbl_Message->setAlignment(Qt::AlignCenter);
+    ui::placeTwips(lbl_Message, 690, 600, 6390, 1365);
+    ui::Set_Font(lbl_Message, QString(), QStringLiteral("Arial"), 12, true, ui::color(station.palette.clr_Text));
+    lbl_Message->hide();
 }
 
 qint16 Form_AlertYesNo::ask()
 {
+    return ask(QString());
+}
+
+qint16 Form_AlertYesNo::ask(const QString &question)
+{
+    lbl_Message->setText(question);
+    lbl_Message->setVisible(!question.isEmpty());
     intInput = Cancel;
     exec();
     return intInput;

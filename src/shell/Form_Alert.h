@@ -49,6 +49,9 @@ public:
 
     // Shows the question modally and answers 6, 7 or 2.
     qint16 ask();
+    // The same with the question written on the dialog itself, for a
+    // question that is not the banner's.
+    qint16 ask(const QString &question);
 
 public slots:
     void reject() override;
@@ -58,6 +61,8 @@ protected:
 
 private:
     void answer(qint16 value);
+
+    QLabel *lbl_Message = nullptr;
 };
 
 } // namespace sd

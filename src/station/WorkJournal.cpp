@@ -105,7 +105,8 @@ QByteArray holdRecord(const JournalHold &hold)
                       {QStringLiteral("emp"), hold.empNum},
                       {QStringLiteral("empName"), hold.empName},
                       {QStringLiteral("station"), hold.stationType},
-                      {QStringLiteral("time"), timeText(hold.time)}});
+                      {QStringLiteral("time"), timeText(hold.time)},
+                      {QStringLiteral("mark"), hold.mark}});
 }
 
 QByteArray sampleRecord(const JournalSample &sample)
@@ -238,7 +239,8 @@ bool WorkJournal::apply(const QByteArray &payload)
                              empNum,
                              record.value(QStringLiteral("empName")).toString(),
                              record.value(QStringLiteral("station")).toString(),
-                             timeOf(record.value(QStringLiteral("time")))};
+                             timeOf(record.value(QStringLiteral("time"))),
+                             record.value(QStringLiteral("mark")).toString()};
     } else if (kind == Release) {
         m_hold.reset();
     } else if (kind == Sample) {

@@ -20,6 +20,10 @@ struct JournalHold
     QString empName;
     QString stationType;
     QDateTime time; // when the station took it
+    // What tells this station's hold from a later one of the same
+    // employee and station type on another bench (the rack log's entry of
+    // the grant); empty when unknown.
+    QString mark;
 
     bool operator==(const JournalHold &) const = default;
 };

@@ -2,6 +2,8 @@
 // database file, each playing a technician's script (--play), contend for
 // the queue; the database is read back with sampledesk-labdb afterwards.
 
+#include "station/WorkJournal.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <signal.h>
 
 namespace {
 
@@ -59,11 +63,13 @@ protected:
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }
+    QString stateFolder(const QString &bench) const { return path(QStringLiteral("state-") + bench); }
     QString database() const { return path(QStringLiteral("lab.db")); }
 
     // Starts a station process playing `script`; files named in the script
-    // as @NAME lie in the test's folder.
-    void start(const QString &name, QString script, const QString &config = {})
+    // as @NAME lie in the test's folder. Each bench has its own state folder
+    // (its work journal); a bench started again is named by `bench`.
+    void start(const QString &name, QString script, const QString &config = {}, const QString &bench = {})
     {
         script.replace(QRegularExpression(QStringLiteral("@(\\w+)")), dir.path() + QStringLiteral("/\\1"));
         QFile file(path(name + QStringLiteral(".play")));
@@ -76,6 +82,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder(bench.isEmpty() ? name : bench));
         // The operational log's routine lines stay out of what the stations
         // say on stderr; its warnings (faults) do not.
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("sampledesk.station.info=false"));
@@ -292,8 +299,11 @@ TEST_F(StationsSideBySide, FourStationsContendingNeverHoldARackTogether)
 // or overwritten. Runs once the rating screen is in the program.
 TEST_F(StationsSideBySide, TwoStationsRateAndSaveTheirOwnRacks)
 {
+    // The probe leaves its rack held (the save question is cancelled): it
+    // is the first bench, whose next start gives the rack back.
     start(QStringLiteral("probe"), login(QStringLiteral("bench1"))
-                                       + QStringLiteral("touch lbl_sample_2\nwait img_opt_8 3000\ntouch img_Login\n"));
+                                       + QStringLiteral("touch lbl_sample_2\nwait img_opt_8 3000\ntouch img_Login\n"),
+          {}, QStringLiteral("first"));
     finish(30);
     if (stations[0].err.contains(u"img_opt_8 was not shown"))
         GTEST_SKIP() << "the rating screen (img_opt_8) is not in the program yet: runs once it is merged";
@@ -417,7 +427,7 @@ TEST_F(StationsSideBySide, KilledDuringARackSaveEverySampleIsSavedWholeOrNotAtAl
     start(QStringLiteral("next"),
           QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1"))
               + QStringLiteral("log state\ntouch img_Login\n"),
-          config.fileName());
+          config.fileName(), QStringLiteral("killed"));
     finish(60);
     expectPlayedThrough(stations[0]);
     EXPECT_EQ(stations[0].out.filter(QRegularExpression(QStringLiteral("^state emp=1001 rack=SCR-10\\d readonly=no open=-1$"))).size(),
@@ -528,5 +538,204 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("is not a connection string"), QStringLiteral("pooling is \"banana\""),
                      QStringLiteral("(documents/browser)"), QStringLiteral("(documents/host)")}}),
     [](const ::testing::TestParamInfo<BadSettings> &info) { return std::string(info.param.what); });
+
+// ---- Stations that stop ----
+
+// Two samples of SCR-102 (lab ids 823 and 824) get their free water rated
+// 0.5 % and 1.0 %; what the save stores of them, and of the rack's other
+// samples that must not change.
+const QString RateTwo = QStringLiteral("touch lbl_sample_2\ntouch img_opt_8\ntouch lbl_pic_2\n"
+                                       "touch lbl_sample_4\ntouch img_opt_8\ntouch lbl_pic_3\n");
+const QString RackResults = QStringLiteral(
+    "select t.lab_id, coalesce(r.h2o_free, '-'), coalesce(r.h2o_emul, '-'), coalesce(r.silt, '-'), "
+    "coalesce(r.status_spat, '-'), t.status from lab.dbo.lab_tracking t left join lab.dbo.testgroup_screen r on "
+    "r.lab_id = t.lab_id and r.run_no = t.run_no where t.test_group = 'SCREEN' and t.lab_id between 823 and 832 "
+    "order by t.lab_id");
+
+// The journal a bench left, read once its process ended.
+struct Kept
+{
+    std::optional<sd::JournalHold> hold;
+    QMap<QString, QString> freeWater; // lab id -> the H2O FREE kept
+    QStringList owners;               // employee numbers of the samples
+};
+
+Kept keptBy(const QString &stateFolder)
+{
+    sd::WorkJournal journal(stateFolder + QStringLiteral("/sampledesk"), [] { return QDateTime::currentDateTime(); });
+    EXPECT_TRUE(journal.open()) << journal.errorString().toStdString();
+    Kept kept{journal.hold(), {}, {}};
+    for (const sd::JournalSample &sample : journal.samples()) {
+        kept.freeWater.insert(sample.sampleId, sample.changes.value(QStringLiteral("H2O FREE")));
+        kept.owners << QString::number(sample.empNum);
+    }
+    return kept;
+}
+
+// `rows` with the free water of the lab ids in `saved` as given; a sample
+// saved for the first time gets its water status (-1, not complete).
+QStringList withFreeWater(QStringList rows, const QMap<QString, QString> &saved)
+{
+    for (QString &row : rows) {
+        QStringList f = row.split(u'\t');
+        if (saved.contains(f.value(0))) {
+            f[1] = saved.value(f.value(0));
+            if (f[4] == u"-")
+                f[4] = QStringLiteral("-1");
+            row = f.join(u'\t');
+        }
+    }
+    return rows;
+}
+
+struct Stop
+{
+    const char *what;
+    int signal;
+    bool orderly; // the station ends as Exit does
+};
+
+void PrintTo(const Stop &stop, std::ostream *os)
+{
+    *os << stop.what;
+}
+
+class StationStops : public StationsSideBySide, public ::testing::WithParamInterface<Stop>
+{
+protected:
+    // Starts a station that rates the two samples and waits to be stopped,
+    // then stops it with `signal`.
+    void rateTwoAndStop(int signal)
+    {
+        start(QStringLiteral("stopped"),
+              login(QStringLiteral("bench1")) + RateTwo + QStringLiteral("signal @rated\nsleep 60000\n"));
+        ASSERT_TRUE(stations[0].process->waitForStarted(10000));
+        const QDeadlineTimer deadline(60000);
+        while (!QFile::exists(path(QStringLiteral("rated"))) && !deadline.hasExpired()
+               && stations[0].process->state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_TRUE(QFile::exists(path(QStringLiteral("rated")))) << stations[0].process->readAllStandardError().toStdString();
+        ::kill(pid_t(stations[0].process->processId()), signal);
+        finish(30);
+    }
+};
+
+TEST_P(StationStops, TheRatingsComeBackAtTheOwnersNextLoginAndASaveStoresExactlyThem)
+{
+    const Stop &stop = GetParam();
+    const QStringList before = rows(RackResults);
+    ASSERT_EQ(before.size(), 10);
+    rateTwoAndStop(stop.signal);
+    const Kept kept = keptBy(stateFolder(QStringLiteral("stopped")));
+    const QMap<QString, QString> rated{{QStringLiteral("823"), QStringLiteral("0.5%")},
+                                       {QStringLiteral("824"), QStringLiteral("1.0%")}};
+    EXPECT_EQ(kept.freeWater, rated);
+    EXPECT_EQ(kept.owners, (QStringList{QStringLiteral("1001"), QStringLiteral("1001")}));
+    EXPECT_EQ(rows(RackResults), before) << "nothing was saved";
+    if (stop.orderly) {
+        EXPECT_EQ(stations[0].exitCode, 0) << stations[0].err.toStdString();
+        EXPECT_EQ(holders(), holdersAtStart) << "the rack went back at the stop";
+        EXPECT_FALSE(kept.hold.has_value());
+    } else {
+        EXPECT_EQ(holders().value(QStringLiteral("4102")), u"1001");
+        ASSERT_TRUE(kept.hold.has_value());
+        EXPECT_EQ(kept.hold->rackName, u"SCR-102");
+    }
+
+    // The next start gives a rack still held back before anyone logs in;
+    // another technician's login neither sees nor touches the ratings.
+    stations.clear();
+    start(QStringLiteral("other"), login(QStringLiteral("bench2")) + QStringLiteral("log state\ntouch img_Login\n"), {},
+          QStringLiteral("stopped"));
+    finish(30);
+    expectPlayedThrough(stations[0]);
+    EXPECT_EQ(stations[0].out, QStringList{QStringLiteral("state emp=1002 rack=SCR-102 readonly=no open=-1")});
+    EXPECT_EQ(keptBy(stateFolder(QStringLiteral("stopped"))).freeWater, rated);
+
+    // The owner is offered them, restores them and saves: exactly they are
+    // stored, and the journal lets them go.
+    stations.clear();
+    start(QStringLiteral("again"),
+          QStringLiteral("answer Form_AlertYesNo lbl_Yes\n") + login(QStringLiteral("bench1"))
+              + QStringLiteral("log state\ntouch img_save\ntouch img_Login\n"),
+          {}, QStringLiteral("stopped"));
+    finish(30);
+    expectPlayedThrough(stations[0]);
+    ASSERT_GE(stations[0].out.size(), 2) << stations[0].err.toStdString();
+    EXPECT_TRUE(stations[0].out[0].startsWith(
+        u"dialog Form_AlertYesNo: Unsaved ratings of 2 samples of SCR-102 from "))
+        << stations[0].out[0].toStdString();
+    EXPECT_TRUE(stations[0].out[0].endsWith(u" by Mara Ostrova: restore?")) << stations[0].out[0].toStdString();
+    EXPECT_EQ(stations[0].out[1], u"state emp=1001 rack=SCR-102 readonly=no open=-1");
+    EXPECT_EQ(rows(RackResults).join(u'\n').toStdString(), withFreeWater(before, rated).join(u'\n').toStdString());
+    EXPECT_TRUE(keptBy(stateFolder(QStringLiteral("stopped"))).freeWater.isEmpty());
+    expectOneHolderAtATime();
+    EXPECT_EQ(holders(), holdersAtStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StationStops,
+                         ::testing::Values(Stop{"SIGTERM", SIGTERM, true}, Stop{"SIGHUP", SIGHUP, true},
+                                           Stop{"SIGKILL", SIGKILL, false}),
+                         [](const ::testing::TestParamInfo<Stop> &info) { return std::string(info.param.what); });
+
+// A journal cut in the middle of a record (a power cut while writing) is
+// read up to its last whole record: the first sample comes back, the
+// second, whose first record was cut, does not.
+TEST_F(StationStops, AJournalCutInARecordIsReadUpToTheLastWholeRecord)
+{
+    const QStringList before = rows(RackResults);
+    rateTwoAndStop(SIGKILL);
+    QFile file(stateFolder(QStringLiteral("stopped")) + QStringLiteral("/sampledesk/work-journal"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const qsizetype second = bytes.indexOf("\"sample\":\"824\"");
+    ASSERT_GT(second, 0);
+    const qsizetype record = bytes.lastIndexOf("SDJ1", second);
+    ASSERT_TRUE(file.resize(record + (second - record) / 2));
+    file.close();
+
+    stations.clear();
+    start(QStringLiteral("again"),
+          QStringLiteral("answer Form_AlertYesNo lbl_Yes\n") + login(QStringLiteral("bench1"))
+              + QStringLiteral("touch img_save\ntouch img_Login\n"),
+          {}, QStringLiteral("stopped"));
+    finish(30);
+    expectPlayedThrough(stations[0]);
+    EXPECT_TRUE(stations[0].out.value(0).startsWith(u"dialog Form_AlertYesNo: Unsaved ratings of 1 sample of SCR-102"))
+        << stations[0].out.join(u'\n').toStdString();
+    EXPECT_EQ(rows(RackResults), withFreeWater(before, {{QStringLiteral("823"), QStringLiteral("0.5%")}}));
+    EXPECT_EQ(holders(), holdersAtStart);
+}
+
+// One technician at two benches of one type: the second is asked before
+// it takes the rack; once it took it over, the first cannot save over its
+// work and says why.
+TEST_F(StationsSideBySide, OneRackOneBenchTheOtherBenchCannotSaveOverATakeOver)
+{
+    start(QStringLiteral("a"), QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1"))
+                                   + QStringLiteral("touch lbl_sample_2\ntouch img_opt_8\ntouch lbl_pic_3\n"
+                                                    "signal @a_rated\nawait @b_saved\ntouch img_save\nlog state\n"
+                                                    "touch img_Login\nsignal @a_out\n"));
+    start(QStringLiteral("b"), QStringLiteral("await @a_rated\nanswer Form_AlertYesNo lbl_Yes\n")
+                                   + login(QStringLiteral("bench1"))
+                                   + QStringLiteral("log state\ntouch lbl_sample_2\ntouch img_opt_8\ntouch lbl_pic_2\n"
+                                                    "touch img_save\nsignal @b_saved\nawait @a_out\n"
+                                                    "touch img_Login\n"));
+    finish(60);
+    for (const Station &station : stations)
+        expectPlayedThrough(station);
+
+    const QString elsewhere = QStringLiteral("Rack SCR-102 is already open under your name on another SPAT station.");
+    EXPECT_EQ(stations[1].out.value(0), QStringLiteral("dialog Form_AlertYesNo: ") + elsewhere + QStringLiteral(" Take it over here?"));
+    EXPECT_EQ(stations[1].out.value(1), u"state emp=1001 rack=SCR-102 readonly=no open=-1");
+    EXPECT_TRUE(stations[0].out.value(0).startsWith(QStringLiteral("dialog Form_Alert: ") + elsewhere))
+        << stations[0].out.join(u'\n').toStdString();
+    EXPECT_EQ(stations[0].out.value(1), u"state emp=1001 rack=SCR-102 readonly=yes open=2");
+    EXPECT_EQ(rows(QStringLiteral("select coalesce(h2o_free, '-') from lab.dbo.testgroup_screen where lab_id = 823")),
+              QStringList{QStringLiteral("0.5%")})
+        << "the second bench's rating stands";
+    expectOneHolderAtATime();
+    EXPECT_EQ(holders(), holdersAtStart);
+}
 
 } // namespace

@@ -111,6 +111,7 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
                          QStringLiteral("balance/backend=none@built in"),
                          QStringLiteral("balance/port=@built in"),
                          QStringLiteral("balance/baud=9600@built in"),
+                         QStringLiteral("journal/keepdays=7@built in"),
                      }));
 }
 
