@@ -121,7 +121,7 @@ private:
     void showHolder();
     // The rack on screen is held by this technician at this station type
     // on another bench (before this station takes it).
-    bool openElsewhere() const;
+    bool openElsewhere();
     // Asks whether to take over a rack open under the same name on another
     // bench; false leaves it read-only.
     bool askTakeOver();

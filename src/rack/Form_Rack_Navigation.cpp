@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace sd {
 
 namespace {
@@ -156,13 +158,18 @@ void Form_Rack::takeRack(bool giveBackEarlier)
         showHolder();
 }
 
-bool Form_Rack::openElsewhere() const
+bool Form_Rack::openElsewhere()
 {
-    const Rack &rack = m_work.Current_Rack;
+    Rack &rack = m_work.Current_Rack;
     const WorkJournal *journal = m_work.journal();
     const bool heldHere = (!m_work.heldRackId().isEmpty() && m_work.heldRackId() == rack.Rack_id())
                           || (journal && journal->hold() && journal->hold()->rackId == rack.Rack_id()
-                              && journal->hold()->empNum == m_station.employee.Emp_Num());
+                              && journal->hold()->empNum == m_station.employee.Emp_Num())
+                          || std::any_of(rack.notGivenBack().cbegin(), rack.notGivenBack().cend(),
+                                         [&](const Rack::HeldRack &held) {
+                                             return held.rackId == rack.Rack_id()
+                                                    && held.empNum == m_station.employee.Emp_Num();
+                                         });
     bool number = false;
     const int holder = rack.Curr_User().toString().trimmed().toInt(&number);
     return !heldHere && number && holder == m_station.employee.Emp_Num()
