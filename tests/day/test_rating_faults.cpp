@@ -102,15 +102,18 @@ TEST_P(SaveUnreachable, SaysSoOnceKeepsTheUnsavedAndTheNextSaveSendsOnlyThose)
     rateWater(2);
     rateWater(7, 4);
     rateWater(10, 5);
+    // A save first reads whether the rack's hold is still this bench's:
+    // one statement before the samples'.
+    constexpr int HoldCheck = 1;
     int connections = 0;
     beforeConnection = [&] {
-        if (++connections == cut.goesAt)
+        if (++connections == cut.goesAt + HoldCheck)
             moveDatabase(true);
     };
     expectMessage(QStringLiteral("cannot be reached"));
     expectAlert(QLatin1String(cut.alert));
     EXPECT_TRUE(touch(QStringLiteral("img_save")));
-    EXPECT_EQ(connections, cut.goesAt) << "the rest of the rack was still sent";
+    EXPECT_EQ(connections, cut.goesAt + HoldCheck) << "the rest of the rack was still sent";
     EXPECT_FALSE(station.Results_Saved);
     EXPECT_EQ(record(2)->H2O_Free(), u"1.0%");
     EXPECT_EQ(record(7)->H2O_Free(), u"2.0%");
@@ -125,7 +128,7 @@ TEST_P(SaveUnreachable, SaysSoOnceKeepsTheUnsavedAndTheNextSaveSendsOnlyThose)
     connections = 0;
     beforeConnection = [&] { ++connections; };
     EXPECT_TRUE(touch(QStringLiteral("img_save")));
-    EXPECT_EQ(connections, unsaved) << "a saved sample was sent again";
+    EXPECT_EQ(connections, unsaved + HoldCheck) << "a saved sample was sent again";
     EXPECT_EQ((QStringList{stored(823), stored(826), stored(828)}),
               (QStringList{QStringLiteral("1.0% - -1"), QStringLiteral("2.0% - -1"), QStringLiteral("5.0% - -1")}));
     EXPECT_TRUE(station.Results_Saved);
