@@ -209,4 +209,17 @@ void RackWork::clearProgress()
     }
 }
 
+bool RackWork::allSaved() const
+{
+    for (int i = 1; i <= Current_Rack.PosCount(); ++i) {
+        const TestRecord *record = Current_Rack.Pos(i)->Rec();
+        if (!record)
+            return false;
+        const QString status = record->Status();
+        if (status != u"DONE" && status != u"PENDING" && !record->isEmpty())
+            return false;
+    }
+    return true;
+}
+
 } // namespace sd

@@ -51,6 +51,9 @@ public:
     void setShown(int Index, bool shown, bool picturesWanted);
     // No slot shows anything and every category is ready.
     void clearProgress();
+    // Whether every sample of the rack is saved: each slot holds its record
+    // and each record is empty, DONE or PENDING.
+    bool allSaved() const;
 
     // The station's work journal, where the rack it holds and every
     // sample's unsaved changes are kept so that nothing is lost when the

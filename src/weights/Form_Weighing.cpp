@@ -156,16 +156,7 @@ qint16 Form_Weighing::Save_Results()
 
 bool Form_Weighing::AllSaved()
 {
-    const Rack &rack = m_work.Current_Rack;
-    for (int i = 1; i <= rack.PosCount(); ++i) {
-        const TestRecord *record = rack.Pos(i)->Rec();
-        if (!record)
-            return false;
-        const QString status = record->Status();
-        if (status != u"DONE" && status != u"PENDING" && !record->isEmpty())
-            return false;
-    }
-    return true;
+    return m_work.allSaved();
 }
 
 qint16 Form_Weighing::Unsaved_Samples()
