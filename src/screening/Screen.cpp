@@ -104,6 +104,7 @@ const QString *Screen::fieldOf(const QString &sField, QString *scale) const
 void Screen::takeReferenceCopies()
 {
     m_reference = m_values;
+    m_stored = m_values;
     takeStatusCopies();
 }
 
@@ -181,7 +182,7 @@ Screen::Values Screen::unsavedChanges() const
 {
     Values changes;
     for (int i = 0; i < FieldCount; ++i) {
-        if (m_values[size_t(i)] != m_reference[size_t(i)])
+        if (m_values[size_t(i)] != m_stored[size_t(i)])
             changes.insert(QString::fromUtf16(FieldTable[i].key), m_values[size_t(i)]);
     }
     if (m_statusImage != m_dfltStatusImage)
@@ -193,7 +194,7 @@ Screen::Values Screen::storedValues() const
 {
     Values stored;
     for (int i = 0; i < FieldCount; ++i)
-        stored.insert(QString::fromUtf16(FieldTable[i].key), m_reference[size_t(i)]);
+        stored.insert(QString::fromUtf16(FieldTable[i].key), m_stored[size_t(i)]);
     stored.insert(ImageStatusKey, QString::number(m_dfltStatusImage));
     return stored;
 }
@@ -203,6 +204,7 @@ bool Screen::restoreChanges(const Values &changes, const Values &stored)
     Get_Current_Results();
     if (m_loadFailed || storedValues() != stored)
         return false;
+    m_values = m_stored;
     for (int i = 0; i < FieldCount; ++i) {
         const auto change = changes.constFind(QString::fromUtf16(FieldTable[i].key));
         if (change != changes.constEnd())
@@ -273,6 +275,7 @@ void Screen::Get_Current_Results()
         m_db.reportFailure(rs.failure(), QStringLiteral("the loading of the sample's results"));
         return;
     }
+    m_stored.fill(QString());
     if (!rs.eof()) {
         // Codes are stored padded to their column's width.
         const auto readText = [&rs](const char16_t *column, QString &property) {
@@ -280,6 +283,8 @@ void Screen::Get_Current_Results()
             if (value.isValid())
                 property = trimBlanks(value.toString());
         };
+        for (int i = 0; i < FieldCount; ++i)
+            readText(FieldTable[i].column, m_stored[size_t(i)]);
         // A status the 16-bit field cannot hold is left as it was, like a
         // null one.
         const auto readStatus = [&rs](const char16_t *column, qint16 &property) {

@@ -173,6 +173,9 @@ private:
     // The ratings and their reference copies, by Field.
     std::array<QString, FieldCount> m_values;
     std::array<QString, FieldCount> m_reference;
+    // The ratings as the database holds them (null as empty), as last
+    // loaded or saved: what the work journal measures changes against.
+    std::array<QString, FieldCount> m_stored;
     bool m_edited = false;
     QString m_testAction;
     bool m_wasViewed = false;

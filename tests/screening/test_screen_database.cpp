@@ -155,3 +155,47 @@ TEST_F(ScreenDatabaseTest, SaveOfAnUnknownSampleFailsAndKeepsTheRecordChanged)
     EXPECT_FALSE(screen.Save_Screen(1001, QStringLiteral("SPAT")));
     EXPECT_TRUE(screen.isChanged());
 }
+
+// What the work journal keeps of a sample is measured against its stored
+// results as loaded: a sample only viewed has no changes, whatever is
+// stored. A restore puts the changes back only while the stored results
+// are still those; a sample saved elsewhere since stays as stored.
+TEST_F(ScreenDatabaseTest, ChangesAreRestoredOnlyWhileTheStoredResultsStand)
+{
+    const QString water = QStringLiteral("H2O FREE");
+    Rack elsewhere{station, stationRecords(station)};
+    elsewhere.Rack_Load(QStringLiteral("SCR-101"), QStringLiteral("SCREEN"));
+    Screen *other = nullptr;
+    for (int k = 1; k <= elsewhere.PosCount() && !other; ++k) {
+        if (elsewhere.Pos(k)->Lab_Id() == u"812")
+            other = dynamic_cast<Screen *>(elsewhere.Pos(k)->Rec());
+    }
+    ASSERT_NE(other, nullptr);
+    other->Get_Current_Results();
+    other->SetValues(QStringLiteral("VISUAL"), true);
+    ASSERT_TRUE(other->Save_Screen(1001, QStringLiteral("SPAT")));
+
+    rack.Rack_Load(QStringLiteral("SCR-101"), QStringLiteral("SCREEN"));
+    QMap<QString, std::pair<TestRecord::Values, TestRecord::Values>> kept; // lab id -> changes, stored
+    for (const QString &labId : {QStringLiteral("812"), QStringLiteral("813")}) {
+        Screen &here = recordOf(labId);
+        here.Get_Current_Results();
+        EXPECT_EQ(here.unsavedChanges(), TestRecord::Values()) << qPrintable(labId) << " was only viewed";
+        here.Field_Value_Set(water, 2);
+        EXPECT_EQ(here.unsavedChanges(), (TestRecord::Values{{water, QStringLiteral("0.5%")}})) << qPrintable(labId);
+        kept.insert(labId, {here.unsavedChanges(), here.storedValues()});
+    }
+    other->Field_Value_Set(water, 4);
+    ASSERT_TRUE(other->Save_Screen(1001, QStringLiteral("SPAT")));
+
+    rack.Rack_Load(QStringLiteral("SCR-101"), QStringLiteral("SCREEN"));
+    Screen &changedSince = recordOf(QStringLiteral("812"));
+    EXPECT_FALSE(changedSince.restoreChanges(kept[QStringLiteral("812")].first, kept[QStringLiteral("812")].second));
+    EXPECT_EQ(changedSince.H2O_Free(), QStringLiteral("2.0%"));
+    EXPECT_EQ(changedSince.unsavedChanges(), TestRecord::Values());
+    Screen &unchanged = recordOf(QStringLiteral("813"));
+    EXPECT_TRUE(unchanged.restoreChanges(kept[QStringLiteral("813")].first, kept[QStringLiteral("813")].second));
+    EXPECT_EQ(unchanged.H2O_Free(), QStringLiteral("0.5%"));
+    EXPECT_EQ(unchanged.unsavedChanges(), kept[QStringLiteral("813")].first);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(u'\n'));
+}
