@@ -3,6 +3,7 @@
 // the queue; the database is read back with sampledesk-labdb afterwards.
 
 #include "station/WorkJournal.h"
+#include "support/QtPrinters.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -707,35 +708,218 @@ TEST_F(StationStops, AJournalCutInARecordIsReadUpToTheLastWholeRecord)
     EXPECT_EQ(holders(), holdersAtStart);
 }
 
-// One technician at two benches of one type: the second is asked before
-// it takes the rack; once it took it over, the first cannot save over its
-// work and says why.
-TEST_F(StationsSideBySide, OneRackOneBenchTheOtherBenchCannotSaveOverATakeOver)
+// While the journal keeps both ratings, another station saves 823. At the
+// owner's next login Yes restores 824 only; 823 is named and stays as the
+// other station stored it, on screen and in the database.
+TEST_F(StationStops, ARestoreLeavesASampleSavedElsewhereSinceAsStored)
 {
+    const QStringList before = rows(RackResults);
+    rateTwoAndStop(SIGTERM);
+    ASSERT_EQ(holders(), holdersAtStart);
+
+    stations.clear();
+    start(QStringLiteral("other"), login(QStringLiteral("bench2"))
+                                       + QStringLiteral("touch lbl_sample_2\ntouch img_opt_8\ntouch lbl_pic_4\n"
+                                                        "touch img_save\ntouch img_Login\n"));
+    finish(30);
+    expectPlayedThrough(stations[0]);
+    const QStringList savedElsewhere = rows(RackResults);
+    ASSERT_EQ(savedElsewhere, withFreeWater(before, {{QStringLiteral("823"), QStringLiteral("2.0%")}}));
+    const QString workOrder823 =
+        rows(QStringLiteral("select work_order_no from lab.dbo.samples where lab_id = 823"))
+            .value(0)
+            .trimmed();
+
+    stations.clear();
+    start(QStringLiteral("again"),
+          QStringLiteral("answer Form_AlertYesNo lbl_Yes\n") + login(QStringLiteral("bench1"))
+              + QStringLiteral("touch lbl_sample_2\ntouch img_opt_8\nlog lbl_Scrn_Value_8\n"
+                               "touch lbl_sample_4\ntouch img_opt_8\nlog lbl_Scrn_Value_8\n"
+                               "touch img_save\ntouch img_Login\n"),
+          {}, QStringLiteral("stopped"));
+    finish(30);
+    expectPlayedThrough(stations[0]);
+    const QStringList &seen = stations[0].out;
+    ASSERT_EQ(seen.size(), 4) << seen.join(u'\n').toStdString();
+    EXPECT_TRUE(seen[0].startsWith(u"dialog Form_AlertYesNo: Unsaved ratings of 2 samples of SCR-102 from "))
+        << seen[0].toStdString();
+    EXPECT_EQ(seen[1], QStringLiteral("dialog MessageBox: The stored results of %1 changed since the ratings were "
+                                      "made: it is left as stored.")
+                           .arg(workOrder823));
+    EXPECT_EQ(seen.mid(2),
+              (QStringList{QStringLiteral("lbl_Scrn_Value_8: 2.0%"), QStringLiteral("lbl_Scrn_Value_8: 1.0%")}));
+    EXPECT_EQ(rows(RackResults), withFreeWater(savedElsewhere, {{QStringLiteral("824"), QStringLiteral("1.0%")}}));
+    EXPECT_TRUE(keptBy(stateFolder(QStringLiteral("stopped"))).freeWater.isEmpty());
+    EXPECT_EQ(holders(), holdersAtStart);
+}
+
+// No to the restore question discards the ratings only once a second
+// question is answered Yes; No there keeps them for the next login.
+TEST_F(StationStops, NoDiscardsTheRatingsOnlyAfterASecondQuestion)
+{
+    const QStringList before = rows(RackResults);
+    rateTwoAndStop(SIGTERM);
+    const QMap<QString, QString> rated = keptBy(stateFolder(QStringLiteral("stopped"))).freeWater;
+    ASSERT_EQ(rated.size(), 2);
+    const struct
+    {
+        const char *sure; // the answer to the second question
+        bool kept;
+    } cases[] = {{"lbl_no", true}, {"lbl_Yes", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sure);
+        stations.clear();
+        start(QStringLiteral("again"),
+              QStringLiteral("when Form_AlertYesNo\n  answer Form_AlertYesNo %1\n  touch lbl_no\nend\n")
+                      .arg(QLatin1String(c.sure))
+                  + login(QStringLiteral("bench1")) + QStringLiteral("touch img_Login\n"),
+              {}, QStringLiteral("stopped"));
+        finish(30);
+        expectPlayedThrough(stations[0]);
+        EXPECT_EQ(stations[0].out, QStringList{QStringLiteral("dialog Form_AlertYesNo: Discard the unsaved ratings of "
+                                                              "2 samples of SCR-102? They cannot be restored "
+                                                              "afterwards.")});
+        EXPECT_EQ(keptBy(stateFolder(QStringLiteral("stopped"))).freeWater, (c.kept ? rated : QMap<QString, QString>()));
+    }
+    EXPECT_EQ(rows(RackResults), before);
+    EXPECT_EQ(holders(), holdersAtStart);
+}
+
+// Unsaved ratings older than journal/keepdays are neither offered nor
+// kept: the journal is re-dated as if 823 had been rated days ago.
+TEST_F(StationStops, RatingsOlderThanTheKeptDaysAreNotOfferedAndAreDropped)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray settings; // appended to the station's settings
+        int ageInDays;       // of 823's rating; 824's is fresh
+        QString offered;
+    };
+    const Case cases[] = {
+        {"within the 7 days kept by default", {}, 6, QStringLiteral("2 samples")},
+        {"older than the 7 days kept by default", {}, 8, QStringLiteral("1 sample")},
+        {"older than journal/keepdays=1", "[journal]\nkeepdays=1\n", 2, QStringLiteral("1 sample")},
+    };
+    rateTwoAndStop(SIGTERM);
+    const QString folder = stateFolder(QStringLiteral("stopped")) + QStringLiteral("/sampledesk");
+    QFile file(folder + QStringLiteral("/work-journal"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rated = file.readAll();
+    file.close();
+    const QByteArray rated823 = "\"sample\":\"823\"";
+    ASSERT_TRUE(rated.contains(rated823));
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(rated);
+        file.close();
+        {
+            const QDateTime then = QDateTime::currentDateTime().addDays(-c.ageInDays);
+            sd::WorkJournal journal(folder, [then] { return then; });
+            ASSERT_TRUE(journal.open()) << journal.errorString().toStdString();
+            for (const sd::JournalSample &sample : journal.samples()) {
+                if (sample.sampleId == u"823") {
+                    ASSERT_TRUE(journal.keepChanges(sample));
+                }
+            }
+        }
+        const QString config = path(QStringLiteral("keep.conf"));
+        QFile::remove(config);
+        ASSERT_TRUE(QFile::copy(path(QStringLiteral("station.conf")), config));
+        QFile settings(config);
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write(c.settings);
+        settings.close();
+
+        stations.clear();
+        start(QStringLiteral("again"), login(QStringLiteral("bench1")) + QStringLiteral("touch img_Login\n"), config,
+              QStringLiteral("stopped"));
+        finish(30);
+        expectPlayedThrough(stations[0]);
+        EXPECT_EQ(stations[0].out.value(0).section(QStringLiteral(" from "), 0, 0),
+                  QStringLiteral("dialog Form_AlertYesNo: Unsaved ratings of %1 of SCR-102").arg(c.offered))
+            << stations[0].out.join(u'\n').toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray left = file.readAll();
+        file.close();
+        EXPECT_EQ(left.contains(rated823), c.offered == u"2 samples") << "an expired rating is gone from the disk";
+        EXPECT_TRUE(left.contains("\"sample\":\"824\""));
+    }
+}
+
+// One technician at two benches of one type: the second is asked before
+// it takes the rack. Taken over, the first cannot save over the second's
+// work and says why; not taken over, the second shows it read-only as one
+// another technician holds and the first saves as before.
+struct SecondBench
+{
+    const char *what;
+    const char *answer;     // to "Take it over here?"
+    QString works;          // once logged in
+    QStringList firstSees;  // all the first bench printed
+    QStringList secondSees; // after the question
+    QString stored;         // 823's free water at the end
+};
+
+void PrintTo(const SecondBench &bench, std::ostream *os)
+{
+    *os << bench.what;
+}
+
+class OneRackOneBench : public StationsSideBySide, public ::testing::WithParamInterface<SecondBench>
+{
+};
+
+const QString OpenElsewhere = QStringLiteral("Rack SCR-102 is already open under your name on another SPAT station.");
+const QString ReadOnlyHere =
+    QStringLiteral("dialog Form_Alert: ") + OpenElsewhere + QStringLiteral(" It is shown read-only here.");
+
+TEST_P(OneRackOneBench, TheSecondBenchIsAskedAndOnlyTheHolderSaves)
+{
+    const SecondBench &second = GetParam();
+    // The first rates 823 at 1.0 % and saves once the second is done.
     start(QStringLiteral("a"), QStringLiteral("answer Form_AlertYesNo lbl_no\n") + login(QStringLiteral("bench1"))
                                    + QStringLiteral("touch lbl_sample_2\ntouch img_opt_8\ntouch lbl_pic_3\n"
-                                                    "signal @a_rated\nawait @b_saved\ntouch img_save\nlog state\n"
+                                                    "signal @a_rated\nawait @b_done\ntouch img_save\nlog state\n"
                                                     "touch img_Login\nsignal @a_out\n"));
-    start(QStringLiteral("b"), QStringLiteral("await @a_rated\nanswer Form_AlertYesNo lbl_Yes\n")
-                                   + login(QStringLiteral("bench1"))
-                                   + QStringLiteral("log state\ntouch lbl_sample_2\ntouch img_opt_8\ntouch lbl_pic_2\n"
-                                                    "touch img_save\nsignal @b_saved\nawait @a_out\n"
-                                                    "touch img_Login\n"));
+    start(QStringLiteral("b"), QStringLiteral("await @a_rated\nanswer Form_AlertYesNo %1\n")
+                                       .arg(QLatin1String(second.answer))
+                                   + login(QStringLiteral("bench1")) + second.works
+                                   + QStringLiteral("signal @b_done\nawait @a_out\ntouch img_Login\n"));
     finish(60);
     for (const Station &station : stations)
         expectPlayedThrough(station);
 
-    const QString elsewhere = QStringLiteral("Rack SCR-102 is already open under your name on another SPAT station.");
-    EXPECT_EQ(stations[1].out.value(0), QStringLiteral("dialog Form_AlertYesNo: ") + elsewhere + QStringLiteral(" Take it over here?"));
-    EXPECT_EQ(stations[1].out.value(1), u"state emp=1001 rack=SCR-102 readonly=no open=-1");
-    EXPECT_TRUE(stations[0].out.value(0).startsWith(QStringLiteral("dialog Form_Alert: ") + elsewhere))
-        << stations[0].out.join(u'\n').toStdString();
-    EXPECT_EQ(stations[0].out.value(1), u"state emp=1001 rack=SCR-102 readonly=yes open=2");
+    EXPECT_EQ(stations[1].out.value(0),
+              QStringLiteral("dialog Form_AlertYesNo: ") + OpenElsewhere + QStringLiteral(" Take it over here?"));
+    EXPECT_EQ(stations[1].out.mid(1), second.secondSees);
+    EXPECT_EQ(stations[0].out, second.firstSees);
     EXPECT_EQ(rows(QStringLiteral("select coalesce(h2o_free, '-') from lab.dbo.testgroup_screen where lab_id = 823")),
-              QStringList{QStringLiteral("0.5%")})
-        << "the second bench's rating stands";
+              QStringList{second.stored});
     expectOneHolderAtATime();
     EXPECT_EQ(holders(), holdersAtStart);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OneRackOneBench,
+    ::testing::Values(
+        SecondBench{"TakenOver", "lbl_Yes",
+                    QStringLiteral("log state\ntouch lbl_sample_2\ntouch img_opt_8\ntouch lbl_pic_2\ntouch img_save\n"),
+                    {QStringLiteral("dialog Form_Alert: ") + OpenElsewhere
+                         + QStringLiteral(" It was taken over there and is shown read-only here; what was not saved "
+                                          "here is kept for your next login."),
+                     QStringLiteral("state emp=1001 rack=SCR-102 readonly=yes open=2")},
+                    {QStringLiteral("state emp=1001 rack=SCR-102 readonly=no open=-1")},
+                    QStringLiteral("0.5%")},
+        SecondBench{"NotTakenOver", "lbl_no", QStringLiteral("log state\ntouch lbl_sample_2\nlog state\n"),
+                    {QStringLiteral("state emp=1001 rack=SCR-102 readonly=no open=2")},
+                    {ReadOnlyHere,
+                     QStringLiteral("state emp=1001 rack=SCR-102 readonly=yes open=-1"),
+                     ReadOnlyHere,
+                     QStringLiteral("state emp=1001 rack=SCR-102 readonly=yes open=-1")},
+                    QStringLiteral("1.0%")}),
+    [](const ::testing::TestParamInfo<SecondBench> &info) { return std::string(info.param.what); });
 
 } // namespace

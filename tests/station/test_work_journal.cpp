@@ -47,7 +47,7 @@ protected:
     static JournalHold scr102()
     {
         return {QStringLiteral("102"), QStringLiteral("SCR-102"), Mara, QStringLiteral("Mara Ostrova"),
-                QStringLiteral("SPAT"), QDateTime()};
+                QStringLiteral("SPAT"), QDateTime(), QString()};
     }
 
     QByteArray fileBytes() const
