@@ -277,34 +277,11 @@ bool Form_Test::AllSaved()
 qint16 Form_Test::Save_Results()
 {
     Quick_Hide();
-    Rack &rack = m_work.Current_Rack;
-    qint16 failures = 0;
-    bool unreachable = false;
-    // One message for the rack, however many samples fail the same way.
-    const Database::SayOnce sayOnce(m_station.db);
-    for (int i = 1; i <= rack.PosCount(); ++i) {
-        RackPositions *slot = rack.Pos(i);
-        TestRecord *record = slot->Rec();
-        // Only a sample with something to save can fail; one whose stored
-        // results were never read is not saved and counts as failed. Once
-        // the database cannot be reached, or its storage fails (disk full,
-        // read-only, damaged), the rest waits for the next save.
-        const bool attempted = record && slot->Lab_Id() != u"0" && (record->isChanged() || record->loadFailed());
-        const bool saved =
-            record && !unreachable
-            && bool(record->saveChanges(qint16(m_station.employee.Emp_Num()), m_station.employee.Station()));
-        if (attempted && !saved && (m_station.db.lastOpenFailed() || !m_station.db.lastFailureCause().isEmpty()))
-            unreachable = true;
-        if (attempted && !saved)
-            ++failures;
-        if (saved) {
-            slot->setStatus(record->Status());
-            slot->setPriority(record->Priority());
-        }
-        m_windows.rack().Init_Rack_Position(i - 1);
-        if (i - 1 == m_station.Selected_Position && slot->Status() == u"DONE")
+    const qint16 failures = m_work.saveSamples([this](int Index) {
+        m_windows.rack().Init_Rack_Position(Index);
+        if (Index == m_station.Selected_Position && m_work.Current_Rack.Pos(Index + 1)->Status() == u"DONE")
             m_station.Selected_Position = -1;
-    }
+    });
     if (failures == 0 && Unsaved_Samples() == 0)
         Set_Button_State(QStringLiteral("idle"));
     return failures;
