@@ -184,8 +184,7 @@ RackChoice WindowRegistry::chooseRack(const QString &action)
     Form_Search &window = search();
     window.strAction = action;
     window.bSearch = action == u"FIND";
-    window.showModal();
-    const RackChoice choice = window.choice();
+    const RackChoice choice = window.showModal();
     unloadSearch();
     return choice;
 }

@@ -109,6 +109,10 @@ private:
     // Loads and takes a rack; giveBackEarlier: racks whose giving back
     // failed before are given back once it is taken.
     void loadRack(const QString &rackDesc, bool giveBackEarlier = true);
+    // The rack for "PREV", "NEXT" or "FIND": the queue is read afresh and
+    // chooses where it can; the search window is shown only where the
+    // technician chooses.
+    RackChoice chooseRack(const QString &action);
     // Leaves the rack on screen for the rack chosen, when one was.
     void goToRack(const RackChoice &choice);
     void takeRack(bool giveBackEarlier);

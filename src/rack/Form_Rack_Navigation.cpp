@@ -37,8 +37,23 @@ void Form_Rack::bttn_Nav_Click(int Index)
     // Unsaved results are asked about before anything else: on Cancel the
     // station keeps working on its rack, still holding it.
     if (!Requires_saving())
-        goToRack(m_windows.chooseRack(bttn_Nav[size_t(Index)]->Tag()));
+        goToRack(chooseRack(bttn_Nav[size_t(Index)]->Tag()));
     m_windows.Set_Status(QString());
+}
+
+RackChoice Form_Rack::chooseRack(const QString &action)
+{
+    RackQueue &queue = m_work.queue;
+    m_station.Racks_Found = queue.load(m_station.Current_Test_Group, m_station.Priority_Filter);
+    // The station has said why the queue could not be read; an empty list
+    // would only hide that.
+    if (queue.failed())
+        return {};
+    // PREV, NEXT and a search with one rack choose without asking.
+    if (const std::optional<int> place =
+            queue.chooseWithoutAsking(action, m_work.Current_Rack.Rack_Desc(), m_station.Results_Saved))
+        return queue.choiceAt(*place);
+    return m_windows.chooseRack(action);
 }
 
 void Form_Rack::Scan_Work_Order(const QString &text)

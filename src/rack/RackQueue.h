@@ -13,8 +13,9 @@ class Rack;
 // The queue walk: the outstanding racks of the station's test group (of
 // the queue's priority) in the server's order, and the rack that PREV, NEXT
 // or FIND with a single rack choose without asking the technician. The
-// search window lists it; the rack screen finds the rack of a scanned
-// sample through it.
+// rack screen reads it and chooses through it, the search window lists it
+// where the technician chooses; the rack screen finds the rack of a
+// scanned sample through it.
 class RackQueue
 {
 public:

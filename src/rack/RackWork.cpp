@@ -1,5 +1,6 @@
 #include "RackWork.h"
 
+#include "db/Database.h"
 #include "db/SqlText.h"
 #include "db/StationLog.h"
 #include "records/RecordMaker.h"
@@ -207,6 +208,36 @@ void RackWork::clearProgress()
         m_progress[k] = SlotProgress{};
         emit progressChanged(int(k));
     }
+}
+
+qint16 RackWork::saveSamples(const std::function<void(int Index)> &slotDone)
+{
+    qint16 failures = 0;
+    bool unreachable = false;
+    // One message for the rack, however many samples fail the same way.
+    const Database::SayOnce sayOnce(m_station.db);
+    for (int i = 1; i <= Current_Rack.PosCount(); ++i) {
+        RackPositions *slot = Current_Rack.Pos(i);
+        TestRecord *record = slot->Rec();
+        // Only a sample with something to save can fail; one whose stored
+        // results were never read is not saved and counts as failed. Once
+        // the database cannot be reached, or its storage fails (disk full,
+        // read-only, damaged), the rest waits for the next save.
+        const bool attempted = record && slot->Lab_Id() != u"0" && (record->isChanged() || record->loadFailed());
+        const bool saved = attempted && !unreachable
+                           && bool(record->saveChanges(qint16(m_station.employee.Emp_Num()),
+                                                       m_station.employee.Station()));
+        if (attempted && !saved && (m_station.db.lastOpenFailed() || !m_station.db.lastFailureCause().isEmpty()))
+            unreachable = true;
+        if (attempted && !saved)
+            ++failures;
+        if (saved) {
+            slot->setStatus(record->Status());
+            slot->setPriority(record->Priority());
+        }
+        slotDone(i - 1);
+    }
+    return failures;
 }
 
 bool RackWork::allSaved() const

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 
 namespace sd {
 
@@ -54,6 +55,12 @@ public:
     // Whether every sample of the rack is saved: each slot holds its record
     // and each record is empty, DONE or PENDING.
     bool allSaved() const;
+    // Saves the changed samples of the rack slot by slot and answers how
+    // many failed: each sample with something to save that was not saved,
+    // also one whose stored results were never read. A saved sample's slot
+    // takes its new status and priority; `slotDone` is told each slot
+    // (0-based) once it is through.
+    qint16 saveSamples(const std::function<void(int Index)> &slotDone);
 
     // The station's work journal, where the rack it holds and every
     // sample's unsaved changes are kept so that nothing is lost when the

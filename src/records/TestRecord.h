@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Outcome.h"
+
 #include <QMap>
 #include <QString>
 
@@ -38,6 +40,41 @@ public:
     virtual qint16 Field_Value_Get(const QString &sField) const = 0;
     // Stores the code at index iValue of the field's scale.
     virtual void Field_Value_Set(const QString &sField, qint16 iValue) = 0;
+
+    // The rated sample's work as the panels see it. Records without
+    // ratings have nothing to load, no statuses and no normal codes.
+    // Whether a field's code is one of its scale's codes.
+    virtual bool isOnScale(const QString &sField) const
+    {
+        Q_UNUSED(sField);
+        return false;
+    }
+    // Whether the record holds changes not saved yet.
+    virtual bool isChanged() const { return false; }
+    // The technician changed a rating.
+    virtual void setEdited(bool value) { Q_UNUSED(value); }
+    // Sets the category's ratings ("VISUAL", or the water pair) to their
+    // normal codes.
+    virtual void setNormal(const QString &category) { Q_UNUSED(category); }
+    // The stored results, loaded when the sample is first shown and after
+    // each save; a load that failed keeps the record from being saved.
+    virtual bool wasViewed() const { return true; }
+    virtual void Get_Current_Results() {}
+    virtual bool loadFailed() const { return false; }
+    // The stored category statuses: 0 or more when complete, -1 when not.
+    virtual qint16 status_Visual() const { return -1; }
+    virtual qint16 status_Spat() const { return -1; }
+    virtual qint16 status_Image() const { return -1; }
+    virtual void setstatus_Image(qint16 value) { Q_UNUSED(value); }
+    // Saves the record's changes for the employee at the station type:
+    // yes when saved (the record then holds the sample's new status and
+    // priority); failed() when the statement failed, which has been shown.
+    virtual Outcome saveChanges(qint16 empNum, const QString &station)
+    {
+        Q_UNUSED(empNum);
+        Q_UNUSED(station);
+        return Outcome::no();
+    }
 
     // What the station's work journal keeps of a sample: the values that
     // differ from the stored ones (key -> value), and every stored value

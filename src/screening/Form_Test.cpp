@@ -3,12 +3,11 @@
 
 #include "Form_Test.h"
 
-#include "Screen.h"
-
 #include "camera/PictureCapture.h"
 #include "db/SqlText.h"
 #include "rack/Form_Rack.h"
 #include "rack/RackWork.h"
+#include "records/TestRecord.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
 #include "shell/StationWindows.h"
@@ -172,24 +171,24 @@ bool Form_Test::Process_Sample(qint16, const QString &, const QString &sStatus)
     return !sStatus.isEmpty();
 }
 
-Screen *Form_Test::recordAt(int Index) const
+TestRecord *Form_Test::recordAt(int Index) const
 {
     const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
-    return slot ? dynamic_cast<Screen *>(slot->Rec()) : nullptr;
+    return slot ? slot->Rec() : nullptr;
 }
 
-Screen *Form_Test::openRecord() const
+TestRecord *Form_Test::openRecord() const
 {
     if (m_station.Selected_Position == -1)
         return nullptr;
-    Screen *record = recordAt(m_station.Selected_Position);
+    TestRecord *record = recordAt(m_station.Selected_Position);
     return record && !record->loadFailed() ? record : nullptr;
 }
 
 void Form_Test::Quick_Show(qint16 Index)
 {
     Set_Button_State(QStringLiteral("off"));
-    Screen *record = recordAt(Index);
+    TestRecord *record = recordAt(Index);
     if (!record)
         return;
     // A sample is loaded when first shown and after each save, but never
@@ -255,10 +254,10 @@ void Form_Test::img_Spat_Click()
 
 void Form_Test::setCategoryNormal(const QString &category)
 {
-    Screen *record = openRecord();
+    TestRecord *record = openRecord();
     if (!record)
         return;
-    record->SetValues(category, true);
+    record->setNormal(category);
     Quick_Show(qint16(m_station.Selected_Position));
     Toggle_Status(category);
 }
@@ -278,34 +277,11 @@ bool Form_Test::AllSaved()
 qint16 Form_Test::Save_Results()
 {
     Quick_Hide();
-    Rack &rack = m_work.Current_Rack;
-    qint16 failures = 0;
-    bool unreachable = false;
-    // One message for the rack, however many samples fail the same way.
-    const Database::SayOnce sayOnce(m_station.db);
-    for (int i = 1; i <= rack.PosCount(); ++i) {
-        RackPositions *slot = rack.Pos(i);
-        Screen *record = dynamic_cast<Screen *>(slot->Rec());
-        // Only a sample with something to save can fail; one whose stored
-        // results were never read is not saved and counts as failed. Once
-        // the database cannot be reached, or its storage fails (disk full,
-        // read-only, damaged), the rest waits for the next save.
-        const bool attempted = record && slot->Lab_Id() != u"0" && (record->isChanged() || record->loadFailed());
-        const bool saved =
-            record && !unreachable
-            && bool(record->Save_Screen(qint16(m_station.employee.Emp_Num()), m_station.employee.Station()));
-        if (attempted && !saved && (m_station.db.lastOpenFailed() || !m_station.db.lastFailureCause().isEmpty()))
-            unreachable = true;
-        if (attempted && !saved)
-            ++failures;
-        if (saved) {
-            slot->setStatus(record->Status());
-            slot->setPriority(record->Priority());
-        }
-        m_windows.rack().Init_Rack_Position(i - 1);
-        if (i - 1 == m_station.Selected_Position && slot->Status() == u"DONE")
+    const qint16 failures = m_work.saveSamples([this](int Index) {
+        m_windows.rack().Init_Rack_Position(Index);
+        if (Index == m_station.Selected_Position && m_work.Current_Rack.Pos(Index + 1)->Status() == u"DONE")
             m_station.Selected_Position = -1;
-    }
+    });
     if (failures == 0 && Unsaved_Samples() == 0)
         Set_Button_State(QStringLiteral("idle"));
     return failures;
@@ -316,7 +292,7 @@ qint16 Form_Test::Unsaved_Samples()
     const Rack &rack = m_work.Current_Rack;
     qint16 unsaved = 0;
     for (int i = 1; i <= rack.PosCount(); ++i) {
-        const Screen *record = recordAt(i - 1);
+        const TestRecord *record = recordAt(i - 1);
         if (record && record->Lab_Id() != u"0" && record->isChanged())
             ++unsaved;
     }

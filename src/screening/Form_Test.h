@@ -13,9 +13,9 @@ namespace sd {
 
 class PictureCapture;
 class RackWork;
-class Screen;
 class StationContext;
 class StationWindows;
+class TestRecord;
 
 namespace ui {
 class Shape;
@@ -79,8 +79,6 @@ public:
 
     // The field key a field button rates.
     static QString fieldKey(int Index);
-    // The reference pictures of a field key, in scale order.
-    static QStringList pictureList(const QString &key);
 
     // The layout's scale: 1 where the design fits the screen, less on a
     // small one.
@@ -105,8 +103,8 @@ private:
     QString openSampleKey() const;
     // The open sample's record, or nullptr when none is open; a record whose
     // stored results could not be loaded is not rated.
-    Screen *openRecord() const;
-    Screen *recordAt(int Index) const;
+    TestRecord *openRecord() const;
+    TestRecord *recordAt(int Index) const;
     void setPicture(QLabel *label, const QString &name);
     // Positions of the design, in pixels at the layout's scale.
     int px(double designPixels) const;

@@ -3,7 +3,7 @@
 
 #include "Form_Test.h"
 
-#include "Screen.h"
+#include "records/TestRecord.h"
 
 #include "camera/Camera.h"
 #include "camera/PictureCapture.h"
@@ -121,7 +121,7 @@ void Form_Test::picturesTaken(int Index, bool ok, const QString &why)
     // and picture from the one state.
     const QString done = Form_Rack::statusPicture(2, QStringLiteral("done"));
     m_work.setDone(Index, RackWork::Pictures, true);
-    if (Screen *record = recordAt(Index))
+    if (TestRecord *record = recordAt(Index))
         record->setstatus_Image(0);
     if (Index == m_station.Selected_Position) {
         m_categoryDone[RackWork::Pictures] = true;

@@ -22,54 +22,11 @@ const char *const FieldKeys[Form_Test::Fields] = {
     "WHITE METAL", "BABBITT", "PRECIPITATE", "SILT", "DEBRIS", "DIRT", "APPEARANCE", "ODOR", "H2O FREE", "H2O EMUL",
 };
 
-QStringList amountPictures(const QString &deposit)
-{
-    QStringList names{QStringLiteral("BTM_NORMAL.jpg")};
-    for (const char *grade : {"VLITE", "LIGHT", "LTMOD", "MODER", "MDHVY", "HEAVY"})
-        names << QStringLiteral("BTM_%1_%2.jpg").arg(deposit, QLatin1String(grade));
-    return names;
-}
-
 } // namespace
 
 QString Form_Test::fieldKey(int Index)
 {
     return Index >= 0 && Index < Fields ? QLatin1String(FieldKeys[Index]) : QString();
-}
-
-QStringList Form_Test::pictureList(const QString &key)
-{
-    const QString k = key.toUpper();
-    if (k == u"WHITE METAL")
-        return amountPictures(QStringLiteral("WHITE_METAL"));
-    if (k == u"BABBITT")
-        return amountPictures(QStringLiteral("BABBITT"));
-    if (k == u"PRECIPITATE")
-        return amountPictures(QStringLiteral("PRECIP"));
-    if (k == u"SILT")
-        return amountPictures(QStringLiteral("SILT"));
-    if (k == u"DEBRIS" || k == u"DIRT") {
-        return {QStringLiteral("none_0.jpg"), QStringLiteral("mat_1.jpg"), QStringLiteral("mat_2.jpg"),
-                QStringLiteral("mat_3.jpg"),  QStringLiteral("mat_4.jpg"), QStringLiteral("mat_5.jpg"),
-                QStringLiteral("mat_6.jpg")};
-    }
-    if (k == u"ODOR") {
-        return {QStringLiteral("BTM_NORMAL.JPG"),     QStringLiteral("BTM_ODOR_AMMON.JPG"),
-                QStringLiteral("BTM_ODOR_BURNT.JPG"), QStringLiteral("BTM_ODOR_FREON.JPG"),
-                QStringLiteral("BTM_ODOR_SOLVT.JPG"), QStringLiteral("BTM_ODOR_OTHER.JPG")};
-    }
-    if (k == u"APPEARANCE") {
-        return {QStringLiteral("BTM_NORMAL.JPG"), QStringLiteral("BTM_APPEAR_LAYRD.JPG"),
-                QStringLiteral("BTM_APPEAR_MILKY.JPG"), QStringLiteral("BTM_APPEAR_HAZY.JPG"),
-                QStringLiteral("BTM_APPEAR_GLYCOL.JPG")};
-    }
-    if (k == u"H2O EMUL" || k == u"H2O FREE") {
-        return {QStringLiteral("BTM_NORMAL.JPG"),  QStringLiteral("BTM_WATER_.1.JPG"),
-                QStringLiteral("BTM_WATER_.5.JPG"), QStringLiteral("BTM_WATER_1.JPG"),
-                QStringLiteral("BTM_WATER_2.JPG"),  QStringLiteral("BTM_WATER_5.JPG"),
-                QStringLiteral("BTM_WATER_10.JPG")};
-    }
-    return {};
 }
 
 void Form_Test::Set_Button_State(const QString &state)
@@ -110,7 +67,7 @@ void Form_Test::img_opt_Click(int Index)
         Previous_Field = 0;
         return;
     }
-    Screen *record = openRecord();
+    TestRecord *record = openRecord();
     if (!record || Index < 0 || Index >= Fields)
         return;
     Selected_Field = Index;
@@ -130,7 +87,7 @@ void Form_Test::Show_Field_Pictures(int index)
     Load_Reference_Pictures(Selected_Field_Key);
     // The current rating is marked once more (Load_Reference_Pictures has
     // stored it).
-    Screen *record = openRecord();
+    TestRecord *record = openRecord();
     const QString key = img_opt[size_t(Selected_Field)]->Tag();
     if (record->isOnScale(key))
         Mark_Picture(record->Field_Value_Get(key), true);
@@ -139,7 +96,7 @@ void Form_Test::Show_Field_Pictures(int index)
 void Form_Test::Load_Reference_Pictures(const QString &key)
 {
     frame_cat_pics->hide();
-    const QStringList pictures = pictureList(key);
+    const QStringList pictures = Screen::referencePictures(key);
     for (int j = 0; j < PictureSlots; ++j) {
         const auto k = size_t(j);
         img_sub_opt[k]->hide();
@@ -156,7 +113,7 @@ void Form_Test::Load_Reference_Pictures(const QString &key)
     // The field's current code is marked and stored again; an unrated field
     // takes its scale's first code. A code that is not on the scale is kept
     // as it is, with no picture marked, until a picture is touched.
-    Screen *record = openRecord();
+    TestRecord *record = openRecord();
     if (record && (record->isOnScale(Selected_Field_Key) || record->Get_Rating_String(Selected_Field_Key).isEmpty()))
         lbl_pic_Click(record->Field_Value_Get(Selected_Field_Key));
     else
@@ -168,7 +125,7 @@ void Form_Test::Load_Reference_Pictures(const QString &key)
 
 void Form_Test::lbl_pic_Click(int Index)
 {
-    Screen *record = openRecord();
+    TestRecord *record = openRecord();
     if (!record)
         return;
     record->setEdited(true);

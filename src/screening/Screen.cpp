@@ -23,28 +23,59 @@ const QString Spat = QStringLiteral("SPAT");
 const QString Image = QStringLiteral("IMAGE");
 const QString Done = QStringLiteral("DONE");
 
+// The reference pictures of a deposit's amount: the normal bottle, then the
+// deposit at each grade of the amount scale.
+QStringList amountPictures(const QString &deposit)
+{
+    QStringList names{QStringLiteral("BTM_NORMAL.jpg")};
+    for (const char *grade : {"VLITE", "LIGHT", "LTMOD", "MODER", "MDHVY", "HEAVY"})
+        names << QStringLiteral("BTM_%1_%2.jpg").arg(deposit, QLatin1String(grade));
+    return names;
+}
+
+// The reference picture of each code of a field's scale, index 0 first,
+// with the case of their extensions as the image folder names them.
+const QStringList WhiteMetalPictures = amountPictures(QStringLiteral("WHITE_METAL"));
+const QStringList BabbittPictures = amountPictures(QStringLiteral("BABBITT"));
+const QStringList PrecipitatePictures = amountPictures(QStringLiteral("PRECIP"));
+const QStringList SiltPictures = amountPictures(QStringLiteral("SILT"));
+const QStringList MaterialPictures = {
+    QStringLiteral("none_0.jpg"), QStringLiteral("mat_1.jpg"), QStringLiteral("mat_2.jpg"), QStringLiteral("mat_3.jpg"),
+    QStringLiteral("mat_4.jpg"),  QStringLiteral("mat_5.jpg"), QStringLiteral("mat_6.jpg")};
+const QStringList AppearancePictures = {
+    QStringLiteral("BTM_NORMAL.JPG"), QStringLiteral("BTM_APPEAR_LAYRD.JPG"), QStringLiteral("BTM_APPEAR_MILKY.JPG"),
+    QStringLiteral("BTM_APPEAR_HAZY.JPG"), QStringLiteral("BTM_APPEAR_GLYCOL.JPG")};
+const QStringList OdorPictures = {
+    QStringLiteral("BTM_NORMAL.JPG"),     QStringLiteral("BTM_ODOR_AMMON.JPG"), QStringLiteral("BTM_ODOR_BURNT.JPG"),
+    QStringLiteral("BTM_ODOR_FREON.JPG"), QStringLiteral("BTM_ODOR_SOLVT.JPG"), QStringLiteral("BTM_ODOR_OTHER.JPG")};
+const QStringList WaterPictures = {
+    QStringLiteral("BTM_NORMAL.JPG"), QStringLiteral("BTM_WATER_.1.JPG"), QStringLiteral("BTM_WATER_.5.JPG"),
+    QStringLiteral("BTM_WATER_1.JPG"), QStringLiteral("BTM_WATER_2.JPG"), QStringLiteral("BTM_WATER_5.JPG"),
+    QStringLiteral("BTM_WATER_10.JPG")};
+
 // The rating fields, in Screen::Field order (the save statement's): the key
 // the test screen names each by, the result column it is loaded from, the
-// save procedure's parameter and the field's scale.
+// save procedure's parameter, the field's scale and its reference pictures.
 struct FieldInfo
 {
     const char16_t *key;
     const char16_t *column;
     const char16_t *parameter;
     const QString *scale;
+    const QStringList *pictures;
 };
 
 const FieldInfo FieldTable[Screen::FieldCount] = {
-    {u"WHITE METAL", u"WHITE_METAL", u"@white_metal", &Screen::AmountScale},
-    {u"BABBITT", u"BABBITT", u"@babbitt", &Screen::AmountScale},
-    {u"PRECIPITATE", u"PRECIPITATE", u"@precipitate", &Screen::AmountScale},
-    {u"SILT", u"SILT", u"@silt", &Screen::AmountScale},
-    {u"DEBRIS", u"DEBRIS", u"@debris", &Screen::AmountScale},
-    {u"DIRT", u"DIRT", u"@dirt", &Screen::AmountScale},
-    {u"APPEARANCE", u"APPEARANCE", u"@appearance", &Screen::AppearanceScale},
-    {u"ODOR", u"ODOR", u"@odor", &Screen::OdorScale},
-    {u"H2O EMUL", u"H2O_EMUL", u"@h2o_emul", &Screen::WaterScale},
-    {u"H2O FREE", u"H2O_FREE", u"@h2o_free", &Screen::WaterScale},
+    {u"WHITE METAL", u"WHITE_METAL", u"@white_metal", &Screen::AmountScale, &WhiteMetalPictures},
+    {u"BABBITT", u"BABBITT", u"@babbitt", &Screen::AmountScale, &BabbittPictures},
+    {u"PRECIPITATE", u"PRECIPITATE", u"@precipitate", &Screen::AmountScale, &PrecipitatePictures},
+    {u"SILT", u"SILT", u"@silt", &Screen::AmountScale, &SiltPictures},
+    {u"DEBRIS", u"DEBRIS", u"@debris", &Screen::AmountScale, &MaterialPictures},
+    {u"DIRT", u"DIRT", u"@dirt", &Screen::AmountScale, &MaterialPictures},
+    {u"APPEARANCE", u"APPEARANCE", u"@appearance", &Screen::AppearanceScale, &AppearancePictures},
+    {u"ODOR", u"ODOR", u"@odor", &Screen::OdorScale, &OdorPictures},
+    {u"H2O EMUL", u"H2O_EMUL", u"@h2o_emul", &Screen::WaterScale, &WaterPictures},
+    {u"H2O FREE", u"H2O_FREE", u"@h2o_free", &Screen::WaterScale, &WaterPictures},
 };
 
 struct KeyEntry
@@ -113,6 +144,17 @@ void Screen::takeStatusCopies()
     m_dfltStatusImage = m_statusImage;
     m_dfltStatusSpat = m_statusSpat;
     m_dfltStatusVisual = m_statusVisual;
+}
+
+QStringList Screen::referencePictures(const QString &sField)
+{
+    // Only the table's own keys: the other spellings name no picture list.
+    const QString key = sField.toUpper();
+    for (const FieldInfo &field : FieldTable) {
+        if (key == QStringView(field.key))
+            return *field.pictures;
+    }
+    return {};
 }
 
 QString Screen::Rating_Strings(const QString &sType) const

@@ -5,6 +5,7 @@
 #include "db/Outcome.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -26,8 +27,8 @@ public:
     static const QString WaterScale;
 
     // The ten rating fields, in the order the save statement sends them;
-    // their keys, result columns, procedure parameters and scales stand in
-    // one table (Screen.cpp). The accessors below read and write them.
+    // their keys, result columns, procedure parameters, scales and
+    // reference pictures stand in one table (Screen.cpp). The accessors below read and write them.
     enum Field {
         WhiteMetalField,
         BabbittField,
@@ -92,18 +93,18 @@ public:
     void setdflt_White_Metal(const QString &value) { m_reference[WhiteMetalField] = value; }
 
     bool Edited() const { return m_edited; }
-    void setEdited(bool value) { m_edited = value; }
+    void setEdited(bool value) override { m_edited = value; }
     QString Test_Action() const { return m_testAction; }
     void setTest_Action(const QString &value) { m_testAction = value; }
     // Lab_Id, Status, Priority, Run_no, Lab_Code and isEmpty: TestRecord.
-    bool wasViewed() const { return m_wasViewed; }
+    bool wasViewed() const override { return m_wasViewed; }
     void setwasViewed(bool value) { m_wasViewed = value; }
-    qint16 status_Visual() const { return m_statusVisual; }
+    qint16 status_Visual() const override { return m_statusVisual; }
     void setstatus_Visual(qint16 value) { m_statusVisual = value; }
-    qint16 status_Spat() const { return m_statusSpat; }
+    qint16 status_Spat() const override { return m_statusSpat; }
     void setstatus_Spat(qint16 value) { m_statusSpat = value; }
-    qint16 status_Image() const { return m_statusImage; }
-    void setstatus_Image(qint16 value) { m_statusImage = value; }
+    qint16 status_Image() const override { return m_statusImage; }
+    void setstatus_Image(qint16 value) override { m_statusImage = value; }
     qint16 dflt_status_Image() const { return m_dfltStatusImage; }
     void setdflt_status_Image(qint16 value) { m_dfltStatusImage = value; }
     qint16 dflt_status_Spat() const { return m_dfltStatusSpat; }
@@ -129,18 +130,23 @@ public:
     Values storedValues() const override;
     bool restoreChanges(const Values &changes, const Values &stored) override;
 
+    // The reference pictures of a field key (upper-cased), one per code of
+    // its scale in scale order; none for another key.
+    static QStringList referencePictures(const QString &sField);
+
     // Whether the field's code is one of its scale's codes.
-    bool isOnScale(const QString &sField) const;
+    bool isOnScale(const QString &sField) const override;
 
     // Whether any rating, or the picture status, differs from its reference
     // copy (the stored values, as loaded or last saved).
-    bool isChanged() const;
+    bool isChanged() const override;
     // The last load of the stored results failed: the record is not saved
     // until a load succeeds.
-    bool loadFailed() const { return m_loadFailed; }
+    bool loadFailed() const override { return m_loadFailed; }
     // "VISUAL": the eight visual ratings; any other type: the water pair.
     // Sets them to their normal codes (toNormal) or clears them.
     void SetValues(const QString &sType, bool toNormal);
+    void setNormal(const QString &category) override { SetValues(category, true); }
     // "0" when the category ("VISUAL", "SPAT", "IMAGE") is complete, "-1"
     // when not; any other key throws std::invalid_argument.
     QString Get_Field_Status(const QString &sType) const;
@@ -148,12 +154,13 @@ public:
     // Loads the sample's stored SCREEN results (codes trimmed) and marks the
     // record viewed; the statuses loaded become the reference copies. A load
     // that fails leaves the record unviewed and marked as failed.
-    void Get_Current_Results();
+    void Get_Current_Results() override;
     // Saves a changed record; yes when the database answered with a row,
     // whose status and priority the record then takes over. A statement
     // that fails is shown to the technician and gives failed(); the record
     // stays changed. A caller saving a whole rack stops at such a failure.
     Outcome Save_Screen(qint16 vEmpNum, const QString &Station);
+    Outcome saveChanges(qint16 empNum, const QString &station) override { return Save_Screen(empNum, station); }
 
     // The statements as sent.
     QString currentResultsStatement() const;

@@ -88,7 +88,7 @@ void Form_Search::createControls()
             &Form_Search::lbl_exit_Click);
 }
 
-void Form_Search::showModal()
+RackChoice Form_Search::showModal()
 {
     if (strAction.isEmpty())
         strAction = QStringLiteral("FIND");
@@ -98,37 +98,26 @@ void Form_Search::showModal()
     Items = 0;
     ItemCurrent = 0;
     txt_wo->clear();
-
-    m_station.Racks_Found = Load_Rack_List(m_station.Current_Test_Group);
-    // The station has said why the queue could not be read; an empty list
-    // would only hide that.
-    if (m_listFailed)
-        return;
-    // PREV, NEXT and a search with one rack choose without showing.
-    const std::optional<int> place =
-        m_station.Racks_Found ? m_work.queue.chooseWithoutAsking(strAction, m_work.Current_Rack.Rack_Desc(),
-                                                                 m_station.Results_Saved)
-                              : std::nullopt;
-    if (place) {
-        lst_os->setCurrentRow(*place);
-        lbl_getRack_Click();
-        return;
-    }
+    showQueue();
     exec();
+    return choice();
 }
 
 bool Form_Search::Load_Rack_List(const QString &testGroup)
 {
+    const bool filled = m_work.queue.load(testGroup, m_station.Priority_Filter);
+    showQueue();
+    return filled;
+}
+
+void Form_Search::showQueue()
+{
     lst_os->clear();
-    RackQueue &queue = m_work.queue;
-    const bool filled = queue.load(testGroup, m_station.Priority_Filter);
-    m_listFailed = queue.failed();
-    lst_os->addItems(queue.racks());
+    lst_os->addItems(m_work.queue.racks());
     // Items counts the racks of this list, also after a refresh.
-    Items = qint16(queue.racks().size());
+    Items = qint16(lst_os->count());
     if (lst_os->count() == 1)
         lst_os->setCurrentRow(0);
-    return filled;
 }
 
 void Form_Search::lbl_getRack_Click()

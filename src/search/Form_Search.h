@@ -13,11 +13,12 @@ namespace sd {
 class RackWork;
 class StationContext;
 
-// The window through which the rack screen changes racks: the outstanding
-// racks of the station's test group (of the queue's priority), a digit pad
-// on which a sample's lab number is keyed to find its rack, and the
-// automatic choice of the previous or next rack, made without showing the
-// window. It only names a rack; the rack screen loads it.
+// The window through which the technician chooses a rack: the outstanding
+// racks of the station's test group (of the queue's priority) as the rack
+// screen read the queue, and a digit pad on which a sample's lab number is
+// keyed to find its rack. The rack screen shows it only where the queue
+// does not choose by itself (PREV, NEXT, a search with one rack). It only
+// names a rack; the rack screen loads it.
 class Form_Search : public QDialog
 {
     Q_OBJECT
@@ -39,10 +40,9 @@ public:
     // What was chosen, as the rack screen takes it.
     RackChoice choice() const;
 
-    // Loads the list for strAction. A neighbour, or the one rack a search
-    // finds, is chosen at once and the window never shows; otherwise it is
-    // shown modally until a rack is taken, a sample found or Exit touched.
-    void showModal();
+    // Lists the queue and shows the window modally until a rack is taken,
+    // a sample found or Exit touched; hands back what was chosen.
+    RackChoice showModal();
 
     void lbl_no_Click(int digit);
     void lbl_Go_Click();
@@ -54,13 +54,13 @@ public:
 private:
     void createControls();
     bool Load_Rack_List(const QString &testGroup);
+    // The queue's racks as lines; the one line of a list of one highlighted.
+    void showQueue();
 
     StationContext &m_station;
     RackWork &m_work;
     QListWidget *lst_os = nullptr;
     QLineEdit *txt_wo = nullptr;
-    // The last reading of the queue failed (the station said why).
-    bool m_listFailed = false;
 };
 
 } // namespace sd

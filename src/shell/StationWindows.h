@@ -49,8 +49,9 @@ public:
     // it has read the choice.
     virtual Form_Search &search() = 0;
     virtual void unloadSearch() = 0;
-    // The search window for `action` ("PREV", "NEXT", "FIND"), shown where
-    // it must be, and its choice; the window is unloaded afterwards.
+    // The search window for `action` ("PREV", "NEXT", "FIND"), shown over
+    // the queue as the rack screen last read it, and the technician's
+    // choice; the window is unloaded afterwards.
     virtual RackChoice chooseRack(const QString &action) = 0;
     virtual Form_Priority &priority() = 0;
 

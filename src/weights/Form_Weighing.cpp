@@ -129,25 +129,10 @@ void Form_Weighing::openNextUnweighed()
 
 qint16 Form_Weighing::Save_Results()
 {
-    Rack &rack = m_work.Current_Rack;
-    qint16 failures = 0;
-    bool unreachable = false;
-    for (int i = 1; i <= rack.PosCount(); ++i) {
-        RackPositions *slot = rack.Pos(i);
-        Weights *record = dynamic_cast<Weights *>(slot->Rec());
-        // Once the database cannot be reached, the rest waits for the next
-        // save: its one message has been shown.
-        const bool attempted = record && slot->Lab_Id() != u"0" && record->isChanged();
-        const bool saved = attempted && !unreachable && record->Save_Weight();
-        if (attempted && !saved && m_station.db.lastOpenFailed())
-            unreachable = true;
-        if (attempted && !saved)
-            ++failures;
-        if (saved)
-            slot->setStatus(record->Status());
-        m_windows.rack().Init_Rack_Position(i - 1);
-        showSlotWeight(i - 1);
-    }
+    const qint16 failures = m_work.saveSamples([this](int Index) {
+        m_windows.rack().Init_Rack_Position(Index);
+        showSlotWeight(Index);
+    });
     // The open sample shows its weight as saved.
     if (m_station.Selected_Position != -1)
         m_panel->showRecord();

@@ -65,7 +65,8 @@ public:
     // when saved. A statement that fails is shown to the technician and
     // gives failed(); the record then stays changed.
     Outcome Save_Weight();
-    bool isChanged() const { return m_weight != m_dfltWeight; }
+    Outcome saveChanges(qint16, const QString &) override { return Save_Weight(); }
+    bool isChanged() const override { return m_weight != m_dfltWeight; }
     void SetValues() { m_weight.clear(); }
 
     // The result table's suffix of a weighed test group (upper-cased

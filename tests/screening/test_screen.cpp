@@ -115,6 +115,35 @@ TEST_F(ScreenTest, EveryKeyOfTheTableSetsItsFieldAtTheIndexOfItsScale)
     }
 }
 
+TEST_F(ScreenTest, EachFieldKeyHasOneReferencePicturePerCodeOfItsScale)
+{
+    // A picture of each list, with the case of its extension; the other
+    // spellings of a key name no list.
+    const struct
+    {
+        const char *key;
+        int count;
+        int index;
+        const char *picture;
+    } cases[] = {
+        {"WHITE METAL", 7, 1, "BTM_WHITE_METAL_VLITE.jpg"}, {"babbitt", 7, 6, "BTM_BABBITT_HEAVY.jpg"},
+        {"PRECIPITATE", 7, 3, "BTM_PRECIP_LTMOD.jpg"},      {"SILT", 7, 0, "BTM_NORMAL.jpg"},
+        {"DEBRIS", 7, 0, "none_0.jpg"},                     {"DIRT", 7, 6, "mat_6.jpg"},
+        {"APPEARANCE", 5, 4, "BTM_APPEAR_GLYCOL.JPG"},      {"ODOR", 6, 2, "BTM_ODOR_BURNT.JPG"},
+        {"H2O EMUL", 7, 1, "BTM_WATER_.1.JPG"},             {"H2O FREE", 7, 6, "BTM_WATER_10.JPG"},
+        {"WHITE_METAL", 0, 0, nullptr},                     {"WATER", 0, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        const QStringList pictures = Screen::referencePictures(key);
+        ASSERT_EQ(pictures.size(), c.count) << c.key;
+        if (c.count == 0)
+            continue;
+        EXPECT_EQ(pictures.size(), screen.Rating_Strings(key.toUpper()).split(u'~').size()) << c.key;
+        EXPECT_EQ(pictures.at(c.index), QLatin1String(c.picture)) << c.key;
+    }
+}
+
 TEST_F(ScreenTest, FieldValueRulesOnTheSpecifiedExamples)
 {
     screen.setOdor(QStringLiteral("BURNT"));

@@ -1,8 +1,9 @@
-// The search window on its own: the digit pad, the automatic choice of the
-// previous or next rack, the list and its refresh, over the SPAT queue of
-// the demo lab database (SCR-102, SCR-103, SCR-101, SCR-106, SCR-104).
+// The search window on its own (the digit pad, the list and its refresh)
+// and the queue's choice without it, over the SPAT queue of the demo lab
+// database (SCR-102, SCR-103, SCR-101, SCR-106, SCR-104).
 
 #include "rack/RackScreenTest.h"
+#include "rack/RackWork.h"
 #include "search/Form_Search.h"
 
 #include <QLineEdit>
@@ -16,19 +17,19 @@ class SearchWindow : public sd::test::RackScreenTest
 protected:
     Form_Search &search() { return windows->search(); }
     QString keyed() { return control<QLineEdit>(QStringLiteral("txt_wo"))->text(); }
-    // Shows the window for `action`, plays `touches` in it when it shows.
-    void show(const QString &action, std::function<void()> touches = {})
+    // Reads the queue as the rack screen does, shows the window over it and
+    // plays `touches` in it; answers the choice handed back.
+    RackChoice show(std::function<void()> touches)
     {
-        if (touches)
-            whenModal(QStringLiteral("Form_Search"), std::move(touches));
-        search().strAction = action;
-        search().showModal();
+        whenModal(QStringLiteral("Form_Search"), std::move(touches));
+        windows->work().queue.load(station.Current_Test_Group, station.Priority_Filter);
+        return search().showModal();
     }
 };
 
 TEST_F(SearchWindow, PadKeysAtMostEightDigitsAndGoPadsThemWithZeros)
 {
-    show(QStringLiteral("FIND"), [this] {
+    const RackChoice choice = show([this] {
         EXPECT_TRUE(touch(QStringLiteral("lbl_Go"))); // nothing keyed: nothing happens
         for (const char *key : {"lbl_no_1", "lbl_no_2", "lbl_no_3"})
             EXPECT_TRUE(touch(QLatin1String(key)));
@@ -43,63 +44,68 @@ TEST_F(SearchWindow, PadKeysAtMostEightDigitsAndGoPadsThemWithZeros)
         EXPECT_EQ(keyed(), u"12345678");
         EXPECT_TRUE(touch(QStringLiteral("lbl_exit")));
     });
-    EXPECT_EQ(search().strRackDesc, QString());
+    EXPECT_EQ(choice.rackDesc, QString());
+    EXPECT_FALSE(choice.sampleFound);
     EXPECT_EQ(search().intRackIndex, -1);
-    EXPECT_FALSE(search().bSampleFound);
 }
 
-// The automatic choice of PREV and NEXT from the rack on screen.
-TEST_F(SearchWindow, NeighbourIsChosenWithoutShowingTheWindow)
+// The rack chosen without asking the technician: PREV and NEXT from the
+// rack on screen, FIND with a single rack; the others are the window's.
+TEST_F(SearchWindow, QueueChoosesTheNeighbourOrTheOneRackWithoutTheWindow)
 {
     const struct
     {
+        const char *priority;
         const char *current;
         bool resultsSaved;
         const char *action;
-        const char *chosen;
+        const char *chosen; // nullptr: the technician chooses
         int place;
+        int items;
     } cases[] = {
-        {"SCR-103", false, "NEXT", "SCR-101", 2},
-        {"SCR-103", false, "PREV", "SCR-102", 0},
-        {"SCR-104", false, "NEXT", "SCR-102", 0}, // the last: back to the first
-        {"SCR-102", false, "PREV", "SCR-102", 0}, // the first stays the first
-        {"SCR-105", false, "NEXT", "SCR-102", 0}, // not in the list
-        {"SCR-103", true, "NEXT", "SCR-102", 0},  // right after a save
+        {"", "SCR-103", false, "NEXT", "SCR-101", 2, 5},
+        {"", "SCR-103", false, "PREV", "SCR-102", 0, 5},
+        {"", "SCR-104", false, "NEXT", "SCR-102", 0, 5}, // the last: back to the first
+        {"", "SCR-102", false, "PREV", "SCR-102", 0, 5}, // the first stays the first
+        {"", "SCR-105", false, "NEXT", "SCR-102", 0, 5}, // not in the list
+        {"", "SCR-103", true, "NEXT", "SCR-102", 0, 5},  // right after a save
+        {"URGENT", "SCR-102", false, "FIND", "SCR-103", 0, 1},
+        {"", "SCR-102", false, "FIND", nullptr, 0, 5},
+        {"NOSUCH", "SCR-102", false, "NEXT", nullptr, 0, 0}, // the window shows the empty list
     };
+    RackQueue &queue = windows->work().queue;
     for (const auto &c : cases) {
-        windows->work().Current_Rack.setRack_Desc(QLatin1String(c.current));
-        station.Results_Saved = c.resultsSaved;
-        show(QLatin1String(c.action));
-        EXPECT_EQ(search().strRackDesc, QLatin1String(c.chosen)) << c.current << " " << c.action;
-        EXPECT_EQ(search().ItemCurrent, c.place) << c.current << " " << c.action;
-        EXPECT_EQ(search().Items, 5);
-        EXPECT_TRUE(station.Racks_Found);
+        const QString what = QStringLiteral("%1 %2 %3").arg(QLatin1String(c.priority), QLatin1String(c.current),
+                                                            QLatin1String(c.action));
+        EXPECT_EQ(queue.load(QStringLiteral("SCREEN"), QLatin1String(c.priority)), c.items > 0) << qPrintable(what);
+        EXPECT_FALSE(queue.failed());
+        const std::optional<int> place =
+            queue.chooseWithoutAsking(QLatin1String(c.action), QLatin1String(c.current), c.resultsSaved);
+        ASSERT_EQ(place.has_value(), c.chosen != nullptr) << qPrintable(what);
+        if (!place)
+            continue;
+        const RackChoice choice = queue.choiceAt(*place);
+        EXPECT_EQ(choice.rackDesc, QLatin1String(c.chosen)) << qPrintable(what);
+        EXPECT_EQ(choice.current, c.place) << qPrintable(what);
+        EXPECT_EQ(choice.items, c.items) << qPrintable(what);
     }
-}
-
-TEST_F(SearchWindow, FindWithASingleRackChoosesItWithoutShowingTheWindow)
-{
-    station.Priority_Filter = QStringLiteral("URGENT");
-    show(QStringLiteral("FIND"));
-    EXPECT_EQ(search().strRackDesc, u"SCR-103");
-    EXPECT_EQ(search().Items, 1);
-    EXPECT_EQ(search().ItemCurrent, 0);
 }
 
 TEST_F(SearchWindow, EmptyQueueShowsTheEmptyListEvenForNext)
 {
     station.Priority_Filter = QStringLiteral("NOSUCH");
-    show(QStringLiteral("NEXT"), [this] {
+    whenModal(QStringLiteral("Form_Search"), [this] {
         EXPECT_EQ(listed(), QStringList());
         EXPECT_TRUE(touch(QStringLiteral("lbl_exit")));
     });
+    EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
     EXPECT_FALSE(station.Racks_Found);
-    EXPECT_EQ(search().strRackDesc, QString());
+    EXPECT_EQ(rackShown(), u"SCR-102");
 }
 
 TEST_F(SearchWindow, RefreshCountsTheListOnceAndADoubleTouchTakesALine)
 {
-    show(QStringLiteral("FIND"), [this] {
+    const RackChoice choice = show([this] {
         EXPECT_TRUE(touch(QStringLiteral("lbl_Refresh")));
         EXPECT_TRUE(touch(QStringLiteral("lbl_Refresh")));
         EXPECT_EQ(search().Items, 5);
@@ -113,9 +119,10 @@ TEST_F(SearchWindow, RefreshCountsTheListOnceAndADoubleTouchTakesALine)
             EXPECT_TRUE(touch(QStringLiteral("lbl_exit"))) << "the double touch took no rack";
         }
     });
-    EXPECT_EQ(search().strRackDesc, u"SCR-106");
+    EXPECT_EQ(choice.rackDesc, u"SCR-106");
+    EXPECT_EQ(choice.current, 3);
+    EXPECT_EQ(choice.items, 5);
     EXPECT_EQ(search().intRackIndex, 3);
-    EXPECT_EQ(search().ItemCurrent, 3);
 }
 
 } // namespace

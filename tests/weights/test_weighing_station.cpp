@@ -13,6 +13,7 @@
 #include "weights/Form_Weight.h"
 #include "weights/Weights.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -234,6 +235,30 @@ TEST_F(WeighingStation, UnreachableAtTheSaveSaysSoOnceAndSavesOnceBack)
     EXPECT_TRUE(station.Results_Saved);
 }
 
+// A database whose file is damaged at the save: one message for the rack,
+// the rest of the weights wait for the next save, and none counts as saved.
+TEST_F(WeighingStation, DamagedDatabaseAtTheSaveSaysSoOnceAndTheRestWaits)
+{
+    start(QStringLiteral("TBN"));
+    const QList<int> filled = samples();
+    ASSERT_GE(filled.size(), 2);
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_%1").arg(filled[0])));
+    keyIn(QStringLiteral("1.1"));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_%1").arg(filled[1])));
+    keyIn(QStringLiteral("1.2"));
+
+    QFile file(labDb.path());
+    ASSERT_TRUE(file.resize(0));
+    expectMessage(QStringLiteral("damaged"));
+    whenModal(QStringLiteral("Form_Alert"), [this] {
+        EXPECT_EQ(caption(QStringLiteral("lbl_Message")), u"2 samples could not be saved.");
+        EXPECT_TRUE(touch(QStringLiteral("lbl_ok")));
+    });
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_FALSE(station.Results_Saved);
+    EXPECT_EQ(record(filled[0])->heldWeight(), u"1.1");
+    EXPECT_EQ(record(filled[1])->heldWeight(), u"1.2");
+}
 
 // Logging out with a weight not saved asks first, as at the rating
 // stations; Yes saves it before the station leaves the rack.
