@@ -82,8 +82,7 @@ public:
     // The reference pictures of a field key, in scale order.
     static QStringList pictureList(const QString &key);
 
-    // The layout's scale: 1 where the design fits the screen, less on a
-    // small one.
+    // The station's scale the screen was laid out at.
     double designScale() const { return m_scale; }
 
 private:
@@ -108,14 +107,16 @@ private:
     Screen *openRecord() const;
     Screen *recordAt(int Index) const;
     void setPicture(QLabel *label, const QString &name);
-    // Positions of the design, in pixels at the layout's scale.
+    // Screen pixels of a length in logical pixels, at the station's scale.
     int px(double designPixels) const;
-    int tw(double designTwips) const;
 
     StationContext &m_station;
     StationWindows &m_windows;
     RackWork &m_work;
     double m_scale = 1.0;
+    // The live view grown into the room right of the panels (screen
+    // pixels); empty at a station that takes no pictures.
+    QRect m_liveRect;
 
     std::array<ui::TouchArea *, Fields> img_opt{};
     std::array<ui::TouchArea *, Fields> lbl_Scrn_Value{};
