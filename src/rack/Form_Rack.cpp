@@ -31,6 +31,8 @@ constexpr int PanelTop = 4;
 constexpr int HolderLeft = 11;
 constexpr int HolderTop = 46; // the layout moves the frame down by 20
 constexpr int IconRowTop = 626;
+constexpr int IconHeight = 56;
+constexpr int RackStatusHeight = 40;
 constexpr int ExitLeft = 8; // the exit leads the row of icons under the rack
 constexpr int AllPrioritiesLeft = 80;
 // The four priority places, recorded from img_retest, img_rush, img_urgent
@@ -46,6 +48,8 @@ constexpr int BannerStationPoints = 22; // the banner's station caption
 // ground (4.5:1 on the panel, 3:1 in a slot).
 constexpr Rgb DateColor{160, 170, 180};
 constexpr Rgb FinishedText{140, 150, 160};
+// The rack's status on the window's grey: the accent made light enough.
+constexpr Rgb StatusText{245, 195, 70};
 
 int roundEven(double value)
 {
@@ -118,7 +122,9 @@ void Form_Rack::createControls()
     lbl_RackDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_RackStatus = new QLabel(this);
     lbl_RackStatus->setObjectName(QStringLiteral("lbl_RackStatus"));
-    ui::place(lbl_RackStatus, 0, 0, 300, 20);
+    lbl_RackStatus->setWordWrap(true);
+    lbl_RackStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui::place(lbl_RackStatus, 0, 0, 300, RackStatusHeight);
 
     for (int k = 0; k < Slots; ++k)
         createSlot(k);
@@ -254,7 +260,7 @@ void Form_Rack::Form_Load()
     img_save->hide();
 
     // The texts get their fonts before the first rack fills them.
-    ui::Set_Font(lbl_RackStatus, QString(), QStringLiteral("Eurostile"), 12, false, qcolor(p.clr_Accent));
+    ui::Set_Font(lbl_RackStatus, QString(), QStringLiteral("Eurostile"), 12, false, qcolor(StatusText));
     ui::Set_Font(lbl_rackDesc, QString(), QStringLiteral("Arial Black"), BannerStationPoints - 2, false,
                  qcolor(p.clr_Accent));
     ui::Set_Font(lbl_RackDate, QString(), QStringLiteral("Eurostile"), 11, true, qcolor(DateColor));
@@ -320,7 +326,9 @@ void Form_Rack::Resize_Rack()
     const QRect panel = at(shp_rackPanel);
     const QSize date = at(lbl_RackDate).size();
     ui::moveTo(lbl_RackDate, panel.x() + panel.width() - date.width() - 5, panel.y() + panel.height() - date.height());
-    ui::moveTo(lbl_RackStatus, panel.x() + 5, at(lbl_RackDate).y());
+    // The rack's status (why it is shown read-only) under the row of icons,
+    // the panel's width and two lines: a holder's name is never cut.
+    ui::place(lbl_RackStatus, panel.x() + 5, IconRowTop + IconHeight + 10, panel.width() - 10, RackStatusHeight);
     const int b = roundEven(panel.x() + panel.width() + 15);
 
     const QRect frame = at(shp_holder);

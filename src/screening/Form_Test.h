@@ -114,9 +114,6 @@ private:
     StationWindows &m_windows;
     RackWork &m_work;
     double m_scale = 1.0;
-    // The live view grown into the room right of the panels (screen
-    // pixels); empty at a station that takes no pictures.
-    QRect m_liveRect;
 
     std::array<ui::TouchArea *, Fields> img_opt{};
     std::array<ui::TouchArea *, Fields> lbl_Scrn_Value{};

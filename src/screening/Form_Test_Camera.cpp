@@ -33,9 +33,9 @@ void Form_Test::Connect_Cameras()
     camera->PrepareControl(QStringLiteral("OSSMER_DEMO"), 0);
     camera->EnableUIElements(1, 0, 1);
     camera->setEnablePreview(-1);
-    camera->setPreviewMaxHeight(201);
-    camera->setPreviewMaxWidth(262);
-    // The live view fills the camera panel's well.
+    // The live view fills its place, grown into the room beside the panels.
+    camera->setPreviewMaxHeight(VideoPortal1->height());
+    camera->setPreviewMaxWidth(VideoPortal1->width());
     QWidget *live = camera->liveView();
     if (live->parentWidget() != VideoPortal1) {
         auto *layout = new QVBoxLayout(VideoPortal1);

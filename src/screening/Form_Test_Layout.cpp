@@ -10,8 +10,9 @@
 // 262 x 201 at (8, 96) of the camera panel. The column is drawn at the
 // station's scale like every window; the room right of it, whatever its
 // size, goes to the reference pictures (seven tiles in the grid that makes
-// them largest) and, at a station that takes pictures, to the live view and
-// the sample's stored pictures under them.
+// them largest) and, at a station that takes pictures, to the live view
+// under them; the sample's stored pictures take the live view's place in
+// the camera panel.
 
 #include "Form_Test.h"
 
@@ -252,9 +253,9 @@ void Form_Test::placeReferenceSlots()
             liveWidth = room.width();
             liveHeight = liveWidth * LiveHeight / LiveWidth;
         }
-        m_liveRect = QRect(room.x(), room.bottom() + 1 - liveHeight, liveWidth, liveHeight);
-        VideoPortal1->setGeometry(m_liveRect);
-        pictures.setBottom(m_liveRect.top() - gap - 1);
+        const QRect live(room.x(), room.bottom() + 1 - liveHeight, liveWidth, liveHeight);
+        VideoPortal1->setGeometry(live);
+        pictures.setBottom(live.top() - gap - 1);
     }
 
     // The grid that gives the seven tiles their largest size.
@@ -297,29 +298,15 @@ void Form_Test::placeReferenceSlots()
 
 void Form_Test::placeSamplePictures()
 {
-    // The sample's stored pictures beside the live view where the room
-    // holds them, one over the other; else where the reference pictures
-    // stand (these cover them while a field is open).
+    // The sample's stored pictures side by side in the camera panel's well,
+    // where the live view stood before it grew into the room.
+    const QRect well(img_5->x() + px(8), img_5->y() + px(96), px(LiveWidth), px(LiveHeight));
     const int gap = px(Gap);
-    const QRect frame = frame_cat_pics->geometry();
-    const int right = width() - px(Margin);
-    QRect beside;
-    if (!m_liveRect.isNull()) {
-        const int h = (m_liveRect.height() - gap) / 2;
-        const int w = std::min(h * 4 / 3, right - m_liveRect.right() - gap);
-        if (w >= px(120))
-            beside = QRect(m_liveRect.right() + 1 + gap, m_liveRect.y(), w, h);
-    }
-    if (beside.isValid()) {
-        img_bottom->setGeometry(beside);
-        img_color->setGeometry(beside.translated(0, beside.height() + gap));
-        return;
-    }
-    const int w = std::min((frame.width() - gap) / 2, px(240));
-    const int h = w * 3 / 4;
-    img_bottom->setGeometry(frame.x(), frame.y(), w, h);
-    img_color->setGeometry(frame.x() + w + gap, frame.y(), w, h);
-    frame_cat_pics->raise();
+    const int w = (well.width() - gap) / 2;
+    const int h = std::min(well.height(), w * 3 / 4);
+    const int top = well.y() + (well.height() - h) / 2;
+    img_bottom->setGeometry(well.x(), top, w, h);
+    img_color->setGeometry(well.x() + w + gap, top, w, h);
 }
 
 } // namespace sd

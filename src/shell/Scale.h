@@ -30,7 +30,7 @@ public:
     // The logical pixels the windows need; the tests and the layout read
     // them from here.
     static constexpr int BannerHeight = 80;
-    static constexpr int RackColumnBottom = 690;   // under the banner
+    static constexpr int RackColumnBottom = 732;   // under the banner: the rack status
     static constexpr int PanelsLeft = 823;         // right of the rack and the field panels
     static constexpr int PictureRoomWidth = 700;   // the least room for the pictures
     static constexpr int Margin = 8;
