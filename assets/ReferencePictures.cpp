@@ -14,11 +14,14 @@ namespace sd::assets {
 
 namespace {
 
-// Twice the 1785 x 1665 twips (119 x 111 pixels) the panel stretches them to.
+// Twice the 1785 x 1665 twips (119 x 111 pixels) of the panel's design; the
+// station draws them at least 130 logical pixels wide, so every text, 22
+// pixels or more here, stands at least 12 logical pixels tall.
 constexpr int pictureWidth = 238;
 constexpr int pictureHeight = 222;
-const QRectF tagBox(8, 2, 222, 16);
-const QRectF artBox(0, 19, pictureWidth, 166);
+constexpr qreal smallestText = 22;
+const QRectF tagBox(6, 0, 226, 25);
+const QRectF artBox(0, 25, pictureWidth, 160);
 const QRectF bandBox(0, 186, pictureWidth, 36);
 
 const QColor background(34, 38, 42);
@@ -54,15 +57,15 @@ void drawCaption(QPainter &painter, const Caption &caption)
     painter.setPen(Qt::NoPen);
     painter.setBrush(bandColour);
     painter.drawRect(bandBox);
-    const QRectF words(bandBox.left() + 8, bandBox.top() + 4, 140, bandBox.height() - 8);
-    drawText(painter, words, caption.words, uiFont(17), theme().text, Qt::AlignLeft | Qt::AlignVCenter);
+    const QRectF words(bandBox.left() + 6, bandBox.top() + 2, 150, bandBox.height() - 4);
+    drawText(painter, words, caption.words, uiFont(smallestText), theme().text, Qt::AlignLeft | Qt::AlignVCenter);
     const QRectF marker(bandBox.right() - 84, bandBox.top() + 4, 76, bandBox.height() - 8);
     if (caption.pips > 0)
         drawPips(painter, caption.pips);
     else if (caption.normal)
         drawCheckMark(painter, QRectF(marker.right() - 26, marker.top() + 2, 24, 24), theme().done, 4);
     else
-        drawText(painter, marker, caption.code, uiFont(15), theme().accent, Qt::AlignRight | Qt::AlignVCenter);
+        drawText(painter, marker, caption.code, uiFont(smallestText), theme().accent, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 Picture referencePicture(const QString &name, const QString &tag, const Caption &caption,
@@ -71,7 +74,7 @@ Picture referencePicture(const QString &name, const QString &tag, const Caption 
     QImage image = canvas(pictureWidth, pictureHeight, background);
     QPainter painter;
     beginPainting(painter, image);
-    drawText(painter, tagBox, tag, uiFont(12), tagColour, Qt::AlignLeft | Qt::AlignVCenter);
+    drawText(painter, tagBox, tag, uiFont(smallestText), tagColour, Qt::AlignLeft | Qt::AlignVCenter);
     drawArt(painter);
     drawCaption(painter, caption);
     painter.end();

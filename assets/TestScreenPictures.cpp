@@ -162,7 +162,7 @@ QImage panel(int height, const QString &title, bool withLiveView)
         painter.setPen(QPen(t.panelBorder, 2));
         painter.setBrush(QColor(8, 10, 12));
         painter.drawRect(liveViewWell.adjusted(-1, -1, 1, 1));
-        drawText(painter, liveViewWell, QStringLiteral("LIVE VIEW"), uiFont(14), QColor(80, 88, 96));
+        drawText(painter, liveViewWell, QStringLiteral("SAMPLE PICTURES"), uiFont(14), QColor(120, 128, 136));
     }
     painter.end();
     return image;

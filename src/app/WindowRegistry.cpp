@@ -11,6 +11,7 @@
 #include "shell/Form_Login.h"
 #include "shell/Look.h"
 #include "shell/MessageDialog.h"
+#include "shell/Scale.h"
 #include "shell/ScanFilter.h"
 #include "rack/Form_Rack.h"
 #include "rack/RackChoice.h"
@@ -22,6 +23,8 @@
 #include "weights/Form_Count.h"
 
 #include <QApplication>
+
+#include <cmath>
 
 namespace sd {
 
@@ -64,6 +67,14 @@ WindowRegistry::WindowRegistry(StationContext &station, QWidget &stationWindow)
     login();
 }
 
+void WindowRegistry::fitScale()
+{
+    // Windows made while no work window stands take the scale of the
+    // station's screen and kind; the work windows keep the one they share.
+    if (!m_header && !m_rack && !m_panelWindow)
+        ui::Scale::set(ui::Scale::fit(m_window.size(), m_station.Station_Type));
+}
+
 WindowRegistry::~WindowRegistry()
 {
     qApp->removeEventFilter(m_scans);
@@ -73,6 +84,7 @@ WindowRegistry::~WindowRegistry()
 
 Form_Login &WindowRegistry::login()
 {
+    fitScale();
     if (!m_login)
         m_login = new Form_Login(m_station, *this, &m_window);
     return *m_login;
@@ -80,6 +92,7 @@ Form_Login &WindowRegistry::login()
 
 Form_KeyInput &WindowRegistry::keyInput()
 {
+    fitScale();
     if (!m_keyInput)
         m_keyInput = new Form_KeyInput(m_station, &m_window);
     return *m_keyInput;
@@ -87,6 +100,7 @@ Form_KeyInput &WindowRegistry::keyInput()
 
 Form_Alert &WindowRegistry::alert()
 {
+    fitScale();
     if (!m_alert)
         m_alert = new Form_Alert(m_station, &m_window);
     return *m_alert;
@@ -94,6 +108,7 @@ Form_Alert &WindowRegistry::alert()
 
 Form_AlertYesNo &WindowRegistry::alertYesNo()
 {
+    fitScale();
     if (!m_alertYesNo)
         m_alertYesNo = new Form_AlertYesNo(m_station, &m_window);
     return *m_alertYesNo;
@@ -101,6 +116,7 @@ Form_AlertYesNo &WindowRegistry::alertYesNo()
 
 MessageDialog &WindowRegistry::messageDialog()
 {
+    fitScale();
     if (!m_messageDialog)
         m_messageDialog = new MessageDialog(m_station, &m_window);
     return *m_messageDialog;
@@ -108,6 +124,7 @@ MessageDialog &WindowRegistry::messageDialog()
 
 Form_Header &WindowRegistry::header()
 {
+    fitScale();
     if (!m_header)
         m_header = new Form_Header(m_station, *this, &m_window);
     return *m_header;
@@ -122,6 +139,7 @@ Form_Rack &WindowRegistry::rack()
 
 void WindowRegistry::startRack(qint16 width, qint16 height)
 {
+    fitScale();
     m_rack = new Form_Rack(m_station, *this, m_work, &m_window);
     m_rack->rack_width = width;
     m_rack->rack_height = height;
@@ -132,6 +150,7 @@ void WindowRegistry::startRack(qint16 width, qint16 height)
 
 void WindowRegistry::createWorkPanel()
 {
+    fitScale();
     switch (m_station.Station_Type.panel()) {
     case WorkPanelKind::Weight: {
         auto *panel = new Form_Weighing(m_station, *this, m_work, &m_window);
@@ -169,6 +188,7 @@ WorkPanel *WindowRegistry::existingWorkPanel()
 
 Form_Search &WindowRegistry::search()
 {
+    fitScale();
     if (!m_search)
         m_search = new Form_Search(m_station, m_work, &m_window);
     return *m_search;
@@ -191,6 +211,7 @@ RackChoice WindowRegistry::chooseRack(const QString &action)
 
 Form_Priority &WindowRegistry::priority()
 {
+    fitScale();
     if (!m_priority)
         m_priority = new Form_Priority(m_station, &m_window);
     return *m_priority;
@@ -203,9 +224,10 @@ void WindowRegistry::startWorkWindows()
     m_station.employee.setStation(m_station.Station_Type.name());
     m_station.Current_Test_Group =
         m_station.Station_Type.weighs() ? m_station.Station_Test_Group : m_station.Station_Type.testGroup();
-    Form_Header &banner = header();
-    // The banner's panel spans the screen.
-    banner.Resize_Panel(qint16(m_window.width() * ui::TwipsPerPixel - 240));
+    // A new banner's panel spans the screen until the work panel sizes it;
+    // one shown again (after hibernation) keeps the width it has.
+    if (!m_header)
+        header().Resize_Panel(qint16(std::lround(m_window.width() / ui::Scale::factor()) * ui::TwipsPerPixel - 240));
     workPanel();
     if (!m_rack)
         startRack(100, 85);

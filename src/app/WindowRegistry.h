@@ -60,6 +60,8 @@ signals:
     void exitRequested();
 
 private:
+    // Sets the station's one scale for its screen and kind (Scale.h).
+    void fitScale();
     void startWorkWindows();
     // Creates the rack screen with slot boxes of that size and starts it.
     void startRack(qint16 width, qint16 height);

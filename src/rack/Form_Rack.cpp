@@ -7,6 +7,7 @@
 
 #include "shell/Form_Header.h"
 #include "shell/Look.h"
+#include "shell/Scale.h"
 #include "shell/Shape.h"
 #include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
@@ -30,15 +31,25 @@ constexpr int PanelTop = 4;
 constexpr int HolderLeft = 11;
 constexpr int HolderTop = 46; // the layout moves the frame down by 20
 constexpr int IconRowTop = 626;
-constexpr int ExitLeft = 8;
+constexpr int IconHeight = 56;
+constexpr int RackStatusHeight = 40;
+constexpr int ExitLeft = 8; // the exit leads the row of icons under the rack
 constexpr int AllPrioritiesLeft = 80;
 // The four priority places, recorded from img_retest, img_rush, img_urgent
 // and img_critical at start-up.
 constexpr int PriorityLefts[] = {144, 208, 272, 336};
 constexpr int SlotLabelHeight = 80; // the slot label as designed
-constexpr int InfoHeight = 15;
+// The info line's box: tall enough that its text, centred, stays clear of
+// the status icons under it and of the work order over it.
+constexpr int InfoHeight = 28;
 constexpr int ResultHeight = 18;
 constexpr int BannerStationPoints = 22; // the banner's station caption
+// Texts on the panel and in finished slots: dimmed, yet readable on their
+// ground (4.5:1 on the panel, 3:1 in a slot).
+constexpr Rgb DateColor{160, 170, 180};
+constexpr Rgb FinishedText{140, 150, 160};
+// The rack's status on the window's grey: the accent made light enough.
+constexpr Rgb StatusText{245, 195, 70};
 
 int roundEven(double value)
 {
@@ -91,27 +102,29 @@ void Form_Rack::setForeColor(QWidget *control, const Rgb &rgb)
 void Form_Rack::createControls()
 {
     shp_rackPanel = new ui::Shape(QStringLiteral("shp_rackPanel"), this);
-    shp_rackPanel->move(PanelLeft, PanelTop);
+    ui::place(shp_rackPanel, PanelLeft, PanelTop, 0, 0);
     shp_holder = new ui::Shape(QStringLiteral("shp_holder_0"), this);
     shp_holder->setProperty("Tag", QStringLiteral("RACK"));
-    shp_holder->move(HolderLeft, HolderTop);
+    ui::place(shp_holder, HolderLeft, HolderTop, 0, 0);
 
     img_ptr = new QLabel(this);
     img_ptr->setObjectName(QStringLiteral("img_ptr"));
-    img_ptr->setGeometry(HolderLeft, 18, 28, 28);
+    ui::place(img_ptr, HolderLeft, 18, 28, 28);
     setPicture(img_ptr, QStringLiteral("rack_ptr.gif"));
     img_ptr->hide();
     lbl_rackDesc = new QLabel(this);
     lbl_rackDesc->setObjectName(QStringLiteral("lbl_rackDesc"));
-    lbl_rackDesc->setGeometry(HolderLeft + 34, 8, 230, 52);
+    ui::place(lbl_rackDesc, HolderLeft + 34, 8, 230, 52);
     lbl_rackDesc->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lbl_RackDate = new QLabel(this);
     lbl_RackDate->setObjectName(QStringLiteral("lbl_RackDate"));
-    lbl_RackDate->resize(170, 20);
+    ui::place(lbl_RackDate, 0, 0, 170, 20);
     lbl_RackDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_RackStatus = new QLabel(this);
     lbl_RackStatus->setObjectName(QStringLiteral("lbl_RackStatus"));
-    lbl_RackStatus->resize(300, 20);
+    lbl_RackStatus->setWordWrap(true);
+    lbl_RackStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui::place(lbl_RackStatus, 0, 0, 300, RackStatusHeight);
 
     for (int k = 0; k < Slots; ++k)
         createSlot(k);
@@ -121,7 +134,7 @@ void Form_Rack::createControls()
         const QString tag = QLatin1String(navigation[i]);
         bttn_Nav[size_t(i)] = createIcon(QStringLiteral("bttn_Nav_%1").arg(i), tag);
         setPicture(bttn_Nav[size_t(i)], QStringLiteral("bttn_nav_%1.jpg").arg(tag.toLower()));
-        bttn_Nav[size_t(i)]->resize(bttn_Nav[size_t(i)]->pixmap().size());
+        ui::sizeTo(bttn_Nav[size_t(i)], bttn_Nav[size_t(i)]->pixmap().size());
         connect(bttn_Nav[size_t(i)], &ui::TouchArea::touched, this, [this, i] { bttn_Nav_Click(i); });
     }
 
@@ -144,7 +157,7 @@ void Form_Rack::createControls()
         ui::TouchArea *icon = createIcon(QLatin1String(p.name), QLatin1String(p.tag));
         icon->setToolTip(QLatin1String(p.toolTip));
         setPicture(icon, QStringLiteral("bttn_%1_off.gif").arg(icon->Tag()));
-        icon->setGeometry(QRect(QPoint(PriorityLefts[i], IconRowTop), icon->pixmap().size()));
+        ui::place(icon, QRect(QPoint(PriorityLefts[i], IconRowTop), icon->pixmap().size()));
         const QString code = icon->Tag();
         connect(icon, &ui::TouchArea::touched, this, [this, code] { Priority_Click(code); });
         *p.icon = icon;
@@ -152,28 +165,28 @@ void Form_Rack::createControls()
     img_Priority = createIcon(QStringLiteral("img_Priority"), QStringLiteral("PRIORITY"));
     img_Priority->setToolTip(QStringLiteral("Find all outstanding racks"));
     setPicture(img_Priority, QStringLiteral("bttn_PRIORITY.gif"));
-    img_Priority->setGeometry(QRect(QPoint(AllPrioritiesLeft, IconRowTop), img_Priority->pixmap().size()));
+    ui::place(img_Priority, QRect(QPoint(AllPrioritiesLeft, IconRowTop), img_Priority->pixmap().size()));
     connect(img_Priority, &ui::TouchArea::touched, this, &Form_Rack::img_Priority_Click);
 
     img_save = createIcon(QStringLiteral("img_save"));
     setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
-    img_save->resize(img_save->pixmap().size());
+    ui::sizeTo(img_save, img_save->pixmap().size());
     connect(img_save, &ui::TouchArea::touched, this, &Form_Rack::img_save_Click);
     img_Exit = createIcon(QStringLiteral("img_Exit"));
     setPicture(img_Exit, QStringLiteral("bttn_exit.jpg"));
-    img_Exit->resize(img_Exit->pixmap().size());
+    ui::sizeTo(img_Exit, img_Exit->pixmap().size());
     // The exit's label lies over the icon, a little taller: the larger
     // target of the two.
     lbl_exit = createIcon(QStringLiteral("lbl_exit"));
-    lbl_exit->resize(img_Exit->width(), img_Exit->height() + 16);
+    ui::sizeTo(lbl_exit, img_Exit->pixmap().size() + QSize(0, 16));
     connect(img_Exit, &ui::TouchArea::touched, this, &Form_Rack::img_Exit_Click);
     connect(lbl_exit, &ui::TouchArea::touched, this, &Form_Rack::img_Exit_Click);
 
     shp_ActiveWO = new ui::Shape(QStringLiteral("shp_ActiveWO"), this);
-    shp_ActiveWO->setGeometry(0, 8, 160, 40);
+    ui::place(shp_ActiveWO, 0, 8, 160, 40);
     lbl_ActiveWo = new QLabel(this);
     lbl_ActiveWo->setObjectName(QStringLiteral("lbl_ActiveWo"));
-    lbl_ActiveWo->setGeometry(0, 8, 160, 40);
+    ui::place(lbl_ActiveWo, 0, 8, 160, 40);
 }
 
 void Form_Rack::createSlot(int k)
@@ -198,8 +211,13 @@ void Form_Rack::createSlot(int k)
     for (ui::TouchArea *picture : {img_sample_status_screen[index], img_sample_status_water[index],
                                    img_sample_status_picture[index]}) {
         setPicture(picture, QStringLiteral("cs_s_ready.jpg"));
-        picture->resize(picture->pixmap().size());
+        ui::sizeTo(picture, picture->pixmap().size());
+        // The slot's label under them takes the touch: a whole slot is a
+        // finger's target, its small parts are not targets of their own.
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    for (ui::TouchArea *line : {lbl_Info[index], lbl_Result[index]})
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Until a rack is drawn the slot shows empty.
     lbl_sample[index]->hide();
     shp_sample[index]->setBorderColor(qcolor({44, 61, 77}));
@@ -242,10 +260,10 @@ void Form_Rack::Form_Load()
     img_save->hide();
 
     // The texts get their fonts before the first rack fills them.
-    ui::Set_Font(lbl_RackStatus, QString(), QStringLiteral("Eurostile"), 12, false, qcolor(p.clr_Accent));
+    ui::Set_Font(lbl_RackStatus, QString(), QStringLiteral("Eurostile"), 12, false, qcolor(StatusText));
     ui::Set_Font(lbl_rackDesc, QString(), QStringLiteral("Arial Black"), BannerStationPoints - 2, false,
                  qcolor(p.clr_Accent));
-    ui::Set_Font(lbl_RackDate, QString(), QStringLiteral("Eurostile"), 11, true, qcolor({91, 101, 110}));
+    ui::Set_Font(lbl_RackDate, QString(), QStringLiteral("Eurostile"), 11, true, qcolor(DateColor));
 
     workPanel().Init();
     workPanel().User_Login();
@@ -263,68 +281,76 @@ void Form_Rack::Form_Load()
 
 void Form_Rack::Resize_Rack()
 {
+    // Positions in logical pixels; the station's scale draws them.
     const int W = rack_width;
     const int H = rack_height;
     lbl_RackStatus->hide();
+    const auto at = [](const QWidget *control) { return ui::logicalOf(control); };
 
-    shp_holder->move(shp_holder->x(), shp_holder->y() + 20);
-    const int T0 = shp_holder->y();
-    const int L0 = shp_holder->x();
+    ui::moveTo(shp_holder, at(shp_holder).x(), at(shp_holder).y() + 20);
+    const int T0 = at(shp_holder).y();
+    const int L0 = at(shp_holder).x();
     const int border = shp_holder->BorderWidth();
     for (int r = 1; r <= 5; ++r) {
         for (int c = 1; c <= 4; ++c) {
             const auto k = size_t((r - 1) * 4 + (c - 1));
             const int top = T0 + 15 * r + H * (r - 1);
             const int left = L0 + 15 + (c - 1) * (W + 15);
-            shp_sample[k]->setGeometry(left, top, W, H);
-            lbl_sample[k]->setGeometry(left, top, W, H);
+            ui::place(shp_sample[k], left, top, W, H);
+            ui::place(lbl_sample[k], left, top, W, H);
             lbl_sample[k]->clear();
             const int resultTop = top + SlotLabelHeight - border - ResultHeight;
-            lbl_Result[k]->setGeometry(left, resultTop, W, ResultHeight);
+            ui::place(lbl_Result[k], left, resultTop, W, ResultHeight);
             lbl_Result[k]->clear();
             ui::Set_Font(lbl_Result[k], QString(), QStringLiteral("Arial"), 11, true,
                          qcolor(m_station.palette.clr_Text));
-            lbl_Info[k]->setGeometry(left, roundEven(resultTop - 1.25 * InfoHeight), W, InfoHeight);
+            ui::place(lbl_Info[k], left, roundEven(resultTop - 1.25 * InfoHeight), W, InfoHeight);
             lbl_Info[k]->clear();
             ui::Set_Font(lbl_Info[k], QString(), QStringLiteral("Arial"), 9, true,
                          qcolor(m_station.palette.clr_Accent));
             ui::TouchArea *screen = img_sample_status_screen[k];
             ui::TouchArea *water = img_sample_status_water[k];
             ui::TouchArea *picture = img_sample_status_picture[k];
-            const int pictureTop = top + H - screen->height() - 7;
-            screen->move(left + 7, pictureTop);
-            water->move(screen->x() + screen->width() + 2, pictureTop);
-            picture->move(water->x() + picture->width() + 2, pictureTop);
+            const QSize icon = at(screen).size();
+            const int pictureTop = top + H - icon.height() - 7;
+            ui::moveTo(screen, left + 7, pictureTop);
+            ui::moveTo(water, left + 7 + icon.width() + 2, pictureTop);
+            ui::moveTo(picture, at(water).x() + at(picture).width() + 2, pictureTop);
         }
     }
     // No slot's status icons show until a rack is drawn.
     m_work.clearProgress();
 
-    shp_holder->resize(4 * W + 75, 5 * H + 90);
-    shp_rackPanel->resize(shp_holder->width() + 10, shp_holder->height() + 83);
-    const QRect panel = shp_rackPanel->geometry();
-    lbl_RackDate->move(panel.x() + panel.width() - lbl_RackDate->width() - 5,
-                       panel.y() + panel.height() - lbl_RackDate->height());
-    lbl_RackStatus->move(panel.x() + 5, lbl_RackDate->y());
+    ui::sizeTo(shp_holder, QSize(4 * W + 75, 5 * H + 90));
+    ui::sizeTo(shp_rackPanel, at(shp_holder).size() + QSize(10, 83));
+    const QRect panel = at(shp_rackPanel);
+    const QSize date = at(lbl_RackDate).size();
+    ui::moveTo(lbl_RackDate, panel.x() + panel.width() - date.width() - 5, panel.y() + panel.height() - date.height());
+    // The rack's status (why it is shown read-only) under the row of icons,
+    // the panel's width and two lines: a holder's name is never cut.
+    ui::place(lbl_RackStatus, panel.x() + 5, IconRowTop + IconHeight + 10, panel.width() - 10, RackStatusHeight);
     const int b = roundEven(panel.x() + panel.width() + 15);
 
-    const QRect frame = shp_holder->geometry();
+    const QRect frame = at(shp_holder);
     ui::TouchArea *find = bttn_Nav[2];
-    const int navTop = roundEven(panel.y() + (frame.y() - panel.y()) / 2.0 - find->height() / 2.0);
-    find->move(frame.x() + frame.width() - border - find->width(), navTop);
-    bttn_Nav[1]->move(find->x() - bttn_Nav[1]->width() - 5, navTop);
-    bttn_Nav[0]->move(bttn_Nav[1]->x() - bttn_Nav[0]->width() - 5, navTop);
+    const QSize nav = at(find).size();
+    const int navTop = roundEven(panel.y() + (frame.y() - panel.y()) / 2.0 - nav.height() / 2.0);
+    ui::moveTo(find, frame.x() + frame.width() - border - nav.width(), navTop);
+    ui::moveTo(bttn_Nav[1], at(find).x() - at(bttn_Nav[1]).width() - 5, navTop);
+    ui::moveTo(bttn_Nav[0], at(bttn_Nav[1]).x() - at(bttn_Nav[0]).width() - 5, navTop);
     // The description takes the room left of the navigation.
-    lbl_rackDesc->resize(bttn_Nav[0]->x() - 5 - lbl_rackDesc->x(), lbl_rackDesc->height());
+    ui::sizeTo(lbl_rackDesc, QSize(at(bttn_Nav[0]).x() - 5 - at(lbl_rackDesc).x(), at(lbl_rackDesc).height()));
 
     m_station.Test_Panel_Left = b + 30;
-    img_save->move(roundEven(b - 1.2 * img_save->width()), panel.y() + panel.height() + 20);
-    // The exit keeps to the bottom of the screen.
-    img_Exit->move(ExitLeft, height() - img_Exit->height() - 6);
+    const QSize save = at(img_save).size();
+    ui::moveTo(img_save, roundEven(b - 1.2 * save.width()), panel.y() + panel.height() + 20);
+    // The exit leads the row of icons under the rack, beside the others.
+    ui::moveTo(img_Exit, ExitLeft, IconRowTop);
     img_Exit->show();
-    lbl_exit->move(img_Exit->x(), roundEven(img_Exit->y() + img_Exit->height() / 2.0 - lbl_exit->height() / 2.0));
-    shp_ActiveWO->move(panel.x() + panel.width() - shp_ActiveWO->width(), shp_ActiveWO->y());
-    lbl_ActiveWo->move(shp_ActiveWO->x(), lbl_ActiveWo->y());
+    const QRect exit = at(img_Exit);
+    ui::moveTo(lbl_exit, exit.x(), roundEven(exit.y() + exit.height() / 2.0 - at(lbl_exit).height() / 2.0));
+    ui::moveTo(shp_ActiveWO, panel.x() + panel.width() - at(shp_ActiveWO).width(), at(shp_ActiveWO).y());
+    ui::moveTo(lbl_ActiveWo, at(shp_ActiveWO).x(), at(lbl_ActiveWo).y());
 }
 
 void Form_Rack::Show_Rack()
@@ -414,9 +440,12 @@ void Form_Rack::Init_Rack_Position(int Index)
         setForeColor(lbl_Result[k], m_station.palette.clr_Text);
     } else {
         lbl_Info[k]->clear();
+        // The border's colour, unless it is the dark one of a slot open
+        // elsewhere: then a dimmed grey that still reads.
+        const Rgb ink = border == m_station.palette.clr_Panel ? FinishedText : border;
         for (QWidget *text : {static_cast<QWidget *>(label), static_cast<QWidget *>(lbl_Info[k]),
                               static_cast<QWidget *>(lbl_Result[k])})
-            setForeColor(text, border);
+            setForeColor(text, ink);
     }
 
     if (workOrder.isEmpty()) {

@@ -165,8 +165,7 @@ void Form_Rack::takeRack(bool giveBackEarlier)
                                      .arg(trimBlanks(rack.Rack_Desc()))
                                : rack.Rack_Status();
     lbl_RackStatus->setToolTip(status);
-    lbl_RackStatus->setText(
-        lbl_RackStatus->fontMetrics().elidedText(status, Qt::ElideRight, lbl_RackStatus->width()));
+    lbl_RackStatus->setText(status);
     lbl_RackStatus->show();
     // A failed statement has been shown already: one message is enough.
     if (!taken.failed())
@@ -212,7 +211,7 @@ void Form_Rack::showReadOnly(const QString &reason)
     m_hold = Hold::Refused;
     m_work.Current_Rack.setRack_Status(reason);
     lbl_RackStatus->setToolTip(reason);
-    lbl_RackStatus->setText(lbl_RackStatus->fontMetrics().elidedText(reason, Qt::ElideRight, lbl_RackStatus->width()));
+    lbl_RackStatus->setText(reason);
     lbl_RackStatus->show();
     showHolder();
 }

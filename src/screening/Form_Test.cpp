@@ -62,7 +62,7 @@ void Form_Test::createControls()
         img_opt[k] = touchArea(QStringLiteral("img_opt_%1").arg(i), this);
         img_opt[k]->setTag(fieldKey(i));
         lbl_Scrn_Value[k] = touchArea(QStringLiteral("lbl_Scrn_Value_%1").arg(i), this);
-        lbl_Scrn_Value[k]->setAlignment(Qt::AlignCenter);
+        lbl_Scrn_Value[k]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         connect(img_opt[k], &ui::TouchArea::touched, this, [this, i] { img_opt_Click(i); });
         connect(lbl_Scrn_Value[k], &ui::TouchArea::touched, this, [this, i] { img_opt_Click(i); });
     }

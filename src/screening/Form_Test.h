@@ -80,8 +80,7 @@ public:
     // The field key a field button rates.
     static QString fieldKey(int Index);
 
-    // The layout's scale: 1 where the design fits the screen, less on a
-    // small one.
+    // The station's scale the screen was laid out at.
     double designScale() const { return m_scale; }
 
 private:
@@ -106,9 +105,8 @@ private:
     TestRecord *openRecord() const;
     TestRecord *recordAt(int Index) const;
     void setPicture(QLabel *label, const QString &name);
-    // Positions of the design, in pixels at the layout's scale.
+    // Screen pixels of a length in logical pixels, at the station's scale.
     int px(double designPixels) const;
-    int tw(double designTwips) const;
 
     StationContext &m_station;
     StationWindows &m_windows;

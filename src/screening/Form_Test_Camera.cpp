@@ -23,13 +23,6 @@
 
 namespace sd {
 
-namespace {
-
-constexpr int StoredWidth = 240;
-constexpr int StoredHeight = 180;
-
-} // namespace
-
 void Form_Test::Connect_Cameras()
 {
     Camera *camera = m_station.camera;
@@ -40,9 +33,9 @@ void Form_Test::Connect_Cameras()
     camera->PrepareControl(QStringLiteral("OSSMER_DEMO"), 0);
     camera->EnableUIElements(1, 0, 1);
     camera->setEnablePreview(-1);
-    camera->setPreviewMaxHeight(201);
-    camera->setPreviewMaxWidth(262);
-    // The live view fills the camera panel's well.
+    // The live view fills its place, grown into the room beside the panels.
+    camera->setPreviewMaxHeight(VideoPortal1->height());
+    camera->setPreviewMaxWidth(VideoPortal1->width());
     QWidget *live = camera->liveView();
     if (live->parentWidget() != VideoPortal1) {
         auto *layout = new QVBoxLayout(VideoPortal1);
@@ -149,24 +142,6 @@ void Form_Test::Show_Sample_Pictures()
         label->show();
     }
     placeSamplePictures();
-}
-
-void Form_Test::placeSamplePictures()
-{
-    // Right of the panels: under the reference pictures where the screen
-    // has room, else where they stand (they cover the sample's pictures
-    // while a field is open).
-    const int w = px(StoredWidth);
-    const int h = px(StoredHeight);
-    const int left = frame_cat_pics->x();
-    const int room = width() - left;
-    const bool sideBySide = room >= 2 * w + 10;
-    const int needed = sideBySide ? h : 2 * h + 10;
-    const int below = frame_cat_pics->y() + frame_cat_pics->height() + 10;
-    const int top = below + needed <= height() ? below : frame_cat_pics->y();
-    img_bottom->setGeometry(left, top, w, h);
-    img_color->setGeometry(sideBySide ? left + w + 10 : left, sideBySide ? top : top + h + 10, w, h);
-    frame_cat_pics->raise();
 }
 
 } // namespace sd

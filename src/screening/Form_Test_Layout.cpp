@@ -1,25 +1,25 @@
 // The test screen's layout: the window's place beside the rack, the panels
-// of visual fields, water fields and camera in one column, the reference
-// picture panel right of them, and the station type's rules.
+// of visual fields, water fields and camera in one column, and the room right
+// of them for the reference pictures and the camera views.
 //
-// The design, in pixels from each panel's top left corner (the panels'
-// pictures are drawn to it): every panel 297 wide with a title band 28 high
-// and its status icon (28 x 24) at (259, 2); field buttons 140 x 64 in two
-// columns, rows at 34 + 88 r, each caption 20 high under its button; the
-// normal-ratings buttons and the camera buttons 140 x 56; the live view
-// 262 x 201 at (8, 96) of the camera panel. The reference picture slots are
-// designed in twips: a frame of 2025 x 1905 per slot, 120 apart, the
-// picture of 1785 x 1665 set 120 into it.
-//
-// Where the design does not fit the screen (a 1024 x 768 station), all of it
-// is drawn smaller by one factor, so every rule between the controls holds
-// and nothing lies off the screen.
+// The design, in logical pixels from each panel's top left corner (the
+// panels' pictures are drawn to it): every panel 297 wide with a title band
+// 28 high and its status icon (28 x 24) at (259, 2); field buttons 140 x 64
+// in two columns, rows at 34 + 88 r, each caption 20 high under its button;
+// the normal-ratings buttons and the camera buttons 140 x 56; the live view
+// 262 x 201 at (8, 96) of the camera panel. The column is drawn at the
+// station's scale like every window; the room right of it, whatever its
+// size, goes to the reference pictures (seven tiles in the grid that makes
+// them largest) and, at a station that takes pictures, to the live view
+// under them; the sample's stored pictures take the live view's place in
+// the camera panel.
 
 #include "Form_Test.h"
 
 #include "rack/Form_Rack.h"
 #include "shell/Form_Header.h"
 #include "shell/Look.h"
+#include "shell/Scale.h"
 #include "shell/Shape.h"
 #include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
@@ -28,6 +28,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <tuple>
 
 namespace sd {
 
@@ -51,22 +52,34 @@ constexpr int StatusHeight = 24;
 constexpr int StatusTop = 2;
 constexpr int LiveWidth = 262;
 constexpr int LiveHeight = 201;
-// The smallest touch target, and the smallest caption that shows its text.
-constexpr int TouchMinimum = 40;
-constexpr int CaptionMinimum = 17;
-constexpr int Margin = 4;
+// A status icon's touch label: 8 left of the icon, from 8 above the panel
+// (the gap between the panels) to the top of the first row of buttons.
+constexpr int StatusTouchLeft = -8;
+constexpr int StatusTouchTop = -8;
+constexpr int StatusTouchWidth = 44;
+constexpr int StatusTouchHeight = FirstRow - StatusTouchTop;
+// The room's margin and the gap between its tiles, logical pixels.
+constexpr int Margin = 6;
+constexpr int Gap = 6;
+// The most of the room's height the live view takes from the pictures.
+constexpr double LiveShare = 0.5;
 
-// Reference picture slots, twips.
-constexpr int SlotWidth = 2025;
-constexpr int SlotHeight = 1905;
-constexpr int SlotGap = 120;
-constexpr int PictureInset = 120;
-constexpr int PictureWidth = 1785;
-constexpr int PictureHeight = 1665;
+// A reference slot as designed in twips: a frame of 2025 x 1905, the
+// picture of 1785 x 1665 set 120 into it; the touch label 35 around the
+// picture. At any tile size the same proportions hold.
+constexpr double SlotWidth = 2025;
+constexpr double SlotHeight = 1905;
+constexpr double PictureInset = 120;
+constexpr double PictureWidth = 1785;
+constexpr double PictureHeight = 1665;
+constexpr double TouchOutset = 35;
 
-int roundEven(double value)
+// The banner's design height and the bottom of the column of panels a
+// station taking pictures shows, logical pixels.
+constexpr int BannerHeight = 80;
+int columnBottom(const StationType &type)
 {
-    return int(std::nearbyint(value));
+    return type.ratesWater() ? CameraTop + CameraHeight : WaterTop + CameraHeight;
 }
 
 // A water-only station shows the water panel alone, a visual-only one the
@@ -81,118 +94,86 @@ bool visualOnly(const StationType &type)
     return type.ratesVisual() && !type.ratesWater();
 }
 
-int panelsBottom(const StationType &type)
-{
-    if (waterOnly(type))
-        return VisualTop + WaterHeight;
-    if (visualOnly(type))
-        return WaterTop + CameraHeight;
-    return CameraTop + CameraHeight;
-}
-
 } // namespace
 
 int Form_Test::px(double designPixels) const
 {
-    return roundEven(designPixels * m_scale);
-}
-
-int Form_Test::tw(double designTwips) const
-{
-    return roundEven(designTwips * m_scale);
+    return ui::px(designPixels);
 }
 
 void Form_Test::Resize_Interface()
 {
+    m_scale = ui::Scale::factor();
     QWidget *screen = parentWidget();
     const int top = m_windows.header().height();
-    const int left = ui::pixels(std::nearbyint(m_station.Test_Panel_Left * 14.181));
-    const int width = screen->width() - left;
-    const int height = screen->height() - top;
+    const int leftTwips = int(std::nearbyint(m_station.Test_Panel_Left * 14.181));
+    const int left = ui::pixels(leftTwips);
     const StationType type = m_station.employee.stationType();
+    // The window beside the rack, below the banner.
+    setGeometry(left, top, screen->width() - left, screen->height() - top);
 
-    // The largest scale at which the panels and a grid of all seven
-    // reference pictures fit the screen.
-    for (m_scale = 1.0; m_scale > 0.5; m_scale -= 0.05) {
-        const int frameLeft = 10 + px(PanelWidth) + 15;
-        const int pitch = ui::pixels(tw(SlotWidth + SlotGap));
-        const int columns = std::min(PictureSlots, (width - frameLeft - Margin - ui::pixels(tw(SlotGap))) / pitch);
-        if (columns < 1)
-            continue;
-        const int rows = (PictureSlots + columns - 1) / columns;
-        const int frameBottom = px(VisualTop) + ui::pixels(tw(SlotGap) + rows * tw(SlotHeight + SlotGap));
-        if (px(panelsBottom(type)) <= height - Margin && frameBottom <= height - Margin)
-            break;
-    }
-
-    // Every control at its design place and size.
-    // Buttons never get smaller than a finger.
-    const auto place = [this](QWidget *control, int x, int y, int w, int h) {
-        const bool button = h >= TouchMinimum;
-        control->setGeometry(px(x), px(y), px(w), button ? std::max(px(h), TouchMinimum) : px(h));
-    };
-    place(img_scrn_opt, 0, VisualTop, PanelWidth, VisualHeight);
-    place(img_water_opt, 0, WaterTop, PanelWidth, WaterHeight);
-    place(img_5, 0, CameraTop, PanelWidth, CameraHeight);
+    // Every control at its design place and size, in logical pixels.
+    const auto at = [](const QWidget *control) { return ui::logicalOf(control); };
+    ui::place(img_scrn_opt, 0, VisualTop, PanelWidth, VisualHeight);
+    ui::place(img_water_opt, 0, WaterTop, PanelWidth, WaterHeight);
+    ui::place(img_5, 0, CameraTop, PanelWidth, CameraHeight);
     for (int i = 0; i < Fields; ++i) {
         const int buttonTop = i < 8 ? VisualTop + FirstRow + RowPitch * (i % 4) : WaterTop + FirstRow;
-        place(img_opt[size_t(i)], 0, buttonTop, FieldWidth, FieldHeight);
-        QLabel *caption = lbl_Scrn_Value[size_t(i)];
-        caption->setGeometry(0, img_opt[size_t(i)]->y() + img_opt[size_t(i)]->height() + 2, px(FieldWidth),
-                             std::max(px(CaptionHeight), CaptionMinimum));
+        ui::place(img_opt[size_t(i)], 0, buttonTop, FieldWidth, FieldHeight);
+        // The caption's text stands under the button; its touch, acting as
+        // the button, reaches over the button too, a finger's size.
+        ui::place(lbl_Scrn_Value[size_t(i)], 0, buttonTop + 2, FieldWidth, FieldHeight + CaptionHeight);
     }
-    place(img_Visual, 0, VisualTop + 386, FieldWidth, WideHeight);
-    place(img_Spat, 0, WaterTop + 122, FieldWidth, WideHeight);
-    const std::pair<QLabel *, int> icons[] = {
-        {img_Status_Screen, VisualTop}, {img_Status_Water, WaterTop}, {img_status_picture, CameraTop}};
-    for (const auto &[icon, panelTop] : icons)
-        place(icon, 0, panelTop + StatusTop, StatusWidth, StatusHeight);
-    const int touch = std::max(TouchMinimum, px(44));
-    for (auto [label, icon] : {std::pair{lbl_Status_Screen, img_Status_Screen}, std::pair{lbl_Status_Water, img_Status_Water},
-                               std::pair{lbl_Status_Picture, img_status_picture}})
-        label->setGeometry(0, std::max(0, icon->y() - 8), touch, touch);
-    place(img_view, 0, CameraTop + FirstRow, FieldWidth, WideHeight);
-    place(img_take_pic, 0, CameraTop + FirstRow, FieldWidth, WideHeight);
-    lbl_SwapView->setGeometry(img_view->geometry());
-    lbl_Capture->setGeometry(img_take_pic->geometry());
-
-    // The window beside the rack, below the banner.
-    setGeometry(left, top, width, height);
+    ui::place(img_Visual, 0, VisualTop + 386, FieldWidth, WideHeight);
+    ui::place(img_Spat, 0, WaterTop + 122, FieldWidth, WideHeight);
+    const std::tuple<QLabel *, ui::TouchArea *, int> icons[] = {{img_Status_Screen, lbl_Status_Screen, VisualTop},
+                                                                {img_Status_Water, lbl_Status_Water, WaterTop},
+                                                                {img_status_picture, lbl_Status_Picture, CameraTop}};
+    for (const auto &[icon, label, panelTop] : icons) {
+        ui::place(icon, 0, panelTop + StatusTop, StatusWidth, StatusHeight);
+        // The touch is larger than the icon; it ends where the buttons begin.
+        ui::place(label, 0, panelTop + StatusTouchTop, StatusTouchWidth, StatusTouchHeight);
+    }
+    ui::place(img_view, 0, CameraTop + FirstRow, FieldWidth, WideHeight);
+    ui::place(img_take_pic, 0, CameraTop + FirstRow, FieldWidth, WideHeight);
+    ui::place(lbl_SwapView, at(img_view));
+    ui::place(lbl_Capture, at(img_take_pic));
 
     // The two columns of field buttons and the panels under them.
-    const auto moveLeft = [](QWidget *control, int x) { control->move(x, control->y()); };
+    const auto moveLeft = [&at](QWidget *control, int x) { ui::moveTo(control, x, at(control).y()); };
+    const auto moveTop = [&at](QWidget *control, int y) { ui::moveTo(control, at(control).x(), y); };
     moveLeft(img_5, 10);
     for (int i : {0, 1, 2, 3, 8})
-        moveLeft(img_opt[size_t(i)], img_5->x());
-    moveLeft(img_opt[4], img_opt[5]->width() + img_5->x() + 5);
+        moveLeft(img_opt[size_t(i)], at(img_5).x());
+    moveLeft(img_opt[4], at(img_opt[5]).width() + at(img_5).x() + 5);
     for (int i : {5, 6, 7, 9})
-        moveLeft(img_opt[size_t(i)], img_opt[4]->x());
-    moveLeft(img_scrn_opt, img_opt[0]->x() - 6);
-    moveLeft(img_5, img_scrn_opt->x());
-    moveLeft(img_water_opt, img_scrn_opt->x());
-    moveLeft(img_Status_Screen, img_scrn_opt->x() + img_scrn_opt->width() - img_Status_Screen->width() - 10);
-    moveLeft(img_Status_Water, img_Status_Screen->x());
-    moveLeft(img_status_picture, img_Status_Screen->x());
-    for (auto [label, icon] : {std::pair{lbl_Status_Screen, img_Status_Screen}, std::pair{lbl_Status_Water, img_Status_Water},
-                               std::pair{lbl_Status_Picture, img_status_picture}})
-        moveLeft(label, icon->x() - 8);
-    moveLeft(img_view, img_scrn_opt->x() + 5);
-    moveLeft(img_take_pic, img_view->x() + img_view->width() + 5);
-    moveLeft(lbl_SwapView, img_view->x());
-    moveLeft(lbl_Capture, img_take_pic->x());
-    moveLeft(img_Visual, img_5->x() + 5);
-    moveLeft(img_Spat, img_Visual->x() + img_Visual->width() + 5);
-    frame_cat_pics->move(img_5->x() + img_5->width() + 15, px(VisualTop));
+        moveLeft(img_opt[size_t(i)], at(img_opt[4]).x());
+    moveLeft(img_scrn_opt, at(img_opt[0]).x() - 6);
+    moveLeft(img_5, at(img_scrn_opt).x());
+    moveLeft(img_water_opt, at(img_scrn_opt).x());
+    const QRect panel = at(img_scrn_opt);
+    moveLeft(img_Status_Screen, panel.x() + panel.width() - at(img_Status_Screen).width() - 10);
+    moveLeft(img_Status_Water, at(img_Status_Screen).x());
+    moveLeft(img_status_picture, at(img_Status_Screen).x());
+    for (const auto &[icon, label, panelTop] : icons)
+        moveLeft(label, at(icon).x() + StatusTouchLeft);
+    moveLeft(img_view, panel.x() + 5);
+    moveLeft(img_take_pic, at(img_view).x() + at(img_view).width() + 5);
+    moveLeft(lbl_SwapView, at(img_view).x());
+    moveLeft(lbl_Capture, at(img_take_pic).x());
+    moveLeft(img_Visual, at(img_5).x() + 5);
+    moveLeft(img_Spat, at(img_Visual).x() + at(img_Visual).width() + 5);
+    ui::moveTo(frame_cat_pics, at(img_5).x() + at(img_5).width() + 15, VisualTop);
     for (int i = 0; i < Fields; ++i) {
-        QLabel *caption = lbl_Scrn_Value[size_t(i)];
-        caption->move(img_opt[size_t(i)]->x(), caption->y() - 2);
+        ui::moveTo(lbl_Scrn_Value[size_t(i)], at(img_opt[size_t(i)]).x(), at(lbl_Scrn_Value[size_t(i)]).y() - 2);
+        lbl_Scrn_Value[size_t(i)]->raise();
     }
-    VideoPortal1->setGeometry(img_5->x() + 8, img_5->y() + px(96), px(LiveWidth), px(LiveHeight));
+    ui::place(VideoPortal1, at(img_5).x() + 8, at(img_5).y() + 96, LiveWidth, LiveHeight);
 
     // The station type's panels.
     if (waterOnly(type)) {
-        const int panelTop = img_water_opt->y();
-        const auto offset = [panelTop](const QWidget *control) { return control->y() - panelTop; };
+        const int panelTop = at(img_water_opt).y();
+        const auto offset = [&at, panelTop](const QWidget *control) { return at(control).y() - panelTop; };
         const int statusOffset = offset(img_Status_Water);
         const int labelOffset = offset(lbl_Status_Water);
         const int buttonOffset = offset(img_opt[8]);
@@ -202,16 +183,16 @@ void Form_Test::Resize_Interface()
             img_opt[size_t(i)]->hide();
             lbl_Scrn_Value[size_t(i)]->hide();
         }
-        const int newTop = img_scrn_opt->y();
-        img_water_opt->move(img_water_opt->x(), newTop);
+        const int newTop = at(img_scrn_opt).y();
+        moveTop(img_water_opt, newTop);
         for (int i : {8, 9}) {
-            img_opt[size_t(i)]->move(img_opt[size_t(i)]->x(), newTop + buttonOffset);
-            lbl_Scrn_Value[size_t(i)]->move(lbl_Scrn_Value[size_t(i)]->x(), newTop + captionOffset);
+            moveTop(img_opt[size_t(i)], newTop + buttonOffset);
+            moveTop(lbl_Scrn_Value[size_t(i)], newTop + captionOffset);
         }
-        img_Status_Water->move(img_Status_Water->x(), newTop + statusOffset);
-        lbl_Status_Water->move(lbl_Status_Water->x(), newTop + labelOffset);
+        moveTop(img_Status_Water, newTop + statusOffset);
+        moveTop(lbl_Status_Water, newTop + labelOffset);
         // img_Spat keeps its place on the panel, at the left edge.
-        img_Spat->move(img_Visual->x(), newTop + spatOffset);
+        ui::moveTo(img_Spat, at(img_Visual).x(), newTop + spatOffset);
         for (QWidget *control : {static_cast<QWidget *>(img_5), static_cast<QWidget *>(lbl_Capture),
                                  static_cast<QWidget *>(lbl_SwapView), static_cast<QWidget *>(img_take_pic),
                                  static_cast<QWidget *>(img_view), VideoPortal1, static_cast<QWidget *>(img_scrn_opt),
@@ -220,21 +201,21 @@ void Form_Test::Resize_Interface()
                                  static_cast<QWidget *>(lbl_Status_Picture)})
             control->hide();
     } else if (visualOnly(type)) {
-        const int panelTop = img_5->y();
-        const auto offset = [panelTop](const QWidget *control) { return control->y() - panelTop; };
+        const int panelTop = at(img_5).y();
+        const auto offset = [&at, panelTop](const QWidget *control) { return at(control).y() - panelTop; };
         const int statusOffset = offset(img_status_picture);
         const int labelOffset = offset(lbl_Status_Picture);
         const int pictureOffset = offset(img_take_pic);
         const int liveOffset = offset(VideoPortal1);
-        const int newTop = img_water_opt->y();
-        img_5->move(img_5->x(), newTop);
-        img_take_pic->move(img_take_pic->x(), newTop + pictureOffset);
+        const int newTop = at(img_water_opt).y();
+        moveTop(img_5, newTop);
+        moveTop(img_take_pic, newTop + pictureOffset);
         for (QWidget *control : {static_cast<QWidget *>(lbl_Capture), static_cast<QWidget *>(img_view),
                                  static_cast<QWidget *>(lbl_SwapView)})
-            control->move(control->x(), img_take_pic->y());
-        img_status_picture->move(img_status_picture->x(), newTop + statusOffset);
-        lbl_Status_Picture->move(lbl_Status_Picture->x(), newTop + labelOffset);
-        VideoPortal1->move(VideoPortal1->x(), newTop + liveOffset);
+            moveTop(control, at(img_take_pic).y());
+        moveTop(img_status_picture, newTop + statusOffset);
+        moveTop(lbl_Status_Picture, newTop + labelOffset);
+        moveTop(VideoPortal1, newTop + liveOffset);
         for (QWidget *control : {static_cast<QWidget *>(img_Spat), static_cast<QWidget *>(img_water_opt),
                                  static_cast<QWidget *>(img_opt[8]), static_cast<QWidget *>(img_opt[9]),
                                  static_cast<QWidget *>(lbl_Scrn_Value[8]), static_cast<QWidget *>(lbl_Scrn_Value[9]),
@@ -243,35 +224,89 @@ void Form_Test::Resize_Interface()
     }
 
     // The banner's panel reaches to the right edge of the field panels.
-    m_windows.header().Resize_Panel(
-        qint16(img_scrn_opt->width() * ui::TwipsPerPixel + left * ui::TwipsPerPixel));
+    m_windows.header().Resize_Panel(qint16(at(img_scrn_opt).width() * ui::TwipsPerPixel + leftTwips));
 
     placeReferenceSlots();
 }
 
 void Form_Test::placeReferenceSlots()
 {
-    // As many slots in a row as the screen holds right of the panels.
-    const int pitchX = tw(SlotWidth + SlotGap);
-    const int pitchY = tw(SlotHeight + SlotGap);
-    const int room = (width() - frame_cat_pics->x() - Margin) * ui::TwipsPerPixel - tw(SlotGap);
-    const int columns = std::clamp(room / pitchX, 1, int(PictureSlots));
+    // The room right of the panels, in screen pixels, a margin inside the
+    // window's right and bottom edges.
+    const QRect frameAt = frame_cat_pics->geometry();
+    const QRect room(frameAt.x(), frameAt.y(), width() - px(Margin) - frameAt.x(), height() - px(Margin) - frameAt.y());
+    const int gap = px(Gap);
+
+    // At a station taking pictures the live view, grown, stands at the
+    // bottom of the room; the reference pictures take the rest.
+    QRect pictures = room;
+    const StationType type = m_station.employee.stationType();
+    if (type.takesPictures()) {
+        // Twice the design's size at the scale the column of panels alone
+        // would take, so the live view grows with the screen's height.
+        const int screenHeight = parentWidget() ? parentWidget()->height() : height();
+        const double columnFit = std::min(1.0, double(screenHeight - BannerHeight - 4) / columnBottom(type));
+        const double liveScale = 2 * std::max(m_scale, columnFit);
+        int liveHeight = std::min(int(std::ceil(LiveHeight * liveScale)), int(room.height() * LiveShare));
+        int liveWidth = int(std::ceil(liveHeight * double(LiveWidth) / LiveHeight));
+        if (liveWidth > room.width()) {
+            liveWidth = room.width();
+            liveHeight = liveWidth * LiveHeight / LiveWidth;
+        }
+        const QRect live(room.x(), room.bottom() + 1 - liveHeight, liveWidth, liveHeight);
+        VideoPortal1->setGeometry(live);
+        pictures.setBottom(live.top() - gap - 1);
+    }
+
+    // The grid that gives the seven tiles their largest size.
+    int best = 0;
+    int columns = 1;
+    for (int c = 1; c <= PictureSlots; ++c) {
+        const int rows = (PictureSlots + c - 1) / c;
+        const int byWidth = (pictures.width() - (c + 1) * gap) / c;
+        const int byHeight = int((pictures.height() - (rows + 1) * gap) / rows * SlotWidth / SlotHeight);
+        const int tile = std::min(byWidth, byHeight);
+        if (tile > best) {
+            best = tile;
+            columns = c;
+        }
+    }
     const int rows = (PictureSlots + columns - 1) / columns;
-    ui::placeTwips(frame_cat_pics, frame_cat_pics->x() * ui::TwipsPerPixel, frame_cat_pics->y() * ui::TwipsPerPixel,
-                   tw(SlotGap) + columns * pitchX, tw(SlotGap) + rows * pitchY);
+    const int tileWidth = std::max(best, 1);
+    const int tileHeight = int(tileWidth * SlotHeight / SlotWidth);
+    frame_cat_pics->setGeometry(pictures);
+    // The tiles in the middle of the frame.
+    const int left0 = (pictures.width() - columns * tileWidth - (columns - 1) * gap) / 2;
+    const int top0 = (pictures.height() - rows * tileHeight - (rows - 1) * gap) / 2;
+    const double unit = tileWidth / SlotWidth; // screen pixels per design twip
     for (int j = 0; j < PictureSlots; ++j) {
         const auto k = size_t(j);
-        const int slotLeft = tw(SlotGap) + (j % columns) * pitchX;
-        const int slotTop = tw(SlotGap) + (j / columns) * pitchY;
-        ui::placeTwips(shp_pic[k], slotLeft, slotTop, tw(SlotWidth), tw(SlotHeight));
-        const QRect picture(slotLeft + tw(PictureInset), slotTop + tw(PictureInset), tw(PictureWidth),
-                            tw(PictureHeight));
-        ui::placeTwips(img_sub_opt[k], picture);
-        // The touch label frames the picture.
-        ui::placeTwips(lbl_pic[k], picture.adjusted(-35, -35, 25, 25));
+        const QRect tile(left0 + (j % columns) * (tileWidth + gap), top0 + (j / columns) * (tileHeight + gap),
+                         tileWidth, tileHeight);
+        shp_pic[k]->setGeometry(tile);
+        const QRect picture(tile.x() + qRound(PictureInset * unit), tile.y() + qRound(PictureInset * unit),
+                            qRound(PictureWidth * unit), qRound(PictureHeight * unit));
+        img_sub_opt[k]->setGeometry(picture);
         img_sub_opt[k]->setScaledContents(true);
+        // The touch label frames the picture.
+        const int out = qRound(TouchOutset * unit);
+        lbl_pic[k]->setGeometry(picture.adjusted(-out, -out, out, out));
         lbl_pic[k]->raise();
     }
+    placeSamplePictures();
+}
+
+void Form_Test::placeSamplePictures()
+{
+    // The sample's stored pictures side by side in the camera panel's well,
+    // where the live view stood before it grew into the room.
+    const QRect well(img_5->x() + px(8), img_5->y() + px(96), px(LiveWidth), px(LiveHeight));
+    const int gap = px(Gap);
+    const int w = (well.width() - gap) / 2;
+    const int h = std::min(well.height(), w * 3 / 4);
+    const int top = well.y() + (well.height() - h) / 2;
+    img_bottom->setGeometry(well.x(), top, w, h);
+    img_color->setGeometry(well.x() + w + gap, top, w, h);
 }
 
 } // namespace sd

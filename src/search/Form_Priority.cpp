@@ -1,6 +1,7 @@
 #include "Form_Priority.h"
 
 #include "shell/Look.h"
+#include "shell/Scale.h"
 #include "shell/TouchArea.h"
 
 namespace sd {
@@ -62,10 +63,15 @@ void Form_Priority::showModal()
     const QPoint origin = m_owner ? m_owner->mapToGlobal(QPoint(0, 0)) : QPoint();
     move(origin + QPoint(ui::pixels(intPriorityWin_Left), ui::pixels(intPriorityWin_Top)));
     exec();
-    // Remembered in whole twips, so the next showing opens here.
+    // Remembered in whole twips at the station's scale, so the next showing
+    // opens here.
     const QPoint at = pos() - origin;
-    intPriorityWin_Left = qint16(at.x() * ui::TwipsPerPixel);
-    intPriorityWin_Top = qint16(at.y() * ui::TwipsPerPixel);
+    const QPoint shown(ui::pixels(intPriorityWin_Left), ui::pixels(intPriorityWin_Top));
+    if (at != shown) {
+        const double perPixel = ui::TwipsPerPixel / ui::Scale::factor();
+        intPriorityWin_Left = qint16(qRound(at.x() * perPixel));
+        intPriorityWin_Top = qint16(qRound(at.y() * perPixel));
+    }
 }
 
 void Form_Priority::lbl_opt_Click(int index)

@@ -3,6 +3,7 @@
 #include "Documents.h"
 #include "Form_Login.h"
 #include "Look.h"
+#include "Scale.h"
 #include "Shape.h"
 #include "StationWindows.h"
 #include "TouchArea.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sd {
@@ -18,6 +20,11 @@ namespace sd {
 namespace {
 
 constexpr int HeaderHeight = 1200; // twips
+constexpr int LogoLeft = 6000;      // twips, the logo's design place
+constexpr int LogoLeftMargin = 240; // twips, as the login picture's
+constexpr int NameTouchHeight = 630; // twips: 42 logical pixels
+constexpr int NameBottom = 1080;      // twips, clear of the station's caption
+constexpr int StatusWidth = 5655;    // twips, the status line as designed
 
 // Rounds to a whole number, halves to the even number.
 int roundEven(double value)
@@ -54,7 +61,7 @@ void Form_Header::createControls()
     setPicture(img_Login, ui::stationPicture(m_station, QStringLiteral("hdr_login.jpg")), 240, 240);
     img_zlv = new QLabel(this);
     img_zlv->setObjectName(QStringLiteral("img_zlv"));
-    setPicture(img_zlv, ui::stationPicture(m_station, QStringLiteral("hdr_logo.jpg")), 6000, 240);
+    setPicture(img_zlv, ui::stationPicture(m_station, QStringLiteral("hdr_logo.jpg")), LogoLeft, 240);
     img_iso = new ui::TouchArea(QStringLiteral("img_iso"), this);
     setPicture(img_iso, ui::stationPicture(m_station, QStringLiteral("hdr_iso.jpg")), 10200, 240);
 
@@ -64,7 +71,10 @@ void Form_Header::createControls()
     auto *userDesc = new ui::TouchArea(QStringLiteral("lbl_UserDesc"), this);
     userDesc->setText(QStringLiteral("User_Description"));
     lbl_UserDesc = userDesc;
-    ui::placeTwips(lbl_UserDesc, 960, 765, 3015, 255);
+    // The name's text at the bottom of the panel as designed, its touch a
+    // finger high, reaching up behind the station's caption.
+    ui::placeTwips(lbl_UserDesc, 960, NameBottom - NameTouchHeight, 3015, NameTouchHeight);
+    lbl_UserDesc->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     lbl_Status = new QLabel(this);
     lbl_Status->setObjectName(QStringLiteral("lbl_Status"));
     lbl_Status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -79,7 +89,11 @@ void Form_Header::startUp()
 {
     const Palette &p = m_station.palette;
     QWidget *screen = parentWidget();
-    ui::placeTwips(this, 0, 0, screen ? screen->width() * ui::TwipsPerPixel : 11475, HeaderHeight);
+    // Across the screen: its width in logical pixels.
+    const int screenWidth = screen ? int(std::lround(screen->width() / ui::Scale::factor())) : 765;
+    ui::placeTwips(this, 0, 0, screenWidth * ui::TwipsPerPixel, HeaderHeight);
+    if (screen)
+        resize(screen->width(), height());
     shp_mainPanel->setBackColor(ui::color(p.clr_Panel));
     shp_mainPanel->setBorderColor(ui::color(p.clr_Panel_Border));
     ui::setBackground(this, ui::color(p.clr_Window));
@@ -125,7 +139,27 @@ void Form_Header::Resize_Panel(qint16 width)
     ui::placeTwips(img_iso, badge);
 
     QRect status = ui::twipsOf(lbl_Status);
+    status.setWidth(StatusWidth);
     status.moveLeft(badge.left() - roundEven(badge.width() * 0.1) - status.width());
+
+    // Nothing of the status line lies over the logo, and a long line is not
+    // cut where the banner has room: where the panel is too short for the
+    // logo and the line side by side, the logo stands right of the panel at
+    // the banner's end, and the line reaches left to the technician's name.
+    const int gap = 5 * ui::TwipsPerPixel;
+    const int bannerWidth = qRound(QWidget::width() / ui::Scale::factor()) * ui::TwipsPerPixel;
+    QRect logo = ui::twipsOf(img_zlv);
+    logo.moveLeft(LogoLeft);
+    const int nameRight = ui::twipsOf(lbl_UserDesc).right() + 2 * gap;
+    const int panelRight = panel.left() + panel.width();
+    if (status.left() < logo.left() + logo.width() + gap
+        && panelRight + 2 * gap + logo.width() + LogoLeftMargin <= bannerWidth) {
+        logo.moveLeft(bannerWidth - logo.width() - LogoLeftMargin);
+        status.setLeft(std::min(status.left(), nameRight));
+    } else {
+        status.setLeft(std::min(status.left(), logo.left() + logo.width() + gap));
+    }
+    ui::placeTwips(img_zlv, logo);
     ui::placeTwips(lbl_Status, status);
 }
 

@@ -1,6 +1,7 @@
 #include "Form_KeyInput.h"
 
 #include "Look.h"
+#include "Scale.h"
 #include "TouchArea.h"
 
 #include "db/SqlText.h"
@@ -89,7 +90,7 @@ void Form_KeyInput::createControls()
     const QPixmap picture = ui::stationPicture(m_station, QStringLiteral("dlg_keyboard.bmp"));
     m_keyPad->setPixmap(picture);
     // The window takes the picture's size (the design's when it is missing).
-    const QSize size = picture.isNull() ? QSize(ui::pixels(13500), ui::pixels(8400)) : picture.size();
+    const QSize size = ui::px(picture.isNull() ? QSize(900, 560) : picture.size());
     m_keyPad->setGeometry(QRect(QPoint(0, 0), size));
     setFixedSize(size);
 

@@ -5,6 +5,7 @@
 #include "Form_Alert.h"
 #include "Form_KeyInput.h"
 #include "Look.h"
+#include "Scale.h"
 #include "StationWindows.h"
 
 #include "db/SqlText.h"
@@ -39,7 +40,8 @@ void Form_Login::createControls()
     img_Login_->setObjectName(QStringLiteral("img_Login_"));
     const QPixmap splash = ui::stationPicture(m_station, QStringLiteral("login_splash.jpg"));
     img_Login_->setPixmap(splash);
-    img_Login_->resize(splash.isNull() ? QSize(720, 420) : splash.size());
+    img_Login_->setScaledContents(true);
+    m_splashSize = splash.isNull() ? QSize(720, 420) : splash.size();
 
     cmd_Login = new QPushButton(QStringLiteral("Login"), this);
     cmd_Login->setObjectName(QStringLiteral("cmd_Login"));
@@ -65,26 +67,34 @@ void Form_Login::startUp()
     m_station.Hibernate_State = Idle;
     m_station.recordActivity();
 
-    QWidget *screen = parentWidget();
-    if (screen)
-        setGeometry(QRect(QPoint(0, 0), screen->size()));
     setAutoFillBackground(true);
     ui::setBackground(this, Qt::black);
-
-    img_Login_->move(width() / 2 - img_Login_->width() / 2, height() / 2 - img_Login_->height() / 2);
-    const int top = img_Login_->y() * ui::TwipsPerPixel;
-    for (QPushButton *button : {cmd_Login, cmd_Exit}) {
-        QRect r = ui::twipsOf(button);
-        r.moveTop(top);
-        ui::placeTwips(button, r);
-    }
+    layOut();
     const QColor accent = ui::color(m_station.palette.clr_Accent);
     setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 6px; }"
                                  "QPushButton:pressed { background: %2; color: %1; }")
                       .arg(ui::color(m_station.palette.clr_Panel).name(), accent.name()));
+    Timer1->start();
+}
+
+void Form_Login::layOut()
+{
+    QWidget *screen = parentWidget();
+    if (screen)
+        setGeometry(QRect(QPoint(0, 0), screen->size()));
+    // The splash picture in the middle of the screen, at the station's
+    // scale; both buttons on its top edge, their design lefts measured from
+    // the picture's left edge.
+    img_Login_->resize(ui::px(m_splashSize));
+    img_Login_->move(width() / 2 - img_Login_->width() / 2, height() / 2 - img_Login_->height() / 2);
+    const int left = qRound(img_Login_->x() / ui::Scale::factor()) * ui::TwipsPerPixel;
+    const int top = qRound(img_Login_->y() / ui::Scale::factor()) * ui::TwipsPerPixel;
+    const std::pair<QPushButton *, int> buttons[] = {{cmd_Login, 240}, {cmd_Exit, 2280}};
+    for (const auto &[button, designLeft] : buttons)
+        ui::placeTwips(button, left + designLeft, top, 1695, 735);
+    const QColor accent = ui::color(m_station.palette.clr_Accent);
     ui::Set_Font(cmd_Exit, cmd_Exit->text(), QStringLiteral("Eurostile"), 16, true, accent);
     ui::Set_Font(cmd_Login, cmd_Login->text(), QStringLiteral("Eurostile"), 16, true, accent);
-    Timer1->start();
 }
 
 void Form_Login::cmd_Login_Click()
@@ -191,6 +201,7 @@ void Form_Login::App_Exit()
 void Form_Login::showSplash()
 {
     m_station.Hibernate_State = Idle;
+    layOut();
     show();
     raise();
 }

@@ -37,6 +37,9 @@ public:
 private:
     void createControls();
     void startUp();
+    // Covers the screen; the splash picture and its buttons at the
+    // station's scale.
+    void layOut();
     void showInvalidLogin();
     // Whether the password belongs to someone else than the technician
     // who worked at the station (checked without touching the station's
@@ -46,6 +49,7 @@ private:
     StationContext &m_station;
     StationWindows &m_windows;
     QLabel *img_Login_ = nullptr;
+    QSize m_splashSize;
     QPushButton *cmd_Login = nullptr;
     QPushButton *cmd_Exit = nullptr;
     QTimer *Timer1 = nullptr;

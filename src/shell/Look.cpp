@@ -1,5 +1,7 @@
 #include "Look.h"
 
+#include "Scale.h"
+
 #include "platform/ImageLookup.h"
 #include "station/StationContext.h"
 
@@ -22,10 +24,28 @@ const char *const TwipsProperty = "twips";
 const char *const PictureProperty = "Picture";
 }
 
+int pixels(double twips)
+{
+    return px(twips / TwipsPerPixel);
+}
+
+namespace {
+
+// Screen pixels of a rectangle in twips: its edges rounded, so controls
+// that touch in the design touch on the screen.
+QRect screenRect(const QRect &twips)
+{
+    const int left = pixels(twips.left());
+    const int top = pixels(twips.top());
+    return {left, top, pixels(twips.left() + twips.width()) - left, pixels(twips.top() + twips.height()) - top};
+}
+
+} // namespace
+
 void placeTwips(QWidget *control, const QRect &twips)
 {
     control->setProperty(TwipsProperty, twips);
-    control->setGeometry(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height()));
+    control->setGeometry(screenRect(twips));
 }
 
 void placeTwips(QWidget *control, int left, int top, int width, int height)
@@ -37,14 +57,46 @@ QRect twipsOf(const QWidget *control)
 {
     const QVariant kept = control->property(TwipsProperty);
     const QRect g = control->geometry();
-    const QRect fromPixels(g.x() * TwipsPerPixel, g.y() * TwipsPerPixel, g.width() * TwipsPerPixel,
-                           g.height() * TwipsPerPixel);
+    const double perPixel = TwipsPerPixel / Scale::factor();
+    const QRect fromPixels(qRound(g.x() * perPixel), qRound(g.y() * perPixel), qRound(g.width() * perPixel),
+                           qRound(g.height() * perPixel));
     if (!kept.isValid())
         return fromPixels;
     // A control moved or resized in pixels since keeps no stale twips.
     const QRect twips = kept.toRect();
-    const QRect again(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height()));
-    return again == g ? twips : fromPixels;
+    return screenRect(twips) == g ? twips : fromPixels;
+}
+
+void place(QWidget *control, const QRect &logical)
+{
+    placeTwips(control, logical.x() * TwipsPerPixel, logical.y() * TwipsPerPixel, logical.width() * TwipsPerPixel,
+               logical.height() * TwipsPerPixel);
+}
+
+void place(QWidget *control, int left, int top, int width, int height)
+{
+    place(control, QRect(left, top, width, height));
+}
+
+QRect logicalOf(const QWidget *control)
+{
+    const QRect t = twipsOf(control);
+    return {qRound(t.x() / double(TwipsPerPixel)), qRound(t.y() / double(TwipsPerPixel)),
+            qRound(t.width() / double(TwipsPerPixel)), qRound(t.height() / double(TwipsPerPixel))};
+}
+
+void moveTo(QWidget *control, int left, int top)
+{
+    QRect r = logicalOf(control);
+    r.moveTo(left, top);
+    place(control, r);
+}
+
+void sizeTo(QWidget *control, QSize size)
+{
+    QRect r = logicalOf(control);
+    r.setSize(size);
+    place(control, r);
 }
 
 QColor color(const Rgb &rgb)
@@ -63,7 +115,7 @@ void Set_Font(QWidget *control, const QString &caption, const QString &fontName,
         palette.setColor(role, foreColor);
     control->setPalette(palette);
     // Points at 96 dots per inch, set in pixels so no display changes them.
-    font.setPixelSize(qRound(size * 96.0 / 72.0));
+    font.setPixelSize(std::max(1, px(size * 96.0 / 72.0)));
     control->setFont(font);
     if (caption.isEmpty())
         return;

@@ -17,14 +17,12 @@ class StationContext;
 
 namespace ui {
 
-// Window designs are measured in twips; the station's screen has 15 twips
-// per pixel (96 logical dots per inch), whatever the display reports, so
-// layouts never move with the screen.
+// Window designs are measured in twips, 15 to a logical pixel (96 logical
+// dots per inch), whatever the display reports; the station draws logical
+// pixels at its one scale (Scale.h).
 constexpr int TwipsPerPixel = 15;
-inline int pixels(double twips)
-{
-    return qRound(twips / TwipsPerPixel);
-}
+// Screen pixels of a length in twips.
+int pixels(double twips);
 
 // Places a control at a design position in twips. The twips are kept on the
 // control, so positions computed from other controls never drift by the
@@ -32,13 +30,21 @@ inline int pixels(double twips)
 void placeTwips(QWidget *control, int left, int top, int width, int height);
 void placeTwips(QWidget *control, const QRect &twips);
 // The control's position in twips as last placed (its pixels times 15 when
-// it was never placed in twips).
+// it was never placed in twips), at the station's scale.
 QRect twipsOf(const QWidget *control);
+// The same in logical pixels: a control placed at a logical rectangle, and
+// where it stands.
+void place(QWidget *control, const QRect &logical);
+void place(QWidget *control, int left, int top, int width, int height);
+QRect logicalOf(const QWidget *control);
+// Moves or sizes a control in logical pixels, keeping the rest.
+void moveTo(QWidget *control, int left, int top);
+void sizeTo(QWidget *control, QSize size);
 
 QColor color(const Rgb &rgb);
 
 // Sets a control's font, boldness, text colour and size (points at 96 dots
-// per inch) and, when `caption` is not empty, its caption. A step the
+// per inch, drawn at the station's scale) and, when `caption` is not empty, its caption. A step the
 // control does not support is skipped: a text box keeps its text.
 void Set_Font(QWidget *control, const QString &caption, const QString &fontName, int size, bool bold,
               const QColor &foreColor);

@@ -1,6 +1,7 @@
 #include "MessageDialog.h"
 
 #include "Look.h"
+#include "Scale.h"
 
 #include "station/StationContext.h"
 
@@ -34,7 +35,7 @@ MessageDialog::MessageDialog(StationContext &station, QWidget *parent)
     const auto button = [this, &p](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setFixedSize(160, 64);
+        b->setFixedSize(ui::px(QSize(160, 64)));
         b->setFocusPolicy(Qt::NoFocus);
         ui::Set_Font(b, QString(), QStringLiteral("Arial"), 18, true, ui::color(p.clr_Text));
         return b;
@@ -57,7 +58,7 @@ MessageDialog::MessageDialog(StationContext &station, QWidget *parent)
     layout->setSpacing(24);
     layout->addWidget(lbl_Message);
     layout->addLayout(buttons);
-    setFixedWidth(640);
+    setFixedWidth(ui::px(640));
 }
 
 void MessageDialog::setText(const QString &text)

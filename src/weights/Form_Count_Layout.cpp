@@ -28,7 +28,7 @@ namespace {
 constexpr int DesignWidth = 480;
 constexpr int DesignHeight = 656;
 constexpr double SmallestScale = 0.78; // the 52-pixel rows stay 40 pixels
-constexpr double LargestScale = 1.6;
+constexpr double LargestScale = 2.4;
 constexpr int Margin = 8;
 
 constexpr int FieldTop = 152;
@@ -47,7 +47,12 @@ constexpr int BottomHeight = 52;
 
 const Rgb SlotBack{44, 61, 77};
 const Rgb Rising{214, 69, 65};
-const Rgb Taken{65, 203, 81};
+// Texts on the window's grey, light enough to read there (4.5:1): the
+// accent, the answers' green and red, and a disabled button's caption.
+const Rgb AccentOnWindow{245, 195, 70};
+const Rgb TakenText{110, 225, 120};
+const Rgb RisingText{255, 175, 165};
+const Rgb DimmedText{150, 160, 170};
 
 QString rgb(const Rgb &c)
 {
@@ -95,8 +100,9 @@ ui::TouchArea *Form_Count::createButton(const QString &name, const QString &capt
     button->setAlignment(Qt::AlignCenter);
     const Palette &p = m_station.palette;
     button->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; border-radius: 6px; }"
-                                         "QLabel:disabled { color: %4; border-color: %4; }")
-                              .arg(rgb(p.clr_Panel), rgb(p.clr_Text), rgb(p.clr_Panel_Border), rgb(p.clr_Muted)));
+                                         "QLabel:disabled { color: %4; border-color: %5; }")
+                              .arg(rgb(p.clr_Panel), rgb(p.clr_Text), rgb(p.clr_Panel_Border), rgb(DimmedText),
+                                   rgb(p.clr_Muted)));
     return button;
 }
 
@@ -144,21 +150,21 @@ void Form_Count::createControls()
     const Palette &p = m_station.palette;
     lbl_SaveCount->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %1; border-radius: 6px; }"
-                       "QLabel:disabled { background: %3; color: %4; border-color: %3; }")
-            .arg(rgb(p.clr_Accent), rgb(p.clr_Frame), rgb(p.clr_Muted), rgb(p.clr_Window)));
+                       "QLabel:disabled { background: %3; color: %4; border-color: %5; }")
+            .arg(rgb(p.clr_Accent), rgb(p.clr_Panel), rgb(p.clr_Panel), rgb(DimmedText), rgb(p.clr_Muted)));
     connect(lbl_SaveCount, &ui::TouchArea::touched, this, &Form_Count::saveCount);
     lbl_Redo = createButton(QStringLiteral("lbl_Redo"), QStringLiteral("REDO"));
     connect(lbl_Redo, &ui::TouchArea::touched, this, &Form_Count::redo);
 
     ui::setBackground(this, ui::color(p.clr_Window));
-    lbl_WorkOrder->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(p.clr_Accent)));
+    lbl_WorkOrder->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(AccentOnWindow)));
     lbl_TestState->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(p.clr_Text)));
     lbl_CodeCaption->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 2px solid %3;")
                                        .arg(rgb(p.clr_Text), rgb(p.clr_Panel), rgb(p.clr_Panel_Border)));
     lbl_Code->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 2px solid %3;")
                                 .arg(rgb(p.clr_Text), rgb(p.clr_Panel), rgb(p.clr_Accent)));
-    lbl_Rising->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(Rising)));
-    lbl_PadMessage->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(p.clr_Accent)));
+    lbl_Rising->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(RisingText)));
+    lbl_PadMessage->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(AccentOnWindow)));
     lbl_Answer->setStyleSheet(answerStyle(true));
     for (QLabel *name : lbl_FieldName)
         name->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(p.clr_Text)));
@@ -195,7 +201,7 @@ QString Form_Count::fieldStyle(bool selected, bool rising) const
 
 QString Form_Count::answerStyle(bool taken) const
 {
-    return QStringLiteral("color: %1;").arg(rgb(taken ? Taken : Rising));
+    return QStringLiteral("color: %1;").arg(rgb(taken ? TakenText : RisingText));
 }
 
 int Form_Count::px(double design) const

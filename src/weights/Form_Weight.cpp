@@ -4,6 +4,7 @@
 
 #include "balance/Balance.h"
 #include "shell/Look.h"
+#include "shell/Scale.h"
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
 
@@ -18,8 +19,12 @@ namespace sd {
 namespace {
 
 const QString Font = QStringLiteral("Eurostile");
-// Every key is at least this tall and wide, in pixels: a fingertip.
+// Every key is at least this tall and wide, in logical pixels: a fingertip.
 constexpr int KeyPixels = 56;
+// Texts on the window's grey: the accent made light enough to read (4.5:1),
+// and a disabled key's caption dimmed on the panel colour, still readable.
+constexpr Rgb AccentOnWindow{245, 195, 70};
+constexpr Rgb DimmedText{150, 160, 170};
 
 QString rgb(const Rgb &c)
 {
@@ -59,11 +64,11 @@ ui::TouchArea *Form_Weight::key(const QString &name, const QString &caption, int
     area->setAttribute(Qt::WA_NoSystemBackground, false);
     area->setAttribute(Qt::WA_StyledBackground, true);
     area->setAlignment(Qt::AlignCenter);
-    area->setMinimumSize(KeyPixels, KeyPixels);
+    area->setMinimumSize(ui::px(KeyPixels), ui::px(KeyPixels));
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     area->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px solid %2; border-radius: 6px; }"
-                                       "QLabel:disabled { background: %3; color: #a0a6ab; }")
-                            .arg(rgb(p.clr_Panel), rgb(p.clr_Panel_Border), rgb(p.clr_Muted)));
+                                       "QLabel:disabled { background: %1; color: %3; border-color: %4; }")
+                            .arg(rgb(p.clr_Panel), rgb(p.clr_Panel_Border), rgb(DimmedText), rgb(p.clr_Muted)));
     ui::Set_Font(area, caption, Font, pointSize, true, ui::color(p.clr_Text));
     return area;
 }
@@ -82,11 +87,11 @@ void Form_Weight::createControls()
     };
 
     // The sample.
-    lbl_WorkOrder = label(QStringLiteral("lbl_WorkOrder"), 16, p.clr_Accent);
+    lbl_WorkOrder = label(QStringLiteral("lbl_WorkOrder"), 16, AccentOnWindow);
     lbl_TestGroup = label(QStringLiteral("lbl_TestGroup"), 12, p.clr_Text);
     lbl_Target = label(QStringLiteral("lbl_Target"), 12, p.clr_Text);
     lbl_Weight = label(QStringLiteral("lbl_Weight"), 16, p.clr_Text);
-    lbl_Stored = label(QStringLiteral("lbl_Stored"), 11, p.clr_Accent);
+    lbl_Stored = label(QStringLiteral("lbl_Stored"), 11, AccentOnWindow);
 
     // The balance.
     lbl_Reading = label(QStringLiteral("lbl_Reading"), 26, p.clr_Text);
@@ -97,7 +102,7 @@ void Form_Weight::createControls()
     lbl_Stable->setWordWrap(false);
     lbl_Stable->setMinimumWidth(150);
     lbl_Balance = label(QStringLiteral("lbl_Balance"), 11, p.clr_Text);
-    lbl_TakeTime = label(QStringLiteral("lbl_TakeTime"), 11, p.clr_Accent);
+    lbl_TakeTime = label(QStringLiteral("lbl_TakeTime"), 11, AccentOnWindow);
     // Room for the longest message, so nothing moves when one comes or goes.
     lbl_Balance->setMinimumHeight(2 * lbl_Balance->fontMetrics().lineSpacing() + 4);
     for (QLabel *line : {lbl_Stored, lbl_TakeTime})

@@ -5,6 +5,7 @@
 #include "RackScreenTest.h"
 
 #include "shell/Form_Header.h"
+#include "shell/Scale.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -60,10 +61,10 @@ TEST_F(RackScreen, StartUpShowsTheFirstRackOfTheQueueTakenForTheStation)
         EXPECT_EQ(back(s.slot), s.back) << s.slot;
     }
     // A finished sample's texts take its border colour; the slot labels are
-    // 10 points for boxes 100 pixels wide.
+    // 10 points for boxes 100 pixels wide, at the station's scale.
     EXPECT_EQ(foreColor(QStringLiteral("lbl_sample_0")), rgb(187, 187, 187));
     EXPECT_EQ(foreColor(QStringLiteral("lbl_sample_2")), rgb(255, 255, 255));
-    EXPECT_EQ(rackScreen().findChild<QWidget *>(QStringLiteral("lbl_sample_2"))->font().pixelSize(), 13);
+    EXPECT_EQ(rackScreen().findChild<QWidget *>(QStringLiteral("lbl_sample_2"))->font().pixelSize(), ui::px(13.33));
     // At a SPAT station the test screen alone shows the status pictures.
     EXPECT_FALSE(isShown(QStringLiteral("img_sample_status_water_2")));
 
@@ -94,7 +95,8 @@ TEST_F(RackScreen, EveryControlFitsTheScreenBesideTheTestScreenAndIsFingerSized)
         QWidget *widget = rackScreen().findChild<QWidget *>(QLatin1String(name));
         EXPECT_TRUE(screen.contains(widget->geometry())) << name;
         EXPECT_LE(widget->geometry().right(), testScreenLeft) << name;
-        EXPECT_GE(std::min(widget->width(), widget->height()), 40) << name;
+        // 40 logical pixels, drawn at the station's scale.
+        EXPECT_GE(std::min(widget->width(), widget->height()) / ui::Scale::factor(), 39.5) << name;
     }
     rackScreen().Save_bttn_toggle(true);
     const QRect save = control(QStringLiteral("img_save"))->geometry();

@@ -4,6 +4,8 @@
 
 #include "rack/RackScreenTest.h"
 #include "screening/Form_Test.h"
+#include "shell/Look.h"
+#include "shell/Scale.h"
 
 #include <QDir>
 #include <QFile>
@@ -276,11 +278,11 @@ TEST_P(TestScreenLayout, PanelsFollowTheStationTypeAndStayOnTheScreen)
     for (const char *name : GetParam().hidden)
         EXPECT_FALSE(isShown(QLatin1String(name))) << name;
 
-    // The Part's relations between the columns.
-    const auto at = [test](const char *name) { return test->findChild<QWidget *>(QLatin1String(name))->geometry(); };
+    // The relations between the columns, in logical pixels.
+    const auto at = [test](const char *name) { return ui::logicalOf(test->findChild<QWidget *>(QLatin1String(name))); };
     EXPECT_EQ(at("img_opt_4").x(), at("img_opt_5").width() + 10 + 5);
     EXPECT_EQ(at("img_scrn_opt").x(), 4);
-    EXPECT_EQ(at("frame_cat_pics").x(), 4 + at("img_5").width() + 15);
+    EXPECT_EQ(test->findChild<QWidget *>(QStringLiteral("frame_cat_pics"))->x(), ui::px(4 + at("img_5").width() + 15));
     EXPECT_EQ(test->x(), ui::pixels(std::nearbyint(station.Test_Panel_Left * 14.181)));
 
     // Nothing shown lies off the screen, and every touch target is large
@@ -294,7 +296,8 @@ TEST_P(TestScreenLayout, PanelsFollowTheStationTypeAndStayOnTheScreen)
     }
     for (ui::TouchArea *area : test->findChildren<ui::TouchArea *>()) {
         if (area->isVisibleTo(test) && !area->objectName().startsWith(u"lbl_Scrn_Value")) {
-            EXPECT_GE(std::min(area->width(), area->height()), 40) << area->objectName().toStdString();
+            EXPECT_GE(std::min(area->width(), area->height()) / ui::Scale::factor(), 39.5)
+                << area->objectName().toStdString();
         }
     }
 }

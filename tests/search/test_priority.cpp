@@ -2,6 +2,7 @@
 // and the place it reopens at.
 
 #include "search/Form_Priority.h"
+#include "shell/Scale.h"
 #include "support/StationFixture.h"
 
 using namespace sd;
@@ -66,7 +67,7 @@ TEST_F(PriorityDialog, OpensAtItsRememberedPlace)
     EXPECT_EQ(where(), QPoint(0, 0));
     dialog().intPriorityWin_Left = 1500;
     dialog().intPriorityWin_Top = 750;
-    EXPECT_EQ(where(), QPoint(100, 50));
+    EXPECT_EQ(where(), QPoint(ui::px(100), ui::px(50)));
     EXPECT_EQ(dialog().intPriorityWin_Left, 1500);
     EXPECT_EQ(dialog().intPriorityWin_Top, 750);
 }

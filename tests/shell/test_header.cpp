@@ -5,6 +5,7 @@
 #include "shell/Form_Alert.h"
 #include "shell/Form_KeyInput.h"
 #include "shell/Look.h"
+#include "shell/Scale.h"
 #include "support/StationFixture.h"
 
 #include <QAbstractButton>
@@ -55,7 +56,7 @@ TEST_F(Banner, ResizePanelPutsTheBadgeAndTheStatusLineAtThePanelsRightEnd)
     EXPECT_EQ(panel.width(), 9000);
     EXPECT_EQ(panel.left() + panel.width() - (badge.left() + badge.width()), qRound(0.2 * badge.width()));
     EXPECT_EQ(badge.left() - (status.left() + status.width()), qRound(0.1 * badge.width()));
-    EXPECT_EQ(banner.geometry(), QRect(0, 0, 1024, 80));
+    EXPECT_EQ(banner.geometry(), QRect(0, 0, 1024, ui::px(80)));
 }
 
 TEST_F(Banner, StationCaptionAndStatusLine)

@@ -5,6 +5,7 @@
 #include "shell/Form_Header.h"
 #include "shell/Form_KeyInput.h"
 #include "shell/Form_Login.h"
+#include "shell/Look.h"
 #include "support/StationFixture.h"
 
 #include <QFile>
@@ -133,6 +134,7 @@ TEST_F(LoginWindow, SameTechnicianResumesAndAnotherTakesOverWithTheirName)
 {
     login(QStringLiteral("bench1"));
     Form_Header *banner = windows->existingHeader();
+    const QRect panel = ui::twipsOf(control(QStringLiteral("shp_mainPanel")));
     advance(300);
     loginWindow().Timer1_Timer();
 
@@ -148,6 +150,8 @@ TEST_F(LoginWindow, SameTechnicianResumesAndAnotherTakesOverWithTheirName)
     EXPECT_EQ(windows->existingHeader(), banner);
     EXPECT_EQ(station.employee.Emp_Num(), 1002);
     EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"tomas velde");
+    // The banner keeps the width the work panel gave it.
+    EXPECT_EQ(ui::twipsOf(control(QStringLiteral("shp_mainPanel"))), panel);
 }
 
 TEST_F(LoginWindow, WrongPasswordDuringHibernationKeepsTheWorkHidden)

@@ -4,6 +4,7 @@
 #include "shell/Form_Alert.h"
 #include "shell/Form_KeyInput.h"
 #include "shell/Look.h"
+#include "shell/Scale.h"
 #include "shell/TouchArea.h"
 #include "support/StationFixture.h"
 
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(Keyboard, KeysLieAtTheirDesignPositionsWithTheirTags)
 {
-    ASSERT_EQ(keyboard().size(), QSize(900, 560));
+    ASSERT_EQ(keyboard().size(), ui::px(QSize(900, 560)));
     const struct
     {
         int index;
@@ -58,7 +59,7 @@ TEST_F(Keyboard, KeysLieAtTheirDesignPositionsWithTheirTags)
     for (const auto &k : keys) {
         EXPECT_EQ(keyboard().key(k.index)->Tag(), QLatin1String(k.tag)) << k.index;
         EXPECT_EQ(ui::twipsOf(keyboard().key(k.index)), k.twips) << k.index;
-        EXPECT_GE(keyboard().key(k.index)->height(), 40) << "a finger-sized key";
+        EXPECT_GE(keyboard().key(k.index)->height() / ui::Scale::factor(), 39.5) << "a finger-sized key";
     }
 }
 
@@ -205,7 +206,7 @@ TEST(SetFont, SetsEveryStepTheControlSupportsAndSkipsTheCaptionOfATextBox)
     EXPECT_EQ(box.text(), u"kept");
     EXPECT_EQ(box.font().family(), u"Arial");
     EXPECT_TRUE(box.font().bold());
-    EXPECT_EQ(box.font().pixelSize(), 16) << "12 points at 96 dots per inch";
+    EXPECT_EQ(box.font().pixelSize(), sd::ui::px(16)) << "12 points at 96 dots per inch, at the station's scale";
     EXPECT_EQ(box.palette().color(QPalette::Text), QColor(1, 2, 3));
 
     QLabel label(QStringLiteral("old"));
