@@ -1,6 +1,6 @@
 // The lab database on the tests' PostgreSQL server: created by the tool's
-// init, answering the procedures ported to it exactly as the embedded lab
-// database does, and granting a station's role only a station's rights.
+// init, answering every statement the station sends exactly as the embedded
+// lab database does, and granting a station's role only a station's rights.
 
 #include "ConformanceForms.h"
 #include "LabEngineProbe.h"
@@ -20,25 +20,6 @@
 
 namespace sd::test {
 namespace {
-
-// The procedures the server has as functions so far.
-const QStringList Ported = {
-    QStringLiteral("labrack.outstanding_racks"),     QStringLiteral("labrack.get_rack_priority"),
-    QStringLiteral("labrack.outstanding_racktests"), QStringLiteral("labrack.rack_acquisition_upd"),
-    QStringLiteral("lab.tgrp_query"),                QStringLiteral("lab.tgrp_screen_upd"),
-    QStringLiteral("lab.validate_password"),         QStringLiteral("labrack.get_racksample"),
-    QStringLiteral("labrack.get_batchracks_available"), QStringLiteral("labrack.get_batch_samples"),
-    QStringLiteral("lab.labtrack_testaction"),       QStringLiteral("lab.labtrack_inserttest"),
-    QStringLiteral("labrack.set_batch_closed"),      QStringLiteral("labrack.set_batch_sample_del"),
-    QStringLiteral("labrack.set_batch_samples"),     QStringLiteral("lab.import_pc002"),
-};
-
-bool ported(const QString &sql)
-{
-    const labdb::ParsedStatement parsed = labdb::parseStatement(sql);
-    return parsed.kind == labdb::ParsedStatement::Kind::Procedure
-           && Ported.contains(labdb::objectKey(parsed.call.name));
-}
 
 // One statement on a libpq connection; the error's SQLSTATE, empty when it ran.
 QString sqlState(PGconn *conn, const char *sql)
@@ -122,16 +103,34 @@ TEST(LabDbServer, InitCreatesTheLabDatabaseOnceWithTheDemoPasswordsHashed)
     EXPECT_TRUE(again.readAllStandardError().contains("already holds a lab database"));
 }
 
-TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
+TEST(LabDbServer, EveryStatementAnswersAsOnTheEmbeddedDatabase)
 {
     SAMPLEDESK_NEED_PG_SERVER();
-    QStringList cases;
-    for (const ConformanceForm &form : conformanceForms())
-        if (ported(form.sql))
-            cases.append(form.sql);
+    ServerDatabase db;
+    ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
+    labdb::ServerLab server;
+    ProviderMessages errors;
+    ASSERT_TRUE(server.open(db.conninfo(), 60, errors));
+    // Every form the station sends, on one embedded database and one server
+    // database, so each meets the effects of the ones before it on both; the
+    // probe's values compared (an expression's column is named differently
+    // by each engine, and by no station).
+    LabEngineProbe embedded;
+    for (const ConformanceForm &form : conformanceForms()) {
+        SCOPED_TRACE(qPrintable(form.sql));
+        EXPECT_EQ(answer(server.execute(form.sql)), answer(embedded.run(form.sql)));
+        if (!form.probe.isEmpty()) {
+            const labdb::EngineResult probed = server.execute(form.probe);
+            EXPECT_FALSE(probed.failed) << qPrintable(probed.messages.value(0).description);
+            QStringList values;
+            for (const QVariantList &row : probed.rows)
+                values.append(cell(row.value(0)));
+            EXPECT_EQ(values, embedded.column(form.probe));
+        }
+    }
     // Refusals and errors: the front end's, the procedures' own, and the
     // server's constraint as SQL Server's number.
-    cases += {
+    const QStringList cases = {
         QStringLiteral("exec labrack.dbo.no_such_procedure 1"),
         QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', @labcode = 'ZLVMIS'"),
         QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', @labcode = 'zlvmis'"),
@@ -246,18 +245,48 @@ TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
         QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'TANA1', "
                        "@test_group = 'TAN AUTO'"),
     };
+    for (const QString &sql : cases) {
+        SCOPED_TRACE(qPrintable(sql));
+        EXPECT_EQ(answer(server.execute(sql)), answer(embedded.run(sql)));
+    }
+}
+
+TEST(LabDbServer, APlainTextIsRefusedAsOnTheEmbeddedDatabaseAndChangesNothing)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
     ServerDatabase db;
     ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
     labdb::ServerLab server;
     ProviderMessages errors;
     ASSERT_TRUE(server.open(db.conninfo(), 60, errors));
-    // One embedded database and one server database through the whole list,
-    // so each statement meets the effects of the ones before it on both.
     LabEngineProbe embedded;
-    for (const QString &sql : cases) {
-        SCOPED_TRACE(qPrintable(sql));
-        EXPECT_EQ(answer(server.execute(sql)), answer(embedded.run(sql)));
+    const QString fingerprint = QStringLiteral(
+        "select (select count(*) from peldram.dbo.view_employees where dismissed = 'N') * 1000000 "
+        "+ (select count(*) from lab.dbo.samples where priority = 'RUSH') * 1000 "
+        "+ (select count(*) from sop.dbo.documents)");
+    const QStringList before = columnValues(server.execute(fingerprint), QStringLiteral("?column?"));
+    for (const PlainRefusal &c : plainRefusals()) {
+        SCOPED_TRACE(qPrintable(c.sql));
+        const labdb::EngineResult result = server.execute(c.sql);
+        EXPECT_TRUE(result.failed);
+        EXPECT_EQ(messageNumbers(result).value(0), c.number) << qPrintable(result.messages.value(0).description);
+        // Where the front end refuses, the words are the embedded engine's.
+        if (c.number == 229 || c.number == 230 || c.number == 105)
+            EXPECT_EQ(result.messages, embedded.run(c.sql).messages);
     }
+    EXPECT_EQ(columnValues(server.execute(fingerprint), QStringLiteral("?column?")), before);
+    EXPECT_EQ(before.size(), 1);
+
+    // A literal never reaches the server's SQL: a text that would end the
+    // statement and start another stays a value.
+    const labdb::EngineResult quoted = server.execute(
+        QStringLiteral("select count(*) as N from lab.dbo.samples where lab_code = 'x''; delete from lab.samples; --'"));
+    EXPECT_EQ(columnValues(quoted, QStringLiteral("N")), QStringList{QStringLiteral("0")});
+    // T-SQL's functions and names, as the station writes them.
+    const QString tsql = QStringLiteral(
+        "select max(rack_id) as [Last], charindex('scr', rack_desc) as At, N'x' as Unicode "
+        "from labrack..racks with (nolock) where rack_id = -4101 + 8202 group by rack_desc");
+    EXPECT_EQ(answer(server.execute(tsql)), answer(embedded.run(tsql)));
 }
 
 TEST(LabDbServer, AStationRoleRunsProceduresReadsAndUpdatesAndNothingMore)
