@@ -366,8 +366,23 @@ bool ServerLab::idle() const
     return m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
 }
 
+bool ServerLab::alive()
+{
+    // A server restarted or a network gone meanwhile shows only when asked;
+    // a connection used moments ago is taken as it is.
+    constexpr auto Recent = std::chrono::seconds(10);
+    if (!idle())
+        return false;
+    if (std::chrono::steady_clock::now() - m_lastUsed < Recent)
+        return true;
+    const Result empty(PQexec(m_conn, ""));
+    m_lastUsed = std::chrono::steady_clock::now();
+    return PQresultStatus(empty.get()) == PGRES_EMPTY_QUERY;
+}
+
 EngineResult ServerLab::execute(const QString &sql)
 {
+    m_lastUsed = std::chrono::steady_clock::now();
     const ParsedStatement parsed = parseStatement(sql);
     if (parsed.kind == ParsedStatement::Kind::Procedure)
         return runProcedure(parsed.call);

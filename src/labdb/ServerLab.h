@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <utility>
 
 struct pg_conn;
@@ -57,6 +58,9 @@ public:
     // Whether the connection is up with no transaction left open: it may
     // serve the next statement.
     bool idle() const;
+    // Whether a connection kept idle still reaches the server: asked of the
+    // server only when it has been idle for a while.
+    bool alive();
 
     EngineResult execute(const QString &sql);
 
@@ -75,6 +79,7 @@ private:
 
     pg_conn *m_conn = nullptr;
     int m_queryTimeoutSeconds = 0;
+    std::chrono::steady_clock::time_point m_lastUsed;
 };
 
 } // namespace sd::labdb

@@ -4,8 +4,13 @@
 
 #include "ConformanceForms.h"
 #include "LabEngineProbe.h"
+#include "RackContention.h"
 
+#include "db/ConnectionPool.h"
+#include "db/Database.h"
+#include "labdb/EmbeddedConnection.h"
 #include "labdb/PasswordHash.h"
+#include "labdb/ServerConnection.h"
 #include "labdb/ServerLab.h"
 #include "labdb/Statement.h"
 #include "support/PgServer.h"
@@ -376,6 +381,36 @@ TEST(LabDbServer, ARackHeldInAnOpenTakeIsRefusedToTheNextStationNamingTheHolder)
         QStringLiteral("Rack SCR-101 is in use by Mara Ostrova at SPAT since ")));
 }
 
+// Two and four station processes, each with its own login in the station
+// role, take and give back one rack on the server: never two at once, and
+// every refusal names the holder.
+TEST(LabDbServer, StationProcessesNeverHoldTheRackTogether)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    for (const int stations : {2, 4}) {
+        SCOPED_TRACE(stations);
+        PgLabDatabase lab;
+        ASSERT_TRUE(lab.ready()) << qPrintable(lab.error);
+        const QString station = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                    .arg(pgServer().host)
+                                    .arg(pgServer().port)
+                                    .arg(lab.name, lab.role, lab.password);
+        const QMap<QString, int> reported = runStationProcesses(station, stations, 100);
+        const QMap<QString, int> grants = replayRackLog(
+            lab.column(QStringLiteral("select emp_num || ' ' || action from labrack.rack_log "
+                                      "where rack_id = 4101 and error = 0 order by log_id")));
+        int taken = 0;
+        for (const QString &emp : reported.keys()) {
+            EXPECT_EQ(grants.value(emp), reported.value(emp)) << qPrintable(emp);
+            taken += reported.value(emp);
+        }
+        EXPECT_GT(taken, 0);
+        EXPECT_EQ(lab.column(QStringLiteral("select coalesce(curr_user::text, 'free') from labrack.racks "
+                                            "where rack_id = 4101")),
+                  QStringList{QStringLiteral("free")});
+    }
+}
+
 TEST(LabDbServer, AStatementStopsAtTheQueryTimeOutWithTheTimeOutError)
 {
     SAMPLEDESK_NEED_PG_SERVER();
@@ -420,6 +455,72 @@ TEST(LabDbServer, AnUnreachableServerIsOneClearMessage)
     const labdb::EngineResult result = lab.execute(QStringLiteral("exec lab.dbo.tgrp_query 'SCREEN', 845, 'ZLVMIS'"));
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(messageNumbers(result), QList<qint32>{4060});
+}
+
+TEST(LabDbServer, AStationsConnectionStringNamingTheServerRunsItsStatementsThere)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    PgLabDatabase lab;
+    ASSERT_TRUE(lab.ready()) << qPrintable(lab.error);
+    setConnectionPooling(true);
+    QStringList shown;
+    Database db(makeConnection, [&](const QString &text) { shown.append(text); });
+    db.setConnection_String(lab.stationConnectionString());
+
+    RecordSet login = db.Get_Recordset(QStringLiteral(
+        "exec lab.dbo.validate_password @source = 'Tuvak', @UserPassword = 'bench1', @labcode = 'ZLVMIS'"));
+    ASSERT_TRUE(login.isOpen());
+    EXPECT_EQ(login.value(QStringLiteral("EMP_NUM")).toInt(), 1001);
+    login.close();
+    EXPECT_TRUE(db.Execute_SQL(QStringLiteral("update lab.dbo.samples set priority = 'RUSH' where lab_id = 812")));
+    EXPECT_EQ(lab.column(QStringLiteral("select priority from lab.samples where lab_id = 812")),
+              QStringList{QStringLiteral("RUSH")});
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u'\n'));
+
+    // The provider's messages as the embedded engine gives them; the query
+    // time-out is the server's statement time-out; a connection let go
+    // serves the next one, at that one's time-out.
+    const auto pidAndTimeout = [&](int seconds, ProviderMessages *errors = nullptr) {
+        labdb::ServerConnection connection;
+        EXPECT_TRUE(connection.open(lab.stationConnectionString(), {5, seconds}));
+        std::unique_ptr<Cursor> rows;
+        QStringList answer;
+        if (connection.execute(QStringLiteral("select pg_backend_pid(), current_setting('statement_timeout')"),
+                               &rows) == ExecOutcome::Completed
+            && rows && rows->fetch())
+            answer = {rows->value(0).toString(), rows->value(1).toString()};
+        if (errors) {
+            EXPECT_EQ(connection.execute(QStringLiteral("select * from peldram.dbo.employees"), &rows),
+                      ExecOutcome::Failed);
+            *errors = connection.errors();
+        }
+        return answer;
+    };
+    ProviderMessages refused;
+    const QStringList first = pidAndTimeout(1, &refused);
+    const QStringList second = pidAndTimeout(60);
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(first[1], QStringLiteral("1s"));
+    EXPECT_EQ(second[1], QStringLiteral("1min"));
+    EXPECT_EQ(first[0], second[0]);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].number, 230);
+    EXPECT_EQ(refused[0].description, LabEngineProbe().run(QStringLiteral("select * from peldram.dbo.employees"))
+                                          .messages.value(0).description);
+
+    // A server that does not answer is one message, which names neither the
+    // password nor the rest of the connection string.
+    Database unreachable(makeConnection, [&](const QString &text) { shown.append(text); });
+    unreachable.setConnectTimeoutSeconds(5);
+    unreachable.setConnection_String(
+        QStringLiteral("Driver={sampledesk-labdb};Server=127.0.0.1;Port=1;Database=labdb;UID=bench;PWD=s3cret;"));
+    EXPECT_FALSE(unreachable.Get_Recordset(QStringLiteral("exec lab.dbo.tgrp_query 'SCREEN', 845, 'ZLVMIS'")).isOpen());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The laboratory database cannot be reached.")));
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"labdb\"")));
+    EXPECT_FALSE(shown[0].contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(shown[0].contains(QStringLiteral("PWD")));
 }
 
 } // namespace
