@@ -8,6 +8,7 @@
 #include "Growth.h"
 #include "Program.h"
 #include "Rounds.h"
+#include "ServerRows.h"
 #include "TouchFigures.h"
 
 #include "db/ConnectionPool.h"
@@ -283,6 +284,9 @@ int main(int argc, char *argv[])
         if (!odbcShown.isEmpty())
             out << "warning: ODBC: " << odbcShown.first() << Qt::endl;
     }
+
+    if (!bench::printServerFigures(rounds, {tgrpQuery, outstanding}))
+        out << "warning: a statement on the server failed" << Qt::endl;
 
     out << Qt::endl;
     if (runProgram({QCoreApplication::applicationFilePath(), QStringLiteral("--touches"),

@@ -1,6 +1,8 @@
 #include "EmbeddedConnection.h"
 
 #include "LabEngine.h"
+#include "ResultCursor.h"
+#include "ServerConnection.h"
 
 #include "db/ConnectionPool.h"
 #include "db/ConnectionString.h"
@@ -13,30 +15,6 @@ namespace sd::labdb {
 
 namespace {
 
-class ResultCursor final : public Cursor
-{
-public:
-    ResultCursor(std::shared_ptr<const ColumnIndex> columns, QList<QVariantList> rows)
-        : m_columns(std::move(columns))
-        , m_rows(std::move(rows))
-    {
-    }
-
-    int columnCount() const override { return int(m_columns->names().size()); }
-    QString columnName(int column) const override { return m_columns->names().value(column); }
-    bool fetch() override { return ++m_current < m_rows.size(); }
-    QVariant value(int column) const override
-    {
-        return m_current >= 0 && m_current < m_rows.size() ? m_rows[m_current].value(column) : QVariant();
-    }
-    std::shared_ptr<const ColumnIndex> columnIndex() const override { return m_columns; }
-
-private:
-    std::shared_ptr<const ColumnIndex> m_columns;
-    QList<QVariantList> m_rows;
-    qsizetype m_current = -1;
-};
-
 // What a connection string says to this back end: whether it names the
 // embedded driver, the Database attribute, and that file's absolute path.
 // A station sends the same connection string with every statement, so the
@@ -45,6 +23,7 @@ struct ConnectionTarget
 {
     QString connectionString;
     bool embedded = false;
+    bool server = false; // a Server attribute: the lab database on a PostgreSQL server
     QString path;
     QString file;
 };
@@ -59,6 +38,7 @@ const ConnectionTarget &targetOf(const QString &connectionString)
         last.embedded = connectionAttribute(connectionString, QStringLiteral("Driver"))
                             .compare(EmbeddedConnection::DriverName, Qt::CaseInsensitive)
                         == 0;
+        last.server = !connectionAttribute(connectionString, QStringLiteral("Server")).trimmed().isEmpty();
         last.path = connectionAttribute(connectionString, QStringLiteral("Database"));
         last.file = last.path.isEmpty() ? QString() : QFileInfo(last.path).absoluteFilePath();
     }
@@ -86,6 +66,12 @@ EmbeddedConnection::~EmbeddedConnection()
 bool EmbeddedConnection::handles(const QString &connectionString)
 {
     return targetOf(connectionString).embedded;
+}
+
+bool EmbeddedConnection::namesServer(const QString &connectionString)
+{
+    const ConnectionTarget &target = targetOf(connectionString);
+    return target.embedded && target.server;
 }
 
 bool EmbeddedConnection::open(const QString &connectionString, const Timeouts &timeouts)
@@ -151,8 +137,11 @@ namespace sd {
 
 std::unique_ptr<Connection> makeConnection(const QString &connectionString)
 {
-    if (labdb::EmbeddedConnection::handles(connectionString))
+    if (labdb::EmbeddedConnection::handles(connectionString)) {
+        if (labdb::EmbeddedConnection::namesServer(connectionString))
+            return std::make_unique<labdb::ServerConnection>();
         return std::make_unique<labdb::EmbeddedConnection>();
+    }
     return std::make_unique<OdbcConnection>();
 }
 

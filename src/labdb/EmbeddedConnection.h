@@ -21,6 +21,9 @@ public:
     ~EmbeddedConnection() override;
 
     static bool handles(const QString &connectionString);
+    // Whether a connection string with this driver names a server
+    // (Server=...): the lab database on PostgreSQL (ServerConnection.h).
+    static bool namesServer(const QString &connectionString);
 
     bool open(const QString &connectionString, const Timeouts &timeouts) override;
     ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) override;
@@ -40,7 +43,8 @@ private:
 namespace sd {
 
 // Opens the back end that a connection string names: the embedded lab
-// database for Driver={sampledesk-labdb}, unixODBC for everything else.
+// database for Driver={sampledesk-labdb}, the lab database on a PostgreSQL
+// server for that driver with a Server, unixODBC for everything else.
 std::unique_ptr<Connection> makeConnection(const QString &connectionString);
 
 } // namespace sd

@@ -23,6 +23,9 @@ namespace sd::labdb {
 // bound to a statement's parameter.
 QVariant columnValue(sqlite3_stmt *stmt, int column);
 bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+// Runs the SQL files of a resource folder in name order; false with `error`
+// set when one fails.
+bool runResourceScripts(sqlite3 *db, const QString &folder, QString *error);
 
 // The answer to one statement: the result's columns and rows (hasResult is
 // false when the statement returned no rows set), the provider messages,

@@ -19,8 +19,6 @@
 
 namespace sd::labdb {
 
-namespace {
-
 // Runs SQL files of a resource folder in name order.
 bool runResourceScripts(sqlite3 *db, const QString &folder, QString *error)
 {
@@ -40,6 +38,8 @@ bool runResourceScripts(sqlite3 *db, const QString &folder, QString *error)
     }
     return true;
 }
+
+namespace {
 
 // The rows of a statement's first column as text; false with `problem` set
 // when it cannot be read.

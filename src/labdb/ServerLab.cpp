@@ -3,6 +3,8 @@
 #include "PasswordHash.h"
 #include "Routines.h"
 #include "ServerErrors.h"
+#include "ServerText.h"
+#include "Tokens.h"
 
 #include "db/Values.h"
 
@@ -115,6 +117,100 @@ bool ok(const PGresult *result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// Values bound as the texts libpq sends; null stays null.
+class Parameters
+{
+public:
+    explicit Parameters(const QList<QVariant> &values)
+    {
+        for (const QVariant &value : values)
+            m_texts.append(isNull(value) ? QByteArray() : parameterText(value));
+        for (qsizetype i = 0; i < values.size(); ++i)
+            m_pointers.append(isNull(values[i]) ? nullptr : m_texts[i].constData());
+    }
+    const char *const *pointers() const { return m_pointers.constData(); }
+
+private:
+    QList<QByteArray> m_texts;
+    QList<const char *> m_pointers;
+};
+
+// A result's columns, named as `spelled` says, and its rows.
+template <typename Spelling>
+void readRows(const PGresult *answer, EngineResult &result, Spelling spelled)
+{
+    result.hasResult = true;
+    for (int c = 0; c < PQnfields(answer); ++c)
+        result.columns.append(spelled(QString::fromUtf8(PQfname(answer, c))));
+    result.columnIndex = std::make_shared<const ColumnIndex>(result.columns);
+    for (int r = 0; r < PQntuples(answer); ++r) {
+        QVariantList row;
+        row.reserve(PQnfields(answer));
+        for (int c = 0; c < PQnfields(answer); ++c)
+            row.append(cellValue(answer, r, c));
+        result.rows.append(row);
+    }
+}
+
+// The object of a permission or name error in the server's words, as the
+// station named it: "db.object" of the text's objects ending in `object`.
+QString namedObject(const ServerText &text, const QString &object)
+{
+    for (const QString &key : text.objects)
+        if (key.section(u'.', 1).compare(object, Qt::CaseInsensitive) == 0)
+            return key;
+    return object.contains(u'.') ? object.toLower() : QStringLiteral("lab.") + object.toLower();
+}
+
+// A failed plain text as the provider message SQL Server would give.
+ProviderMessage plainMessage(const PGresult *result, const QString &sql, const ServerText &text)
+{
+    const QString sqlState = field(result, PG_DIAG_SQLSTATE);
+    const QString primary = field(result, PG_DIAG_MESSAGE_PRIMARY);
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    const QString name = quoted.match(primary).captured(1);
+    if (sqlState == QLatin1String("42601")) {
+        if (primary.contains(QLatin1String("at end of input")))
+            return {102, QStringLiteral("Incorrect syntax near ''."), State};
+        return {102, QStringLiteral("Incorrect syntax near '%1'.").arg(name), State};
+    }
+    if (sqlState == QLatin1String("42P01") || sqlState == QLatin1String("3F000")) {
+        const QString key = sqlState == QLatin1String("42P01") ? namedObject(text, name.section(u'.', -1))
+                                                               : namedObject(text, QString());
+        return {208, QStringLiteral("Invalid object name '%1.dbo.%2'.").arg(key.section(u'.', 0, 0), key.section(u'.', 1)),
+                State};
+    }
+    if (sqlState == QLatin1String("42703")) {
+        static const QRegularExpression column(QStringLiteral("^column (\\S+) does not exist"));
+        return {207, QStringLiteral("Invalid column name '%1'.").arg(column.match(primary).captured(1).remove(u'"')),
+                State};
+    }
+    if (sqlState == QLatin1String("42883") && primary.startsWith(QLatin1String("function "))) {
+        static const QRegularExpression function(QStringLiteral("^function (?:\\w+\\.)?(\\w+)\\("));
+        return {195, QStringLiteral("'%1' is not a recognized built-in function name.")
+                         .arg(function.match(primary).captured(1)),
+                State};
+    }
+    if (sqlState == QLatin1String("42501")) {
+        static const QRegularExpression object(QStringLiteral("^permission denied for \\w+ (\\S+)$"));
+        const QString key = namedObject(text, object.match(primary).captured(1));
+        const Token first = nextSignificant(sql, 0);
+        const QString action = isKeyword(sql, first, QLatin1String("update")) ? QStringLiteral("UPDATE")
+                                                                             : QStringLiteral("SELECT");
+        // The station role reads every column of the employees but the hash.
+        if (key == QLatin1String("peldram.employees") && action == QLatin1String("SELECT"))
+            return {230,
+                    QStringLiteral("The SELECT permission was denied on the column 'password_hash' of the object "
+                                   "'employees', database 'peldram', schema 'dbo'."),
+                    State};
+        return {229,
+                QStringLiteral("The %1 permission was denied on the object '%2', database '%3', schema 'dbo'.")
+                    .arg(action, key.section(u'.', 1), key.section(u'.', 0, 0)),
+                State};
+    }
+    return serverMessage(result, QString());
+}
+
 // Runs the SQL files of a resource folder in name order.
 bool runScripts(PGconn *conn, const QString &folder, QString *error)
 {
@@ -206,12 +302,39 @@ bool ServerLab::open(const QString &conninfo, int queryTimeoutSeconds, ProviderM
 {
     PQfinish(m_conn);
     m_conn = PQconnectdb(conninfo.toUtf8().constData());
+    return prepareSession(queryTimeoutSeconds, errors);
+}
+
+bool ServerLab::open(const QList<std::pair<QByteArray, QByteArray>> &parameters, int queryTimeoutSeconds,
+                     ProviderMessages &errors)
+{
+    QList<const char *> keywords;
+    QList<const char *> values;
+    for (const auto &[keyword, value] : parameters) {
+        keywords.append(keyword.constData());
+        values.append(value.constData());
+    }
+    keywords.append(nullptr);
+    values.append(nullptr);
+    PQfinish(m_conn);
+    m_conn = PQconnectdbParams(keywords.constData(), values.constData(), 0);
+    return prepareSession(queryTimeoutSeconds, errors);
+}
+
+bool ServerLab::prepareSession(int queryTimeoutSeconds, ProviderMessages &errors)
+{
     if (PQstatus(m_conn) == CONNECTION_OK) {
-        const QByteArray timeout = QByteArray::number(qMax(0, queryTimeoutSeconds) * 1000);
+        m_queryTimeoutSeconds = qMax(0, queryTimeoutSeconds);
+        const QByteArray timeout = QByteArray::number(m_queryTimeoutSeconds * 1000);
         const char *values[] = {timeout.constData()};
-        const Result set(PQexecParams(m_conn, "select set_config('statement_timeout', $1, false)", 1, nullptr,
-                                      values, nullptr, nullptr, 0));
-        if (ok(set.get()))
+        const Result set(PQexecParams(m_conn,
+                                      "select set_config('statement_timeout', $1, false), "
+                                      "case when exists (select 1 from pg_roles where rolname = 'sampledesk_station') "
+                                      "then pg_has_role('sampledesk_station', 'MEMBER') else false end",
+                                      1, nullptr, values, nullptr, nullptr, 0));
+        const bool member = ok(set.get()) && QByteArrayView(PQgetvalue(set.get(), 0, 1)) == "t";
+        const Result role(PQexec(m_conn, member ? "set role sampledesk_station" : "select 1"));
+        if (ok(set.get()) && ok(role.get()))
             return true;
     }
     // libpq's own words name the host and port, never the password.
@@ -225,19 +348,76 @@ bool ServerLab::open(const QString &conninfo, int queryTimeoutSeconds, ProviderM
     return false;
 }
 
+void ServerLab::setQueryTimeout(int seconds)
+{
+    seconds = qMax(0, seconds);
+    if (!m_conn || seconds == m_queryTimeoutSeconds)
+        return;
+    const QByteArray timeout = QByteArray::number(seconds * 1000);
+    const char *values[] = {timeout.constData()};
+    const Result set(PQexecParams(m_conn, "select set_config('statement_timeout', $1, false)", 1, nullptr, values,
+                                  nullptr, nullptr, 0));
+    if (ok(set.get()))
+        m_queryTimeoutSeconds = seconds;
+}
+
+bool ServerLab::idle() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+}
+
+bool ServerLab::alive()
+{
+    // A server restarted or a network gone meanwhile shows only when asked;
+    // a connection used moments ago is taken as it is.
+    constexpr auto Recent = std::chrono::seconds(10);
+    if (!idle())
+        return false;
+    if (std::chrono::steady_clock::now() - m_lastUsed < Recent)
+        return true;
+    const Result empty(PQexec(m_conn, ""));
+    m_lastUsed = std::chrono::steady_clock::now();
+    return PQresultStatus(empty.get()) == PGRES_EMPTY_QUERY;
+}
+
 EngineResult ServerLab::execute(const QString &sql)
 {
+    m_lastUsed = std::chrono::steady_clock::now();
     const ParsedStatement parsed = parseStatement(sql);
     if (parsed.kind == ParsedStatement::Kind::Procedure)
         return runProcedure(parsed.call);
+    if (parsed.kind == ParsedStatement::Kind::Plain)
+        return runPlain(parsed.plain.sql);
     EngineResult result;
     result.failed = true;
-    if (parsed.kind == ParsedStatement::Kind::Invalid)
-        result.messages = parsed.errors;
-    else
-        result.messages.append({50000, QStringLiteral("A plain select or update is not sent to a lab database "
-                                                      "on a server yet; call a procedure."),
-                                State});
+    result.messages = parsed.errors;
+    return result;
+}
+
+EngineResult ServerLab::runPlain(const QString &sql)
+{
+    EngineResult result;
+    if (!m_conn) {
+        result.failed = true;
+        result.messages.append(unreachable());
+        return result;
+    }
+    const std::optional<ServerText> text = serverPlainText(sql, result.messages);
+    if (!text) {
+        result.failed = true;
+        return result;
+    }
+    Parameters parameters(text->values);
+    const Result answer(PQexecParams(m_conn, text->sql.constData(), int(text->types.size()), text->types.constData(),
+                                     parameters.pointers(), nullptr, nullptr, 0));
+    if (!ok(answer.get())) {
+        result.failed = true;
+        result.messages.append(PQstatus(m_conn) == CONNECTION_OK ? plainMessage(answer.get(), sql, *text)
+                                                                 : unreachable());
+        return result;
+    }
+    if (PQresultStatus(answer.get()) == PGRES_TUPLES_OK)
+        readRows(answer.get(), result, [&](const QString &name) { return spelledColumn(name, *text); });
     return result;
 }
 
@@ -303,18 +483,14 @@ EngineResult ServerLab::callFunction(const QString &schemaName, const QString &f
     QByteArray text = QByteArray("select * from ") + quotedSchema + '.' + quotedName + '(';
     PQfreemem(quotedSchema);
     PQfreemem(quotedName);
-    QList<QByteArray> texts;
-    QList<const char *> pointers;
+    QList<QVariant> bound;
     for (qsizetype i = 0; i < values.size(); ++i) {
         text += (i > 0 ? ", $" : "$") + QByteArray::number(i + 1);
-        const QVariant &value = values.at(i).second;
-        texts.append(isNull(value) ? QByteArray() : parameterText(value));
+        bound.append(values.at(i).second);
     }
     text += ')';
-    for (qsizetype i = 0; i < values.size(); ++i)
-        pointers.append(isNull(values.at(i).second) ? nullptr : texts[i].constData());
-
-    const Result answer(PQexecParams(m_conn, text.constData(), int(pointers.size()), nullptr, pointers.constData(),
+    Parameters parameters(bound);
+    const Result answer(PQexecParams(m_conn, text.constData(), int(bound.size()), nullptr, parameters.pointers(),
                                      nullptr, nullptr, 0));
     if (PQresultStatus(answer.get()) != PGRES_TUPLES_OK) {
         result.failed = true;
@@ -322,16 +498,7 @@ EngineResult ServerLab::callFunction(const QString &schemaName, const QString &f
                                                                  : unreachable());
         return result;
     }
-    result.hasResult = true;
-    for (int c = 0; c < PQnfields(answer.get()); ++c)
-        result.columns.append(QString::fromUtf8(PQfname(answer.get(), c)));
-    result.columnIndex = std::make_shared<const ColumnIndex>(result.columns);
-    for (int r = 0; r < PQntuples(answer.get()); ++r) {
-        QVariantList row;
-        for (int c = 0; c < PQnfields(answer.get()); ++c)
-            row.append(cellValue(answer.get(), r, c));
-        result.rows.append(row);
-    }
+    readRows(answer.get(), result, [](const QString &name) { return name; });
     return result;
 }
 

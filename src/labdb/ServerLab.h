@@ -4,7 +4,12 @@
 
 #include "db/ProviderMessage.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <chrono>
+#include <utility>
 
 struct pg_conn;
 
@@ -15,7 +20,11 @@ namespace sd::labdb {
 // functions of the same name. A statement is read by the same T-SQL front
 // end as the embedded engine's (parseStatement, Routines::bind); a call
 // then goes to the server as `select * from schema.function($1, ...)` with
-// every argument bound as a parameter, never written into the SQL text.
+// every argument bound as a parameter, never written into the SQL text; a
+// plain select or update goes as the server's SQL with its literals bound
+// (ServerText.h). Where the login may, the connection takes the station
+// role's rights (sampledesk_station), so the server itself refuses what a
+// station may not do, whoever logs in.
 class ServerLab
 {
 public:
@@ -40,11 +49,28 @@ public:
     // be reached. The query time-out (seconds, 0 or less: none) becomes the
     // server's statement time-out.
     bool open(const QString &conninfo, int queryTimeoutSeconds, ProviderMessages &errors);
+    // The same with libpq's keywords and values (a station's connection
+    // string read into them), so that no value is pasted into a text.
+    bool open(const QList<std::pair<QByteArray, QByteArray>> &parameters, int queryTimeoutSeconds,
+              ProviderMessages &errors);
+    // A new query time-out for the statements that follow.
+    void setQueryTimeout(int seconds);
+    // Whether the connection is up with no transaction left open: it may
+    // serve the next statement.
+    bool idle() const;
+    // Whether a connection kept idle still reaches the server: asked of the
+    // server only when it has been idle for a while.
+    bool alive();
 
     EngineResult execute(const QString &sql);
 
 private:
+    // After connecting: the statement time-out, and the station role's
+    // rights for what follows where the login may take them.
+    bool prepareSession(int queryTimeoutSeconds, ProviderMessages &errors);
     EngineResult runProcedure(const ProcedureCall &call);
+    // A plain select or update, with its literals bound as parameters.
+    EngineResult runPlain(const QString &sql);
     EngineResult validatePassword(const BoundValues &values);
     // `select * from schema.function($1, ...)` with `values` bound in order;
     // `calledAs` is the procedure's name as the station wrote it.
@@ -52,6 +78,8 @@ private:
                               const QString &calledAs);
 
     pg_conn *m_conn = nullptr;
+    int m_queryTimeoutSeconds = 0;
+    std::chrono::steady_clock::time_point m_lastUsed;
 };
 
 } // namespace sd::labdb

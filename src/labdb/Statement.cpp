@@ -7,8 +7,6 @@
 
 namespace sd::labdb {
 
-namespace {
-
 using Kind = Token::Kind;
 
 // The word (identifier or token) at `pos`, for "Incorrect syntax near".
@@ -73,6 +71,8 @@ QString keyOfParts(const QStringList &parts)
         return {};
     return (parts[0] + u'.' + parts[2]).toLower();
 }
+
+namespace {
 
 // The place of a NUL character outside the text literals of `text`, or -1.
 // SQLite reads a NUL as the end of a statement text where the server reads
@@ -289,8 +289,6 @@ ParsedStatement parseStatement(const QString &sqlText)
     return result;
 }
 
-namespace {
-
 // A call of a table-valued function after its name: "(literal, ...)" from
 // `pos`. Its arguments, and the place after the closing parenthesis; nullopt
 // when what follows is no such list (a column list, a hint).
@@ -332,8 +330,6 @@ qsizetype nolockHintEnd(const QString &sql, const Token &open)
     const Token close = nextSignificant(sql, word.end);
     return close.kind == Kind::Symbol && sql.at(close.begin) == u')' ? close.end : -1;
 }
-
-} // namespace
 
 std::optional<QString> rewritePlainSql(const QString &sql, const FunctionExpander &expandFunction,
                                        ProviderMessages &errors)

@@ -3,6 +3,7 @@
 #include "db/ProviderMessage.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -85,6 +86,29 @@ using FunctionExpander =
     std::function<std::optional<QString>(const QString &key, const QList<Literal> &args, ProviderMessages &errors)>;
 std::optional<QString> rewritePlainSql(const QString &sql, const FunctionExpander &expandFunction,
                                        ProviderMessages &errors);
+
+// Pieces of the front end that every reader of a statement text shares
+// (Tokens.h gives the tokens they read).
+struct Token;
+// The word (or the single character) at `pos`, for "Incorrect syntax near".
+QString nearText(const QString &text, qsizetype pos);
+// SQL Server's syntax error (102) near `near`.
+ProviderMessage syntaxError(const QString &near);
+// The messages for the quote or comment that `token` opens and never ends.
+void unclosedErrors(const QString &text, const Token &token, ProviderMessages &errors);
+// Reads a dotted name of up to three parts at `pos`, [brackets] removed,
+// and advances `pos`; an omitted middle part (db..object) is "".
+QStringList readName(const QString &text, qsizetype &pos);
+// The object key "db.object" (lower case) of three parts with dbo or no
+// middle part; empty otherwise.
+QString keyOfParts(const QStringList &parts);
+// The arguments of a table-valued function's call "(literal, ...)" after
+// its name at `pos`, and the place after the closing parenthesis; nullopt
+// when what follows is no such list.
+std::optional<std::pair<QList<Literal>, qsizetype>> functionArguments(const QString &sql, qsizetype pos);
+// The place after the (nolock) hint whose opening parenthesis `open` is, or
+// -1 when it opens no such hint.
+qsizetype nolockHintEnd(const QString &sql, const Token &open);
 
 // Replaces each @name (whole word, case-insensitive, outside literals) in
 // `body` by the literal of the same-named entry in `values`.

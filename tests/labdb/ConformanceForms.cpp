@@ -266,7 +266,7 @@ QList<ConformanceForm> conformanceForms()
                   {QStringLiteral("STATUS")},
                   QStringLiteral("STATUS"),
                   {QStringLiteral("DONE")},
-                  QStringLiteral("select pc2m || '/' || pc15m || '/' || coalesce(pc200m, '-') "
+                  QStringLiteral("select pc2m || '/' || pc15m || '/' || coalesce(cast(pc200m as text), '-') "
                                  "from lab.dbo.testgroup_prtcount where lab_id = 601"),
                   {QStringLiteral("152/12/-")}));
     forms.append(form(QStringLiteral("Redo_Sample"),
@@ -322,7 +322,7 @@ QList<ConformanceForm> conformanceForms()
                   {},
                   {},
                   {},
-                  QStringLiteral("select coalesce(weight, 'cleared') from lab.dbo.testgroup_kf where lab_id = 501"),
+                  QStringLiteral("select coalesce(cast(weight as text), 'cleared') from lab.dbo.testgroup_kf where lab_id = 501"),
                   {QStringLiteral("cleared")}));
     forms.append(form(QStringLiteral("Save_Weight"),
                   joined({"update lab.dbo.testgroup_", "tanman", " ", "set    weight = ", " '5.1' ", " ",
@@ -407,8 +407,8 @@ QList<ConformanceForm> conformanceForms()
                    QStringLiteral("BATCH_NAME")},
                   QStringLiteral("BATCH_ID"),
                   {QStringLiteral("7")},
-                  QStringLiteral("select position || ' ' || coalesce(sample_id, '-') || ' ' || coalesce(weight, '-') "
-                                 "|| ' ' || coalesce(emp_num, '-') from labrack.dbo.batch_samples "
+                  QStringLiteral("select position || ' ' || coalesce(sample_id, '-') || ' ' || coalesce(cast(weight as text), '-') "
+                                 "|| ' ' || coalesce(cast(emp_num as text), '-') from labrack.dbo.batch_samples "
                                  "where batch_id = 7 order by position"),
                   {QStringLiteral("1 - - -"), QStringLiteral("2 00000501 1.02 1003"),
                    QStringLiteral("3 00000502 0.98 1003"), QStringLiteral("4 00000503 1.5 -")}));
@@ -461,6 +461,34 @@ QList<ConformanceForm> conformanceForms()
                   {QStringLiteral("1004"), QStringLiteral("1003")}));
 
     return forms;
+}
+
+QList<PlainRefusal> plainRefusals()
+{
+    return {
+        // One statement per text.
+        {QStringLiteral("select 1 /* one */ ; -- two\n select 2"), 102},
+        {QStringLiteral("update lab.dbo.samples set priority = 'RUSH' where lab_id = 812; "
+                        "delete from lab.dbo.samples"),
+         102},
+        // Rows come and go only through the procedures.
+        {QStringLiteral("delete from peldram.dbo.employees"), 229},
+        {QStringLiteral("delete from lab.dbo.samples where lab_id = 812"), 229},
+        {QStringLiteral("insert into sop.dbo.documents (doc_id) values ('x')"), 229},
+        {QStringLiteral("with gone as (select lab_id from lab.dbo.samples) delete from lab.dbo.samples "
+                        "where lab_id in (select lab_id from gone)"),
+         229},
+        // The password hashes stay with the login procedure.
+        {QStringLiteral("select emp_num, password_hash from peldram.dbo.employees"), 230},
+        {QStringLiteral("select * from peldram.dbo.employees"), 230},
+        {QStringLiteral("select emp_num from peldram.dbo.employees where PASSWORD_HASH like '$argon2%'"), 230},
+        // Wrong texts.
+        {QStringLiteral("select * from lab.dbo.no_such_table"), 208},
+        {QStringLiteral("select no_such_column from lab.dbo.samples"), 207},
+        {QStringLiteral("select * from lab.dbo.samples where"), 102},
+        {QStringLiteral("select * from lab.dbo.samples where lab_code = 'ZLVMIS"), 105},
+        {QStringLiteral("select no_such_function(lab_id) from lab.dbo.samples"), 195},
+    };
 }
 
 } // namespace sd::test

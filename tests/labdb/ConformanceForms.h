@@ -22,4 +22,14 @@ struct ConformanceForm
 
 QList<ConformanceForm> conformanceForms();
 
+// A plain text a station may not send, or that is wrong, and the number of
+// the provider message that refuses it on every engine.
+struct PlainRefusal
+{
+    QString sql;
+    qint32 number;
+};
+
+QList<PlainRefusal> plainRefusals();
+
 } // namespace sd::test

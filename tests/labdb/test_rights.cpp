@@ -3,6 +3,7 @@
 // select or one update. Reads do not wait for another station's write, and
 // no statement runs past the connection's query time-out.
 
+#include "ConformanceForms.h"
 #include "LabEngineProbe.h"
 
 #include "labdb/EmbeddedConnection.h"
@@ -28,31 +29,18 @@ TEST(LabDbRights, APlainTextIsOneSelectOrOneUpdateAndNothingElse)
 {
     const QString other =
         QDir::temp().filePath(QStringLiteral("sampledesk-rights-%1.db").arg(QCoreApplication::applicationPid()));
-    const struct
-    {
-        QString sql;
-        qint32 number;
-    } cases[] = {
+    // The refusals of every engine, and the embedded file's own: another
+    // file attached, pragmas, SQLite's tokenizer addresses.
+    QList<PlainRefusal> cases = plainRefusals();
+    cases += {
         {QStringLiteral("select 1; attach database '%1' as o; delete from o.peldram_employees").arg(other), 102},
         {QStringLiteral("update lab.dbo.samples set priority = 'RUSH' where lab_id = 812; "
                         "create trigger t after update on lab_samples begin delete from lab_samples; end"),
          102},
         {QStringLiteral("select 1; pragma writable_schema=1; update sqlite_master set sql = '' where name = 'lab_samples'"),
          102},
-        {QStringLiteral("select 1 /* one */ ; -- two\n select 2"), 102},
         {QStringLiteral("pragma writable_schema=1"), 102},
-        {QStringLiteral("delete from peldram.dbo.employees"), 229},
-        {QStringLiteral("delete from lab.dbo.samples where lab_id = 812"), 229},
-        {QStringLiteral("insert into sop.dbo.documents (doc_id) values ('x')"), 229},
-        {QStringLiteral("with gone as (select lab_id from lab.dbo.samples) delete from lab.dbo.samples "
-                        "where lab_id in (select lab_id from gone)"),
-         229},
         {QStringLiteral("select * from pragma_table_info('lab_samples')"), 229},
-        // The password hashes stay with the login procedure; so do the
-        // addresses fts3_tokenizer would give.
-        {QStringLiteral("select emp_num, password_hash from peldram.dbo.employees"), 230},
-        {QStringLiteral("select * from peldram.dbo.employees"), 230},
-        {QStringLiteral("select emp_num from peldram.dbo.employees where PASSWORD_HASH like '$argon2%'"), 230},
         {QStringLiteral("select hex(fts3_tokenizer('simple'))"), 195},
         {QStringLiteral("select fts3_tokenizer('simple')"), 195},
     };

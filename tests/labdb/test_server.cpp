@@ -1,11 +1,16 @@
 // The lab database on the tests' PostgreSQL server: created by the tool's
-// init, answering the procedures ported to it exactly as the embedded lab
-// database does, and granting a station's role only a station's rights.
+// init, answering every statement the station sends exactly as the embedded
+// lab database does, and granting a station's role only a station's rights.
 
 #include "ConformanceForms.h"
 #include "LabEngineProbe.h"
+#include "RackContention.h"
 
+#include "db/ConnectionPool.h"
+#include "db/Database.h"
+#include "labdb/EmbeddedConnection.h"
 #include "labdb/PasswordHash.h"
+#include "labdb/ServerConnection.h"
 #include "labdb/ServerLab.h"
 #include "labdb/Statement.h"
 #include "support/PgServer.h"
@@ -20,25 +25,6 @@
 
 namespace sd::test {
 namespace {
-
-// The procedures the server has as functions so far.
-const QStringList Ported = {
-    QStringLiteral("labrack.outstanding_racks"),     QStringLiteral("labrack.get_rack_priority"),
-    QStringLiteral("labrack.outstanding_racktests"), QStringLiteral("labrack.rack_acquisition_upd"),
-    QStringLiteral("lab.tgrp_query"),                QStringLiteral("lab.tgrp_screen_upd"),
-    QStringLiteral("lab.validate_password"),         QStringLiteral("labrack.get_racksample"),
-    QStringLiteral("labrack.get_batchracks_available"), QStringLiteral("labrack.get_batch_samples"),
-    QStringLiteral("lab.labtrack_testaction"),       QStringLiteral("lab.labtrack_inserttest"),
-    QStringLiteral("labrack.set_batch_closed"),      QStringLiteral("labrack.set_batch_sample_del"),
-    QStringLiteral("labrack.set_batch_samples"),     QStringLiteral("lab.import_pc002"),
-};
-
-bool ported(const QString &sql)
-{
-    const labdb::ParsedStatement parsed = labdb::parseStatement(sql);
-    return parsed.kind == labdb::ParsedStatement::Kind::Procedure
-           && Ported.contains(labdb::objectKey(parsed.call.name));
-}
 
 // One statement on a libpq connection; the error's SQLSTATE, empty when it ran.
 QString sqlState(PGconn *conn, const char *sql)
@@ -122,16 +108,34 @@ TEST(LabDbServer, InitCreatesTheLabDatabaseOnceWithTheDemoPasswordsHashed)
     EXPECT_TRUE(again.readAllStandardError().contains("already holds a lab database"));
 }
 
-TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
+TEST(LabDbServer, EveryStatementAnswersAsOnTheEmbeddedDatabase)
 {
     SAMPLEDESK_NEED_PG_SERVER();
-    QStringList cases;
-    for (const ConformanceForm &form : conformanceForms())
-        if (ported(form.sql))
-            cases.append(form.sql);
+    ServerDatabase db;
+    ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
+    labdb::ServerLab server;
+    ProviderMessages errors;
+    ASSERT_TRUE(server.open(db.conninfo(), 60, errors));
+    // Every form the station sends, on one embedded database and one server
+    // database, so each meets the effects of the ones before it on both; the
+    // probe's values compared (an expression's column is named differently
+    // by each engine, and by no station).
+    LabEngineProbe embedded;
+    for (const ConformanceForm &form : conformanceForms()) {
+        SCOPED_TRACE(qPrintable(form.sql));
+        EXPECT_EQ(answer(server.execute(form.sql)), answer(embedded.run(form.sql)));
+        if (!form.probe.isEmpty()) {
+            const labdb::EngineResult probed = server.execute(form.probe);
+            EXPECT_FALSE(probed.failed) << qPrintable(probed.messages.value(0).description);
+            QStringList values;
+            for (const QVariantList &row : probed.rows)
+                values.append(cell(row.value(0)));
+            EXPECT_EQ(values, embedded.column(form.probe));
+        }
+    }
     // Refusals and errors: the front end's, the procedures' own, and the
     // server's constraint as SQL Server's number.
-    cases += {
+    const QStringList cases = {
         QStringLiteral("exec labrack.dbo.no_such_procedure 1"),
         QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', @labcode = 'ZLVMIS'"),
         QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', @labcode = 'zlvmis'"),
@@ -246,18 +250,48 @@ TEST(LabDbServer, PortedProceduresAnswerAsTheEmbeddedDatabase)
         QStringLiteral("exec labrack.dbo.get_batch_samples @lab_code = 'ZLVMIS', @instrument_id = 'TANA1', "
                        "@test_group = 'TAN AUTO'"),
     };
+    for (const QString &sql : cases) {
+        SCOPED_TRACE(qPrintable(sql));
+        EXPECT_EQ(answer(server.execute(sql)), answer(embedded.run(sql)));
+    }
+}
+
+TEST(LabDbServer, APlainTextIsRefusedAsOnTheEmbeddedDatabaseAndChangesNothing)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
     ServerDatabase db;
     ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
     labdb::ServerLab server;
     ProviderMessages errors;
     ASSERT_TRUE(server.open(db.conninfo(), 60, errors));
-    // One embedded database and one server database through the whole list,
-    // so each statement meets the effects of the ones before it on both.
     LabEngineProbe embedded;
-    for (const QString &sql : cases) {
-        SCOPED_TRACE(qPrintable(sql));
-        EXPECT_EQ(answer(server.execute(sql)), answer(embedded.run(sql)));
+    const QString fingerprint = QStringLiteral(
+        "select (select count(*) from peldram.dbo.view_employees where dismissed = 'N') * 1000000 "
+        "+ (select count(*) from lab.dbo.samples where priority = 'RUSH') * 1000 "
+        "+ (select count(*) from sop.dbo.documents)");
+    const QStringList before = columnValues(server.execute(fingerprint), QStringLiteral("?column?"));
+    for (const PlainRefusal &c : plainRefusals()) {
+        SCOPED_TRACE(qPrintable(c.sql));
+        const labdb::EngineResult result = server.execute(c.sql);
+        EXPECT_TRUE(result.failed);
+        EXPECT_EQ(messageNumbers(result).value(0), c.number) << qPrintable(result.messages.value(0).description);
+        // Where the front end refuses, the words are the embedded engine's.
+        if (c.number == 229 || c.number == 230 || c.number == 105)
+            EXPECT_EQ(result.messages, embedded.run(c.sql).messages);
     }
+    EXPECT_EQ(columnValues(server.execute(fingerprint), QStringLiteral("?column?")), before);
+    EXPECT_EQ(before.size(), 1);
+
+    // A literal never reaches the server's SQL: a text that would end the
+    // statement and start another stays a value.
+    const labdb::EngineResult quoted = server.execute(
+        QStringLiteral("select count(*) as N from lab.dbo.samples where lab_code = 'x''; delete from lab.samples; --'"));
+    EXPECT_EQ(columnValues(quoted, QStringLiteral("N")), QStringList{QStringLiteral("0")});
+    // T-SQL's functions and names, as the station writes them.
+    const QString tsql = QStringLiteral(
+        "select max(rack_id) as [Last], charindex('scr', rack_desc) as At, N'x' as Unicode "
+        "from labrack..racks with (nolock) where rack_id = -4101 + 8202 group by rack_desc");
+    EXPECT_EQ(answer(server.execute(tsql)), answer(embedded.run(tsql)));
 }
 
 TEST(LabDbServer, AStationRoleRunsProceduresReadsAndUpdatesAndNothingMore)
@@ -347,6 +381,36 @@ TEST(LabDbServer, ARackHeldInAnOpenTakeIsRefusedToTheNextStationNamingTheHolder)
         QStringLiteral("Rack SCR-101 is in use by Mara Ostrova at SPAT since ")));
 }
 
+// Two and four station processes, each with its own login in the station
+// role, take and give back one rack on the server: never two at once, and
+// every refusal names the holder.
+TEST(LabDbServer, StationProcessesNeverHoldTheRackTogether)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    for (const int stations : {2, 4}) {
+        SCOPED_TRACE(stations);
+        PgLabDatabase lab;
+        ASSERT_TRUE(lab.ready()) << qPrintable(lab.error);
+        const QString station = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                    .arg(pgServer().host)
+                                    .arg(pgServer().port)
+                                    .arg(lab.name, lab.role, lab.password);
+        const QMap<QString, int> reported = runStationProcesses(station, stations, 100);
+        const QMap<QString, int> grants = replayRackLog(
+            lab.column(QStringLiteral("select emp_num || ' ' || action from labrack.rack_log "
+                                      "where rack_id = 4101 and error = 0 order by log_id")));
+        int taken = 0;
+        for (const QString &emp : reported.keys()) {
+            EXPECT_EQ(grants.value(emp), reported.value(emp)) << qPrintable(emp);
+            taken += reported.value(emp);
+        }
+        EXPECT_GT(taken, 0);
+        EXPECT_EQ(lab.column(QStringLiteral("select coalesce(curr_user::text, 'free') from labrack.racks "
+                                            "where rack_id = 4101")),
+                  QStringList{QStringLiteral("free")});
+    }
+}
+
 TEST(LabDbServer, AStatementStopsAtTheQueryTimeOutWithTheTimeOutError)
 {
     SAMPLEDESK_NEED_PG_SERVER();
@@ -391,6 +455,72 @@ TEST(LabDbServer, AnUnreachableServerIsOneClearMessage)
     const labdb::EngineResult result = lab.execute(QStringLiteral("exec lab.dbo.tgrp_query 'SCREEN', 845, 'ZLVMIS'"));
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(messageNumbers(result), QList<qint32>{4060});
+}
+
+TEST(LabDbServer, AStationsConnectionStringNamingTheServerRunsItsStatementsThere)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    PgLabDatabase lab;
+    ASSERT_TRUE(lab.ready()) << qPrintable(lab.error);
+    setConnectionPooling(true);
+    QStringList shown;
+    Database db(makeConnection, [&](const QString &text) { shown.append(text); });
+    db.setConnection_String(lab.stationConnectionString());
+
+    RecordSet login = db.Get_Recordset(QStringLiteral(
+        "exec lab.dbo.validate_password @source = 'Tuvak', @UserPassword = 'bench1', @labcode = 'ZLVMIS'"));
+    ASSERT_TRUE(login.isOpen());
+    EXPECT_EQ(login.value(QStringLiteral("EMP_NUM")).toInt(), 1001);
+    login.close();
+    EXPECT_TRUE(db.Execute_SQL(QStringLiteral("update lab.dbo.samples set priority = 'RUSH' where lab_id = 812")));
+    EXPECT_EQ(lab.column(QStringLiteral("select priority from lab.samples where lab_id = 812")),
+              QStringList{QStringLiteral("RUSH")});
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u'\n'));
+
+    // The provider's messages as the embedded engine gives them; the query
+    // time-out is the server's statement time-out; a connection let go
+    // serves the next one, at that one's time-out.
+    const auto pidAndTimeout = [&](int seconds, ProviderMessages *errors = nullptr) {
+        labdb::ServerConnection connection;
+        EXPECT_TRUE(connection.open(lab.stationConnectionString(), {5, seconds}));
+        std::unique_ptr<Cursor> rows;
+        QStringList answer;
+        if (connection.execute(QStringLiteral("select pg_backend_pid(), current_setting('statement_timeout')"),
+                               &rows) == ExecOutcome::Completed
+            && rows && rows->fetch())
+            answer = {rows->value(0).toString(), rows->value(1).toString()};
+        if (errors) {
+            EXPECT_EQ(connection.execute(QStringLiteral("select * from peldram.dbo.employees"), &rows),
+                      ExecOutcome::Failed);
+            *errors = connection.errors();
+        }
+        return answer;
+    };
+    ProviderMessages refused;
+    const QStringList first = pidAndTimeout(1, &refused);
+    const QStringList second = pidAndTimeout(60);
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(first[1], QStringLiteral("1s"));
+    EXPECT_EQ(second[1], QStringLiteral("1min"));
+    EXPECT_EQ(first[0], second[0]);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].number, 230);
+    EXPECT_EQ(refused[0].description, LabEngineProbe().run(QStringLiteral("select * from peldram.dbo.employees"))
+                                          .messages.value(0).description);
+
+    // A server that does not answer is one message, which names neither the
+    // password nor the rest of the connection string.
+    Database unreachable(makeConnection, [&](const QString &text) { shown.append(text); });
+    unreachable.setConnectTimeoutSeconds(5);
+    unreachable.setConnection_String(
+        QStringLiteral("Driver={sampledesk-labdb};Server=127.0.0.1;Port=1;Database=labdb;UID=bench;PWD=s3cret;"));
+    EXPECT_FALSE(unreachable.Get_Recordset(QStringLiteral("exec lab.dbo.tgrp_query 'SCREEN', 845, 'ZLVMIS'")).isOpen());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The laboratory database cannot be reached.")));
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"labdb\"")));
+    EXPECT_FALSE(shown[0].contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(shown[0].contains(QStringLiteral("PWD")));
 }
 
 } // namespace

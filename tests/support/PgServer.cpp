@@ -1,8 +1,16 @@
 #include "PgServer.h"
 
+#include "labdb/ServerLab.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <optional>
 
 namespace sd::test {
 
@@ -67,6 +75,78 @@ const PgServer &pgServer()
 {
     static const PgServer server = load();
     return server;
+}
+
+namespace {
+
+// One statement as the superuser on `database`; its first column's values,
+// or nullopt with `error` set.
+std::optional<QStringList> superuserColumn(const QString &database, const QString &sql, QString *error)
+{
+    PGconn *conn = PQconnectdb(pgServer().libpqConnectionString(database).toUtf8().constData());
+    PGresult *result = PQexec(conn, sql.toUtf8().constData());
+    std::optional<QStringList> values;
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        values.emplace();
+        for (int row = 0; row < PQntuples(result); ++row)
+            values->append(PQgetisnull(result, row, 0) ? QStringLiteral("NULL")
+                                                       : QString::fromUtf8(PQgetvalue(result, row, 0)));
+    } else if (error) {
+        *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    }
+    PQclear(result);
+    PQfinish(conn);
+    return values;
+}
+
+} // namespace
+
+PgLabDatabase::PgLabDatabase()
+{
+    static std::atomic<int> count = 0;
+    name = QStringLiteral("lab_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
+    role = QStringLiteral("bench_") + name;
+    password = QStringLiteral("pw-") + name;
+    if (!pgServer().available()) {
+        error = pgServer().absent;
+        return;
+    }
+    if (!superuserColumn(QStringLiteral("postgres"), QStringLiteral("create database ") + name, &error))
+        return;
+    if (!labdb::ServerLab::create(conninfo(), &error))
+        return;
+    superuserColumn(QStringLiteral("postgres"),
+                    QStringLiteral("create role %1 login password '%2' in role sampledesk_station").arg(role, password),
+                    &error);
+}
+
+PgLabDatabase::~PgLabDatabase()
+{
+    if (!pgServer().available())
+        return;
+    superuserColumn(QStringLiteral("postgres"), QStringLiteral("drop database if exists %1 with (force)").arg(name),
+                    nullptr);
+    superuserColumn(QStringLiteral("postgres"), QStringLiteral("drop role if exists %1").arg(role), nullptr);
+}
+
+QString PgLabDatabase::conninfo() const
+{
+    return pgServer().libpqConnectionString(name);
+}
+
+QString PgLabDatabase::stationConnectionString() const
+{
+    return QStringLiteral("Driver={sampledesk-labdb};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5;")
+        .arg(pgServer().host, QString::number(pgServer().port), name, role, password);
+}
+
+QStringList PgLabDatabase::column(const QString &sql) const
+{
+    QString why;
+    const std::optional<QStringList> values = superuserColumn(name, sql, &why);
+    EXPECT_TRUE(values.has_value()) << qPrintable(sql) << ": " << qPrintable(why);
+    return values.value_or(QStringList());
 }
 
 } // namespace sd::test

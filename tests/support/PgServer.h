@@ -27,6 +27,33 @@ struct PgServer
 
 const PgServer &pgServer();
 
+// A lab database of its own on the test server, with the demo data, and a
+// station login of its own in the station role (sampledesk_station) with a
+// password; both dropped at the end.
+class PgLabDatabase
+{
+public:
+    PgLabDatabase();
+    ~PgLabDatabase();
+    PgLabDatabase(const PgLabDatabase &) = delete;
+    PgLabDatabase &operator=(const PgLabDatabase &) = delete;
+
+    bool ready() const { return error.isEmpty(); }
+    // libpq's key/value form, as the server's superuser.
+    QString conninfo() const;
+    // The station's own connection string: the lab engine's driver naming
+    // the server, the station login and its password.
+    QString stationConnectionString() const;
+    // The first column of a select run as the superuser, each value as text
+    // (NULL for null).
+    QStringList column(const QString &sql) const;
+
+    QString name;
+    QString role;
+    QString password;
+    QString error; // why it could not be made
+};
+
 } // namespace sd::test
 
 // Skips the test, with the reason shown, where the server's programs are not
