@@ -20,51 +20,6 @@
 
 namespace sd {
 
-namespace {
-
-const Rgb RowBack{44, 61, 77};
-const Rgb Selected{0, 120, 170};
-const Rgb Muted{70, 78, 86};
-
-void styleRow(QWidget *row, const Rgb &back, const Rgb &border)
-{
-    row->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px solid %2; border-radius: 4px; "
-                                      "padding-left: 8px; } QLabel:disabled { color: #a0a6ab; }")
-                           .arg(ui::color(back).name(), ui::color(border).name()));
-}
-
-// Empties a list's rows; the stretch at its end stays. A row may be the
-// one whose touch is being handled: it goes once the touch is over.
-void clearRows(QVBoxLayout *rows)
-{
-    while (rows->count() > 1) {
-        QLayoutItem *item = rows->takeAt(0);
-        if (QWidget *row = item->widget()) {
-            row->hide();
-            row->setObjectName(QString());
-            row->deleteLater();
-        }
-        delete item;
-    }
-}
-
-void addRow(QVBoxLayout *rows, QWidget *row)
-{
-    rows->insertWidget(rows->count() - 1, row);
-    row->show();
-}
-
-QString weightText(const QVariant &weight)
-{
-    if (isNull(weight))
-        return {};
-    bool number = false;
-    const double grams = weight.toDouble(&number);
-    return number ? QLocale().toString(grams, 'g', QLocale::FloatingPointShortest) : weight.toString();
-}
-
-} // namespace
-
 Form_Batch::Form_Batch(StationContext &station, StationWindows &windows, QWidget *parent)
     : QWidget(parent)
     , m_station(station)
@@ -88,8 +43,7 @@ void Form_Batch::Init()
     placeInScreen();
     m_balance->start();
     m_work.open();
-    m_selected = -1;
-    showBatch();
+    openPosition(-1);
     showRacks();
     if (!m_racks.isEmpty())
         lbl_rack_Click(0);
@@ -106,7 +60,7 @@ void Form_Batch::showBatch()
                                                  : QStringLiteral("Batch ") + m_work.name();
     lbl_Batch->setText(QStringLiteral("%1 · %2 · %3%4")
                            .arg(name, m_station.Batch_Instrument, m_station.Station_Test_Group,
-                                m_work.isChanged() ? QStringLiteral(" · changed") : QString()));
+                                m_work.isChanged() ? QStringLiteral(" · not saved") : QString()));
     lbl_Count->setText(QStringLiteral("%1 positions filled: %2 with a sample, %3 without (blank or standard). "
                                       "Next free position: %4.")
                            .arg(m_work.positions().size())
@@ -117,57 +71,6 @@ void Form_Batch::showBatch()
     cmd_Delete->setEnabled(m_selected >= 0);
     cmd_Save->setEnabled(!m_work.positions().isEmpty());
     cmd_Export->setEnabled(m_work.samplesCount() > 0);
-}
-
-void Form_Batch::showPositions()
-{
-    clearRows(m_positionRows);
-    const Palette &p = m_station.palette;
-    for (qsizetype i = 0; i < m_work.positions().size(); ++i) {
-        const Samples &position = m_work.positions()[i];
-        const QString id = textOf(position.Sample_ID()).trimmed();
-        const QString weight = weightText(position.Weight());
-        QString caption = QStringLiteral("%1.  %2  %3").arg(position.Position()).arg(id.isEmpty() ? QStringLiteral("—") : id, position.Sample_Type());
-        if (!weight.isEmpty())
-            caption += QStringLiteral("  %1 g  by %2").arg(weight, textOf(position.Emp_Num()));
-        else if (!id.isEmpty())
-            caption += QStringLiteral("  not weighed");
-        ui::TouchArea *area = row(QStringLiteral("lbl_position_%1").arg(position.Position()), caption, m_positionList);
-        styleRow(area, int(i) == m_selected ? Selected : RowBack, p.clr_Panel_Border);
-        connect(area, &ui::TouchArea::touched, this, [this, i] { lbl_position_Click(int(i)); });
-        addRow(m_positionRows, area);
-    }
-}
-
-void Form_Batch::showRacks()
-{
-    m_racks = m_work.availableRacks();
-    lbl_Racks->setText(m_racks.isEmpty() ? QStringLiteral("No rack waits for %1").arg(m_station.Batch_Instrument)
-                                         : QStringLiteral("Racks for %1").arg(m_station.Batch_Instrument));
-    clearRows(m_rackRows);
-    for (qsizetype i = 0; i < m_racks.size(); ++i) {
-        ui::TouchArea *area = row(QStringLiteral("lbl_rack_") + m_racks[i], m_racks[i], m_rackList);
-        styleRow(area, m_racks[i] == m_rack ? Selected : RowBack, m_station.palette.clr_Panel_Border);
-        connect(area, &ui::TouchArea::touched, this, [this, i] { lbl_rack_Click(int(i)); });
-        addRow(m_rackRows, area);
-    }
-}
-
-void Form_Batch::showRackSamples()
-{
-    lbl_RackSamples->setText(m_rack.isEmpty() ? QString() : QStringLiteral("Samples of %1").arg(m_rack));
-    clearRows(m_sampleRows);
-    for (qsizetype i = 0; i < m_rackSamples.size(); ++i) {
-        const BatchWork::RackSample &sample = m_rackSamples[i];
-        const int in = m_work.indexOf(sample.workOrder);
-        QString caption = sample.workOrder + QStringLiteral("  ") + sample.status;
-        if (in >= 0)
-            caption += QStringLiteral("  in position %1").arg(m_work.positions()[in].Position());
-        ui::TouchArea *area = row(QStringLiteral("lbl_rackSample_") + sample.workOrder, caption, m_sampleList);
-        styleRow(area, in >= 0 || !sample.open() ? Muted : RowBack, m_station.palette.clr_Panel_Border);
-        connect(area, &ui::TouchArea::touched, this, [this, i] { lbl_rackSample_Click(int(i)); });
-        addRow(m_sampleRows, area);
-    }
 }
 
 void Form_Batch::lbl_rack_Click(int index)
@@ -308,13 +211,14 @@ void Form_Batch::cmd_Delete_Click()
 void Form_Batch::cmd_Save_Click()
 {
     m_station.recordActivity();
-    const int selected = m_selected;
-    if (m_work.save()) {
+    const bool saved = bool(m_work.save());
+    // The screen shows the batch as stored before the answer comes.
+    openPosition(m_selected);
+    if (saved) {
         qCInfo(lcStation, "batch %s saved with %d positions", qUtf8Printable(m_work.name()),
                int(m_work.positions().size()));
         say(QStringLiteral("The batch is saved as %1.").arg(m_work.name()));
     }
-    openPosition(selected);
 }
 
 void Form_Batch::cmd_Export_Click()
@@ -322,36 +226,38 @@ void Form_Batch::cmd_Export_Click()
     m_station.recordActivity();
     const BatchWork::Exported done = m_work.exportAndClose();
     const QString folder = QDir::toNativeSeparators(m_station.Batch_Export_Dir);
-    switch (done.kind) {
-    case BatchWork::Exported::Kind::NotSaved:
-        break;
-    case BatchWork::Exported::Kind::NotWritten:
-        say(QStringLiteral("Batch %1 was not closed: %2").arg(m_work.name(), done.file.why));
-        break;
-    case BatchWork::Exported::Kind::NotClosed:
-        qCWarning(lcStation, "batch %s: sequence file %s written, the batch log did not close it",
-                  qUtf8Printable(m_work.name()), qUtf8Printable(done.file.fileName));
-        say(QStringLiteral("The sequence file %1 is in %2, but the batch log did not close batch %3: it stays "
-                           "open. EXPORT AND CLOSE again closes it; the file is not written twice.")
-                .arg(done.file.fileName, folder, m_work.name()));
-        break;
-    case BatchWork::Exported::Kind::Closed:
-        qCInfo(lcStation, "batch %s closed with %s", qUtf8Printable(m_work.name()),
-               qUtf8Printable(done.file.fileName));
-        say(QStringLiteral("Batch %1 is closed; the instrument's sequence file is %2 in %3.")
-                .arg(m_work.name(), done.file.fileName, folder));
+    const QString name = m_work.name();
+    if (done.kind == BatchWork::Exported::Kind::Closed) {
         // The next batch starts empty.
         m_work.open();
         m_rack.clear();
         m_rackSamples.clear();
-        openPosition(-1);
         showRacks();
-        showRackSamples();
         if (!m_racks.isEmpty())
             lbl_rack_Click(0);
-        return;
+        showRackSamples();
     }
-    openPosition(m_selected);
+    openPosition(done.kind == BatchWork::Exported::Kind::Closed ? -1 : m_selected);
+    switch (done.kind) {
+    case BatchWork::Exported::Kind::NotSaved:
+        break;
+    case BatchWork::Exported::Kind::NotWritten:
+        say(QStringLiteral("Batch %1 was not closed: %2").arg(name, done.file.why));
+        break;
+    case BatchWork::Exported::Kind::NotClosed:
+        qCWarning(lcStation, "batch %s: sequence file %s written, the batch log did not close it",
+                  qUtf8Printable(name), qUtf8Printable(done.file.fileName));
+        say(QStringLiteral("The sequence file %1 is in %2, but the batch log did not close batch %3: it stays "
+                           "open. EXPORT AND CLOSE again closes it; the file is not written twice.")
+                .arg(done.file.fileName, folder, name));
+        break;
+    case BatchWork::Exported::Kind::Closed:
+        qCInfo(lcStation, "batch %s closed with %s", qUtf8Printable(name),
+               qUtf8Printable(done.file.fileName));
+        say(QStringLiteral("Batch %1 is closed; the instrument's sequence file is %2 in %3.")
+                .arg(name, done.file.fileName, folder));
+        break;
+    }
 }
 
 bool Form_Batch::Leave_Batch()

@@ -68,6 +68,8 @@ private:
     ui::TouchArea *row(const QString &name, const QString &caption, QWidget *parent);
     QScrollArea *list(QWidget *&content, QVBoxLayout *&rows);
     void placeInScreen();
+    // A position's weight in grams as the station writes numbers.
+    static QString weightText(const QVariant &weight);
 
     // Form_Batch.cpp
     void showBatch();

@@ -3,11 +3,13 @@
 // order and the DELETE, SAVE BATCH and EXPORT AND CLOSE keys. Middle, the
 // racks that can go on the instrument and the samples of the rack chosen.
 // Right, the weight panel of the weighing station for the open position.
-// Every row and key is a drawn box at least KeyPixels high; the lists
+// The rows of the three lists are made anew whenever what they show
+// changes. Every row and key is a drawn box at least KeyPixels high; the lists
 // scroll with a bar as wide as a finger.
 
 #include "Form_Batch.h"
 
+#include "db/Values.h"
 #include "shell/Form_Header.h"
 #include "shell/Look.h"
 #include "shell/StationWindows.h"
@@ -17,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -34,7 +37,49 @@ QString rgb(const Rgb &c)
     return ui::color(c).name();
 }
 
+const Rgb RowBack{44, 61, 77};
+const Rgb Selected{0, 120, 170};
+
+void styleRow(QWidget *row, const Rgb &back, const Rgb &border)
+{
+    row->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px solid %2; border-radius: 4px; "
+                                      "padding-left: 8px; } QLabel:disabled { color: #a0a6ab; }")
+                           .arg(ui::color(back).name(), ui::color(border).name()));
+}
+
+// Empties a list's rows; the stretch at its end stays. A row may be the
+// one whose touch is being handled: it goes once the touch is over.
+void clearRows(QVBoxLayout *rows)
+{
+    while (rows->count() > 1) {
+        QLayoutItem *item = rows->takeAt(0);
+        if (QWidget *row = item->widget()) {
+            row->hide();
+            row->setObjectName(QString());
+            row->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void addRow(QVBoxLayout *rows, QWidget *row)
+{
+    rows->insertWidget(rows->count() - 1, row);
+    row->show();
+}
+
 } // namespace
+
+QString Form_Batch::weightText(const QVariant &weight)
+{
+    if (isNull(weight))
+        return {};
+    bool number = false;
+    const double grams = weight.toDouble(&number);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return number ? locale.toString(grams, 'g', QLocale::FloatingPointShortest) : weight.toString();
+}
 
 ui::TouchArea *Form_Batch::key(const QString &name, const QString &caption, int pointSize)
 {
@@ -138,11 +183,64 @@ void Form_Batch::createControls()
     rackColumn->addWidget(samples, 3);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 12, 0, 0);
+    layout->setContentsMargins(12, 12, 0, 12);
     layout->setSpacing(16);
     layout->addLayout(batchColumn, 11);
     layout->addLayout(rackColumn, 8);
     layout->addWidget(m_panel, 10);
+}
+
+void Form_Batch::showPositions()
+{
+    clearRows(m_positionRows);
+    const Palette &p = m_station.palette;
+    for (qsizetype i = 0; i < m_work.positions().size(); ++i) {
+        const Samples &position = m_work.positions()[i];
+        const QString id = textOf(position.Sample_ID()).trimmed();
+        const QString weight = weightText(position.Weight());
+        QString caption = QStringLiteral("%1.  %2  %3").arg(position.Position()).arg(id.isEmpty() ? QStringLiteral("—") : id, position.Sample_Type());
+        if (!weight.isEmpty())
+            caption += QStringLiteral("  %1 g  by %2").arg(weight, textOf(position.Emp_Num()));
+        else if (!id.isEmpty())
+            caption += QStringLiteral("  not weighed");
+        ui::TouchArea *area = row(QStringLiteral("lbl_position_%1").arg(position.Position()), caption, m_positionList);
+        styleRow(area, int(i) == m_selected ? Selected : RowBack, p.clr_Panel_Border);
+        connect(area, &ui::TouchArea::touched, this, [this, i] { lbl_position_Click(int(i)); });
+        addRow(m_positionRows, area);
+    }
+}
+
+void Form_Batch::showRacks()
+{
+    m_racks = m_work.availableRacks();
+    lbl_Racks->setText(m_racks.isEmpty() ? QStringLiteral("No rack waits for %1").arg(m_station.Batch_Instrument)
+                                         : QStringLiteral("Racks for %1").arg(m_station.Batch_Instrument));
+    clearRows(m_rackRows);
+    for (qsizetype i = 0; i < m_racks.size(); ++i) {
+        ui::TouchArea *area = row(QStringLiteral("lbl_rack_") + m_racks[i], m_racks[i], m_rackList);
+        styleRow(area, m_racks[i] == m_rack ? Selected : RowBack, m_station.palette.clr_Panel_Border);
+        connect(area, &ui::TouchArea::touched, this, [this, i] { lbl_rack_Click(int(i)); });
+        addRow(m_rackRows, area);
+    }
+}
+
+void Form_Batch::showRackSamples()
+{
+    lbl_RackSamples->setText(m_rack.isEmpty() ? QString() : QStringLiteral("Samples of %1").arg(m_rack));
+    clearRows(m_sampleRows);
+    for (qsizetype i = 0; i < m_rackSamples.size(); ++i) {
+        const BatchWork::RackSample &sample = m_rackSamples[i];
+        const int in = m_work.indexOf(sample.workOrder);
+        QString caption = sample.workOrder + QStringLiteral("  ") + sample.status;
+        if (in >= 0)
+            caption += QStringLiteral("  in position %1").arg(m_work.positions()[in].Position());
+        ui::TouchArea *area = row(QStringLiteral("lbl_rackSample_") + sample.workOrder, caption, m_sampleList);
+        // A sample that cannot be added lies flat on the window.
+        styleRow(area, in >= 0 || !sample.open() ? m_station.palette.clr_Window : RowBack,
+                 m_station.palette.clr_Panel_Border);
+        connect(area, &ui::TouchArea::touched, this, [this, i] { lbl_rackSample_Click(int(i)); });
+        addRow(m_sampleRows, area);
+    }
 }
 
 void Form_Batch::placeInScreen()
