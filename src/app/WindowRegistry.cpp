@@ -338,6 +338,9 @@ void WindowRegistry::stopStation(int signalNumber)
         [](const QString &text) { qCWarning(lcStation, "stop: %s", qUtf8Printable(text)); });
     if (m_rack)
         m_rack->Stop_Rack();
+    if (m_batch && m_batch->work().isChanged())
+        qCWarning(lcStation, "stop: the changes to batch %s were not saved",
+                  qUtf8Printable(m_batch->work().name().isEmpty() ? QStringLiteral("(new)") : m_batch->work().name()));
     Unload_Main_Forms();
     if (m_login)
         m_login->hide();
