@@ -36,6 +36,7 @@ private:
     // Waits until the balance has settled or taken its weight.
     void waitForBalance();
     void visitCountPanel();
+    void visitBatchScreen();
     void shot(const QString &name)
     {
         TouchDriver::settle(300);
@@ -208,6 +209,32 @@ void Tour::visitCountPanel()
     shot(QStringLiteral("count_done_sample"));
 }
 
+// The batch screen of a batch station: the open batch, a rack's sample
+// added and weighed, the question before a position is deleted, the save.
+void Tour::visitBatchScreen()
+{
+    shot(QStringLiteral("batch_open"));
+    touch(QStringLiteral("lbl_rackSample_00000504"));
+    waitForBalance();
+    shot(QStringLiteral("batch_added"));
+    touch(QStringLiteral("lbl_TakeWeight"));
+    waitForBalance();
+    touch(QStringLiteral("lbl_rackSample_00000505"));
+    waitForBalance();
+    shot(QStringLiteral("batch_weighed"));
+    touch(QStringLiteral("lbl_position_2"));
+    m_driver.whenModal(QStringLiteral("MessageBox"), [this] {
+        shot(QStringLiteral("batch_delete_question"));
+        touch(QStringLiteral("cmd_Cancel"));
+    });
+    touch(QStringLiteral("cmd_Delete"));
+    m_driver.whenModal(QStringLiteral("MessageBox"), [this] {
+        shot(QStringLiteral("batch_saved"));
+        touch(QStringLiteral("cmd_OK"));
+    });
+    touch(QStringLiteral("cmd_Save"));
+}
+
 bool Tour::run(QString *report)
 {
     QDir().mkpath(m_folder);
@@ -239,7 +266,9 @@ bool Tour::run(QString *report)
     });
     touch(QStringLiteral("cmd_Login"));
     // Without a database there is no rack screen to visit.
-    if (TouchDriver::find(QStringLiteral("Form_Rack"))) {
+    if (TouchDriver::find(QStringLiteral("Form_Batch"))) {
+        visitBatchScreen();
+    } else if (TouchDriver::find(QStringLiteral("Form_Rack"))) {
         if (m_station.Station_Type.weighs())
             visitWeighingStation();
         else if (m_station.Station_Type.countsParticles())

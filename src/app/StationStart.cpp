@@ -4,6 +4,7 @@
 #include "app/WindowRegistry.h"
 #include "balance/BalanceFactory.h"
 #include "balance/SimulatedBalance.h"
+#include "batch/BatchWork.h"
 #include "camera/CameraFactory.h"
 #include "camera/SamplePictures.h"
 #include "camera/SimulatedCamera.h"
@@ -73,8 +74,9 @@ StationStart::StationStart(QCommandLineParser &parser)
              .arg(StationType::settableNames()),
          QStringLiteral("TYPE")},
         {TestGroupOption,
-         QStringLiteral("The test group a weighing station weighs: %1 (overrides the setting station/test_group).")
-             .arg(Weights::weighedGroupNames()),
+         QStringLiteral("The test group a weighing station weighs: %1 (overrides the setting station/test_group); "
+                        "a batch station's: %2 (overrides batch/test_group).")
+             .arg(Weights::weighedGroupNames(), BatchWork::testGroupNames()),
          QStringLiteral("GROUP")},
         {PrintSettingsOption, QStringLiteral("Print the settings in effect (passwords masked) and exit.")},
     });
@@ -119,6 +121,24 @@ int StationStart::prepare()
         }
         station.Station_Test_Group = group;
     }
+    if (type->buildsBatches()) {
+        const QString group =
+            m_parser.isSet(TestGroupOption) ? m_parser.value(TestGroupOption).trimmed() : settings.batchTestGroup();
+        if (!BatchWork::isBatchTestGroup(group)) {
+            err << "sampledesk: unknown batch test group \"" << Settings::echoed(group)
+                << "\": a batch station's test group (setting batch/test_group or --test-group) is exactly "
+                << BatchWork::testGroupNames() << "." << Qt::endl;
+            return 2;
+        }
+        if (settings.batchInstrument().isEmpty()) {
+            err << "sampledesk: a batch station with no instrument: set batch/instrument to the instrument's id."
+                << Qt::endl;
+            return 2;
+        }
+        station.Station_Test_Group = group;
+        station.Batch_Instrument = settings.batchInstrument();
+        station.Batch_Export_Dir = settings.batchExportDir();
+    }
     if (!Settings::isCameraBackend(settings.cameraBackend())) {
         err << "sampledesk: unknown camera back end \"" << Settings::echoed(settings.cameraBackend())
             << "\": the setting camera/backend is " << Settings::QtCameraBackend << " or "
@@ -155,9 +175,9 @@ int StationStart::prepare()
         m_camera = makeCamera(settings);
     }
     m_samplePictures = std::make_unique<SamplePictures>(share);
-    // The balance of a weighing station: the simulated one in the demo
-    // unless the settings name one.
-    if (station.Station_Type.weighs()) {
+    // The balance of a weighing or batch station: the simulated one in the
+    // demo unless the settings name one.
+    if (station.Station_Type.weighs() || station.Station_Type.buildsBatches()) {
         const bool simulated = demo && !settings.balanceBackendSet();
         m_balance = simulated ? std::make_unique<SimulatedBalance>() : makeBalance(settings);
         station.balance = m_balance.get();

@@ -2,6 +2,7 @@
 
 #include "RecordKinds.h"
 
+#include "batch/Form_Batch.h"
 #include "db/StationLog.h"
 
 #include "shell/ActivityFilter.h"
@@ -56,6 +57,10 @@ WindowRegistry::WindowRegistry(StationContext &station, QWidget &stationWindow)
     m_scans = new ScanFilter(
         station,
         [this](const QString &text) {
+            if (m_batch && m_batch->isVisible()) {
+                m_batch->Scan_Work_Order(text);
+                return true;
+            }
             if (!m_rack || !m_rack->isVisible())
                 return false;
             m_rack->Scan_Work_Order(text);
@@ -165,6 +170,7 @@ void WindowRegistry::createWorkPanel()
         break;
     }
     case WorkPanelKind::Rating:
+    case WorkPanelKind::Batch: // stands in place of the rack screen: no panel
     case WorkPanelKind::None: { // a station set up to work always names a panel
         auto *panel = new Form_Test(m_station, *this, m_work, &m_window);
         m_workPanel = panel;
@@ -233,8 +239,30 @@ void WindowRegistry::startWorkWindows()
         startRack(100, 85);
 }
 
+Form_Batch *WindowRegistry::existingBatch()
+{
+    return m_batch;
+}
+
+void WindowRegistry::startBatchWork()
+{
+    m_station.employee.setStation(m_station.Station_Type.name());
+    m_station.Current_Test_Group = m_station.Station_Test_Group;
+    Form_Header &banner = header();
+    banner.Resize_Panel(qint16(m_window.width() * ui::TwipsPerPixel - 240));
+    if (!m_batch) {
+        m_batch = new Form_Batch(m_station, *this, &m_window);
+        m_batch->Init();
+    }
+    m_batch->show();
+    banner.show();
+    banner.raise();
+}
+
 void WindowRegistry::startWork()
 {
+    if (m_station.Station_Type.buildsBatches())
+        return startBatchWork();
     const bool login = !m_rack;
     startWorkWindows();
     // The test screen lies over the right part of the rack screen, the
@@ -253,7 +281,7 @@ void WindowRegistry::startWork()
 void WindowRegistry::hibernateWork()
 {
     for (QWidget *window : {static_cast<QWidget *>(m_header.data()), static_cast<QWidget *>(m_rack.data()),
-                            m_panelWindow.data()}) {
+                            m_panelWindow.data(), static_cast<QWidget *>(m_batch.data())}) {
         if (window)
             window->hide();
     }
@@ -263,6 +291,8 @@ void WindowRegistry::reactivateWork(bool anotherTechnician)
 {
     const bool existed = m_rack;
     startWork();
+    if (m_station.Station_Type.buildsBatches())
+        return header().showUser();
     // Whoever logged in is the one the banner names, and the rack is theirs.
     header().showUser();
     if (anotherTechnician && existed)
@@ -290,6 +320,7 @@ void WindowRegistry::Unload_Main_Forms()
 {
     closeWindow(m_header);
     closeWindow(m_panelWindow);
+    closeWindow(m_batch);
     if (m_rack)
         m_rack->Form_Unload();
     closeWindow(m_rack);
@@ -300,6 +331,8 @@ bool WindowRegistry::Leave_Work()
     // The question about unsaved results comes first; the rack goes back to
     // the queue only when the station really leaves it.
     if (m_rack && !m_rack->Leave_Rack())
+        return false;
+    if (m_batch && !m_batch->Leave_Batch())
         return false;
     qCInfo(lcStation, "logout: employee %d", m_station.employee.Emp_Num());
     Unload_Main_Forms();
@@ -326,6 +359,9 @@ void WindowRegistry::stopStation(int signalNumber)
         [](const QString &text) { qCWarning(lcStation, "stop: %s", qUtf8Printable(text)); });
     if (m_rack)
         m_rack->Stop_Rack();
+    if (m_batch && m_batch->work().isChanged())
+        qCWarning(lcStation, "stop: the changes to batch %s were not saved",
+                  qUtf8Printable(m_batch->work().name().isEmpty() ? QStringLiteral("(new)") : m_batch->work().name()));
     Unload_Main_Forms();
     if (m_login)
         m_login->hide();

@@ -10,6 +10,7 @@
 namespace sd {
 
 class ActivityFilter;
+class Form_Batch;
 class ScanFilter;
 class MessageDialog;
 class StationContext;
@@ -41,6 +42,9 @@ public:
     RackChoice chooseRack(const QString &action) override;
     Form_Priority &priority() override;
     MessageDialog &messageDialog();
+    // The batch screen of a batch station, in place of the rack screen;
+    // null until the first login at such a station.
+    Form_Batch *existingBatch();
 
     void startWork() override;
     void hibernateWork() override;
@@ -63,6 +67,8 @@ private:
     // Sets the station's one scale for its screen and kind (Scale.h).
     void fitScale();
     void startWorkWindows();
+    // A batch station's work windows: the banner over the batch screen.
+    void startBatchWork();
     // Creates the rack screen with slot boxes of that size and starts it.
     void startRack(qint16 width, qint16 height);
 
@@ -81,6 +87,7 @@ private:
     QPointer<MessageDialog> m_messageDialog;
     QPointer<Form_Header> m_header;
     QPointer<Form_Rack> m_rack;
+    QPointer<Form_Batch> m_batch;
     // The work panel as a window, and as the rack screen talks to it; the
     // second is valid while the first exists.
     QPointer<QWidget> m_panelWindow;

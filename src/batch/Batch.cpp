@@ -126,6 +126,9 @@ RecordSet Batch::Get_Batch_Samples(const QVariant &batchId, const QString &instr
     for (int i = 0; i < rs.fieldCount(); ++i)
         columns.append(rs.fieldName(i));
     QList<QVariantList> rows;
+    // A position keeps the employee who weighed it, where the answer says
+    // who; only an answer without that column gives the current employee.
+    const bool saysWhoWeighed = rs.hasField(QStringLiteral("EMP_NUM"));
     for (; !rs.eof(); rs.moveNext()) {
         QVariantList row;
         for (const QString &column : std::as_const(columns))
@@ -135,7 +138,8 @@ RecordSet Batch::Get_Batch_Samples(const QVariant &batchId, const QString &instr
             Add_New_Batch_Sample(rs.value(QStringLiteral("BATCH_ID")), rs.value(QStringLiteral("POSITION")),
                                  trimmed(rs.value(QStringLiteral("SAMPLE_ID"))),
                                  rs.value(QStringLiteral("SAMPLE_TYPE")), rs.value(QStringLiteral("WEIGHT")),
-                                 QVariant(m_station.employee.Emp_Num()));
+                                 saysWhoWeighed ? rs.value(QStringLiteral("EMP_NUM"))
+                                                : QVariant(m_station.employee.Emp_Num()));
     }
     rs.close();
     // The rows go back to the caller from the first one.

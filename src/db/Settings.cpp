@@ -20,6 +20,9 @@ const QString DocumentsHostKey = QStringLiteral("documents/host");
 const QString PoolingKey = QStringLiteral("database/pooling");
 const QString StationTypeKey = QStringLiteral("station/type");
 const QString StationTestGroupKey = QStringLiteral("station/test_group");
+const QString BatchInstrumentKey = QStringLiteral("batch/instrument");
+const QString BatchTestGroupKey = QStringLiteral("batch/test_group");
+const QString BatchExportDirKey = QStringLiteral("batch/export_dir");
 const QString CameraBackendKey = QStringLiteral("camera/backend");
 const QString BottomCameraKey = QStringLiteral("camera/bottom");
 const QString ColorCameraKey = QStringLiteral("camera/color");
@@ -236,6 +239,9 @@ QList<Settings::InEffect> Settings::inEffect() const
         {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
         {StationTypeKey, stationType(), originOf(StationTypeKey)},
         {StationTestGroupKey, stationTestGroup(), originOf(StationTestGroupKey)},
+        {BatchInstrumentKey, batchInstrument(), originOf(BatchInstrumentKey)},
+        {BatchTestGroupKey, batchTestGroup(), originOf(BatchTestGroupKey)},
+        {BatchExportDirKey, batchExportDir(), originOf(BatchExportDirKey)},
         {CameraBackendKey, cameraBackend(), originOf(CameraBackendKey)},
         {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey)},
         {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
@@ -289,6 +295,21 @@ QString Settings::stationType() const
 QString Settings::stationTestGroup() const
 {
     return value(StationTestGroupKey).trimmed();
+}
+
+QString Settings::batchInstrument() const
+{
+    return value(BatchInstrumentKey).trimmed();
+}
+
+QString Settings::batchTestGroup() const
+{
+    return value(BatchTestGroupKey).trimmed();
+}
+
+QString Settings::batchExportDir() const
+{
+    return value(BatchExportDirKey).trimmed();
 }
 
 int Settings::scannerGap() const

@@ -38,12 +38,19 @@ public:
     bool pooling() const;
     // What the station does: "SPAT" (rates the water fields, the default),
     // "VISUAL" (the visual fields and the bottle pictures), "SCREENING"
-    // (both), "PC" or "PARTICLE COUNT" (particle counts), in upper case;
+    // (both), "PC" or "PARTICLE COUNT" (particle counts), "BATCH"
+    // (instrument batches), in upper case;
     // StationType::parse checks it.
     QString stationType() const;
     // The test group a weighing station weighs (station/test_group), as
     // set, trimmed; empty when none is set. The weighing station checks it.
     QString stationTestGroup() const;
+    // A batch station's instrument (batch/instrument), test group
+    // (batch/test_group) and the folder the instrument reads its sequence
+    // files from (batch/export_dir); each as set, trimmed, empty when none.
+    QString batchInstrument() const;
+    QString batchTestGroup() const;
+    QString batchExportDir() const;
 
     // Bottle scans: keys of the barcode scanner come less than this many
     // milliseconds apart (scanner/gap, 50; 5 to 500) and end with this key

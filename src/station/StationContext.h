@@ -61,7 +61,12 @@ public:
     // The test group a weighing station weighs, as set (station/test_group
     // or --test-group); the rating kinds work SCREEN and ignore it.
     QString Station_Test_Group;
-    // The balance of a weighing station; owned by main() (or the test),
+    // A batch station's instrument (batch/instrument) and the folder its
+    // sequence files go to (batch/export_dir); its test group, "KF" or
+    // "TAN Auto", is Station_Test_Group.
+    QString Batch_Instrument;
+    QString Batch_Export_Dir;
+    // The balance of a weighing or batch station; owned by main() (or the test),
     // null where there is none.
     Balance *balance = nullptr;
     // The cameras of a visual station and the share its bottle pictures are

@@ -17,7 +17,7 @@ struct Named
 // The names in the order of the Name enumeration, Other left out.
 static const Named Names[] = {
     {u"SPAT", true},    {u"VISUAL", true}, {u"SCREENING", true},      {u"SCREEN", false}, {u"SCALE", true},
-    {u"WEIGH", true}, {u"PC", true},    {u"PARTICLE COUNT", true},  {u"BATCH", false},
+    {u"WEIGH", true}, {u"PC", true},    {u"PARTICLE COUNT", true},  {u"BATCH", true},
 };
 
 StationType StationType::ofName(const QString &name)
@@ -105,6 +105,8 @@ RecordKind StationType::record() const
 
 WorkPanelKind StationType::panel() const
 {
+    if (buildsBatches())
+        return WorkPanelKind::Batch;
     switch (record()) {
     case RecordKind::Screen:
         return WorkPanelKind::Rating;

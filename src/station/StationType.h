@@ -9,8 +9,9 @@ namespace sd {
 // The record a rack slot holds at a station of a kind.
 enum class RecordKind { None, Screen, Weights, PrtCount };
 
-// The work panel that stands beside the rack screen.
-enum class WorkPanelKind { None, Rating, Weight, Count };
+// The work panel that stands beside the rack screen; Batch: the batch
+// screen stands in place of the rack screen.
+enum class WorkPanelKind { None, Rating, Weight, Count, Batch };
 
 // What a station does, known by its name. The station's own type is read
 // once from the setting station/type or --station (parse); the names that
@@ -27,7 +28,7 @@ public:
     // a station can be set to today; nullopt for any other text.
     static std::optional<StationType> parse(const QString &text);
     // The kinds a station can be set to, as the refusal of another names
-    // them: "SPAT, VISUAL, SCREENING, SCALE, WEIGH, PC or PARTICLE COUNT".
+    // them: "SPAT, VISUAL, SCREENING, SCALE, WEIGH, PC, PARTICLE COUNT or BATCH".
     static QString settableNames();
     // The kind an employee's station name names; exact and case-sensitive.
     static StationType ofName(const QString &name);

@@ -1,4 +1,5 @@
 #include "batch/Batch.h"
+#include "batch/BatchWork.h"
 
 #include "support/LabDbFixture.h"
 
@@ -37,8 +38,10 @@ protected:
 
 } // namespace
 
+// The positions keep who weighed them, whoever reads the batch.
 TEST_F(BatchLabDbTest, TheOpenBatchAndItsSamplesAreRead)
 {
+    station.employee.setEmp_Num(1001);
     EXPECT_EQ(activeBatches(QStringLiteral(" KF ")), QStringList(QStringLiteral("7 KF01-0007")));
     EXPECT_TRUE(activeBatches(QStringLiteral("TAN Auto")).isEmpty());
 
@@ -131,4 +134,45 @@ TEST_F(BatchLabDbTest, APositionIsDeletedOnce)
     EXPECT_EQ(storedPositions(7).size(), 2);
     EXPECT_FALSE(batch.Del_Sample_Position(7, QStringLiteral("2")));
     EXPECT_EQ(messages, QStringList(QStringLiteral("Batch KF01-0007 has no position 2.")));
+}
+
+// The batch a station works on: the open batch of its own instrument; a
+// sample goes to the lowest free position and not twice (leading zeros
+// aside); a sample whose test is not open stays out; a saved position is
+// deleted in the log, one not yet saved only on the station.
+TEST_F(BatchLabDbTest, TheStationsBatchFillsFreePositionsOnce)
+{
+    station.Batch_Instrument = QStringLiteral("KF01");
+    station.Station_Test_Group = QStringLiteral("KF");
+    BatchWork work(station);
+    work.open();
+    ASSERT_EQ(work.name(), QStringLiteral("KF01-0007"));
+    EXPECT_EQ(work.positions().size(), 3);
+    EXPECT_EQ(work.samplesCount(), 2);
+    EXPECT_EQ(work.nextFreePosition(), 4);
+    EXPECT_EQ(work.indexOf(QStringLiteral("501")), 1);
+
+    ASSERT_TRUE(work.remove(1));
+    EXPECT_EQ(storedPositions(7).size(), 2) << "a saved position is deleted in the log at once";
+    EXPECT_FALSE(work.isChanged());
+    EXPECT_EQ(work.add({QStringLiteral("00000504"), QStringLiteral("READY")}), BatchWork::Added::Added);
+    EXPECT_EQ(work.add({QStringLiteral("504"), QStringLiteral("READY")}), BatchWork::Added::AlreadyIn);
+    EXPECT_EQ(work.add({QStringLiteral("00000506"), QStringLiteral("DONE")}), BatchWork::Added::NotOpen);
+    QList<int> order;
+    for (const Samples &s : work.positions())
+        order.append(s.Position());
+    EXPECT_EQ(order, (QList<int>{1, 2, 3})) << "the gap is filled first, in position order";
+    EXPECT_EQ(work.positions()[1].Sample_ID(), QVariant(QStringLiteral("00000504")));
+
+    work.setWeight(1, QStringLiteral("0.75"));
+    EXPECT_EQ(work.positions()[1].Emp_Num(), QVariant(1003));
+    EXPECT_TRUE(work.remove(1));
+    EXPECT_EQ(storedPositions(7).size(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(u'\n'));
+
+    station.Batch_Instrument = QStringLiteral("TANA1");
+    station.Station_Test_Group = QStringLiteral("TAN Auto");
+    work.open();
+    EXPECT_TRUE(work.name().isEmpty()) << "no open batch: a new one";
+    EXPECT_TRUE(work.positions().isEmpty());
 }

@@ -14,14 +14,14 @@ TEST(StationType, ParsesTheKindsBuiltTodayAndRefusesTheRest)
         const char *parsed; // nullptr: refused
     } cases[] = {{"SPAT", "SPAT"},   {" visual ", "VISUAL"}, {"Screening", "SCREENING"}, {"SCREEN", nullptr},
                  {"SCALE", "SCALE"}, {"weigh ", "WEIGH"},     {"pc", "PC"},               {" Particle Count", "PARTICLE COUNT"},
-                 {"BATCH", nullptr}, {"ROBOT", nullptr},     {"", nullptr}};
+                 {"batch", "BATCH"}, {"ROBOT", nullptr},     {"", nullptr}};
     for (const auto &c : cases) {
         const std::optional<StationType> type = StationType::parse(QLatin1String(c.text));
         ASSERT_EQ(type.has_value(), c.parsed != nullptr) << c.text;
         if (type)
             EXPECT_EQ(type->name(), QLatin1String(c.parsed)) << c.text;
     }
-    EXPECT_EQ(StationType::settableNames(), QStringLiteral("SPAT, VISUAL, SCREENING, SCALE, WEIGH, PC or PARTICLE COUNT"));
+    EXPECT_EQ(StationType::settableNames(), QStringLiteral("SPAT, VISUAL, SCREENING, SCALE, WEIGH, PC, PARTICLE COUNT or BATCH"));
 }
 
 // What each station name does; names are matched exactly, so a name in
@@ -63,6 +63,8 @@ TEST(StationType, AnswersWhatEachNamedStationDoes)
     EXPECT_TRUE(StationType::ofName(QStringLiteral("SCALE")).weighs());
     EXPECT_TRUE(StationType::ofName(QStringLiteral("PC")).countsParticles());
     EXPECT_TRUE(StationType::ofName(QStringLiteral("BATCH")).buildsBatches());
+    EXPECT_EQ(StationType::ofName(QStringLiteral("BATCH")).panel(), WorkPanelKind::Batch);
+    EXPECT_EQ(StationType::ofName(QStringLiteral("BATCH")).record(), RecordKind::None);
 }
 
 // When an open slot counts as complete, and when a save finishes a sample.

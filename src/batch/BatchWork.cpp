@@ -1,0 +1,227 @@
+#include "BatchWork.h"
+
+#include "db/Values.h"
+#include "rack/Rack.h"
+#include "rack/RackPositions.h"
+#include "station/StationContext.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace sd {
+
+namespace {
+
+const QString LabCode = QStringLiteral("ZLVMIS");
+const QString SampleType = QStringLiteral("SAMPLE");
+
+// A work order as the batch compares it: without its leading zeros.
+QString plainWorkOrder(const QString &workOrder)
+{
+    QString plain = workOrder.trimmed();
+    while (plain.size() > 1 && plain.startsWith(u'0'))
+        plain.remove(0, 1);
+    return plain;
+}
+
+bool hasSample(const Samples &position)
+{
+    return !textOf(position.Sample_ID()).trimmed().isEmpty();
+}
+
+} // namespace
+
+bool BatchWork::isBatchTestGroup(const QString &testGroup)
+{
+    return testGroup == QLatin1String("KF") || testGroup == QLatin1String("TAN Auto");
+}
+
+QString BatchWork::testGroupNames()
+{
+    return QStringLiteral("KF or TAN Auto");
+}
+
+BatchWork::BatchWork(StationContext &station)
+    : m_station(station)
+    , m_batch(station)
+{
+}
+
+void BatchWork::open()
+{
+    const QString instrument = m_station.Batch_Instrument;
+    const QString group = m_station.Station_Test_Group;
+    m_batch.sample().clear();
+    m_batch.setBatch_Id(QVariant());
+    m_batch.setBatch(QString());
+    m_batch.setInstrument_Id(instrument);
+    m_batch.setTest_Group(group);
+    m_batch.setLab_Code(LabCode);
+    m_batch.setExport_Dir(m_station.Batch_Export_Dir);
+    // The log lists the open batches of the test group on every
+    // instrument: this station's is the one of its instrument.
+    for (RecordSet rs = m_batch.get_active_batch(group); !rs.eof(); rs.moveNext()) {
+        if (textOf(rs.value(QStringLiteral("INSTRUMENT_ID"))).trimmed().compare(instrument, Qt::CaseInsensitive) != 0)
+            continue;
+        m_batch.setBatch_Id(rs.value(QStringLiteral("BATCH_ID")));
+        m_batch.setBatch(textOf(rs.value(QStringLiteral("BATCH_NAME"))).trimmed());
+        m_batch.setDate_Created(rs.value(QStringLiteral("DATE_CREATED")).toDateTime());
+        m_batch.setDate_Updated(rs.value(QStringLiteral("DATE_UPDATED")).toDateTime());
+        break;
+    }
+    readPositions();
+}
+
+void BatchWork::readPositions()
+{
+    m_batch.sample().clear();
+    m_stored.clear();
+    if (!isNull(m_batch.Batch_Id()))
+        m_batch.Get_Batch_Samples(m_batch.Batch_Id(), m_station.Batch_Instrument, LabCode,
+                                  m_station.Station_Test_Group);
+    QList<Samples> &list = m_batch.sample();
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Samples &a, const Samples &b) { return a.Position() < b.Position(); });
+    for (const Samples &position : std::as_const(list))
+        m_stored.insert(position.Position());
+    m_batch.setSample_Count(qint16(list.size()));
+    m_changed = false;
+}
+
+int BatchWork::samplesCount() const
+{
+    return int(std::count_if(positions().begin(), positions().end(), hasSample));
+}
+
+int BatchWork::withoutSampleCount() const
+{
+    return int(positions().size()) - samplesCount();
+}
+
+int BatchWork::nextFreePosition() const
+{
+    int next = 1;
+    for (const Samples &position : positions()) {
+        if (position.Position() == next)
+            ++next;
+        else if (position.Position() > next)
+            break;
+    }
+    return next;
+}
+
+QStringList BatchWork::availableRacks()
+{
+    QStringList racks;
+    for (RecordSet rs = m_batch.Get_Available_Racks(m_station.Batch_Instrument, m_station.Station_Test_Group);
+         !rs.eof(); rs.moveNext())
+        racks.append(textOf(rs.value(QStringLiteral("RACK_DESC"))).trimmed());
+    return racks;
+}
+
+QList<BatchWork::RackSample> BatchWork::rackSamples(const QString &rackDesc)
+{
+    Rack rack(m_station);
+    rack.Rack_Load(rackDesc, m_station.Station_Test_Group);
+    QList<RackSample> samples;
+    for (int i = 1; i <= rack.PosCount(); ++i) {
+        const RackPositions *slot = rack.Pos(i);
+        if (slot && !slot->Sample_Desc().trimmed().isEmpty())
+            samples.append({slot->Sample_Desc().trimmed(), slot->Status()});
+    }
+    return samples;
+}
+
+QString BatchWork::rackOfSample(const QString &workOrder)
+{
+    Rack rack(m_station);
+    return rack.Sample_Found(workOrder, m_station.Station_Test_Group).trimmed();
+}
+
+int BatchWork::indexOf(const QString &workOrder) const
+{
+    const QString plain = plainWorkOrder(workOrder);
+    for (qsizetype i = 0; i < positions().size(); ++i) {
+        if (hasSample(positions()[i]) && plainWorkOrder(textOf(positions()[i].Sample_ID())) == plain)
+            return int(i);
+    }
+    return -1;
+}
+
+BatchWork::Added BatchWork::add(const RackSample &sample)
+{
+    if (indexOf(sample.workOrder) >= 0)
+        return Added::AlreadyIn;
+    if (!sample.open())
+        return Added::NotOpen;
+    const int position = nextFreePosition();
+    m_batch.Add_New_Batch_Sample(m_batch.Batch_Id(), position, sample.workOrder, SampleType, QVariant(), QVariant());
+    // Appended last: moved to its place in position order.
+    QList<Samples> &list = m_batch.sample();
+    const auto at = std::find_if(list.begin(), list.end() - 1,
+                                 [position](const Samples &s) { return s.Position() > position; });
+    std::rotate(at, list.end() - 1, list.end());
+    m_changed = true;
+    return Added::Added;
+}
+
+void BatchWork::setWeight(int index, const QString &weight)
+{
+    if (index < 0 || index >= positions().size())
+        return;
+    Samples &position = m_batch.sample()[index];
+    bool number = false;
+    const double grams = QLocale().toDouble(weight.trimmed(), &number);
+    // A number goes to the batch, so that it is sent and exported with a
+    // decimal point whatever the station's number format.
+    position.setWeight(number ? QVariant(grams) : QVariant());
+    position.setEmp_Num(number ? QVariant(m_station.employee.Emp_Num()) : QVariant());
+    m_changed = true;
+}
+
+bool BatchWork::remove(int index)
+{
+    if (index < 0 || index >= positions().size())
+        return false;
+    const int number = m_batch.sample()[index].Position();
+    if (m_stored.contains(number) && !isNull(m_batch.Batch_Id())) {
+        if (!m_batch.Del_Sample_Position(m_batch.Batch_Id(), number))
+            return false;
+        m_stored.remove(number);
+    } else {
+        m_changed = true;
+    }
+    m_batch.sample().removeAt(index);
+    return true;
+}
+
+Outcome BatchWork::save()
+{
+    if (positions().isEmpty()) {
+        m_station.messageBox.show(QStringLiteral("The batch has no positions to save: add its samples first."));
+        return Outcome::no();
+    }
+    const Outcome saved = m_batch.Save_Batch(m_batch.Batch_Id(), m_batch.Batch_(), m_station.Batch_Instrument,
+                                             m_station.Station_Test_Group);
+    if (saved)
+        readPositions();
+    return saved;
+}
+
+BatchWork::Exported BatchWork::exportAndClose()
+{
+    Exported result;
+    if ((m_changed || isNull(m_batch.Batch_Id())) && !save())
+        return result;
+    result.file = sequencefile::write(m_station.Batch_Export_Dir, name(), positions());
+    if (!result.file) {
+        result.kind = Exported::Kind::NotWritten;
+        return result;
+    }
+    result.kind = m_batch.Set_Batch_Closed(m_batch.Batch_Id(), result.file.fileName) ? Exported::Kind::Closed
+                                                                                     : Exported::Kind::NotClosed;
+    return result;
+}
+
+} // namespace sd
