@@ -238,7 +238,7 @@ void Form_Rack::Form_Load()
     shp_ActiveWO->setBackColor(qcolor(p.clr_Panel));
     shp_ActiveWO->hide();
     lbl_ActiveWo->hide();
-    ui::Set_Font(lbl_ActiveWo, QString(), QStringLiteral("Eurostile"), 18, true, qcolor(p.clr_Accent));
+    ui::Set_Font(lbl_ActiveWo, QString(), QStringLiteral("Eurostile"), 12, true, qcolor(p.clr_Accent));
     img_save->hide();
 
     // The texts get their fonts before the first rack fills them.
@@ -324,7 +324,10 @@ void Form_Rack::Resize_Rack()
     img_Exit->show();
     lbl_exit->move(img_Exit->x(), roundEven(img_Exit->y() + img_Exit->height() / 2.0 - lbl_exit->height() / 2.0));
     shp_ActiveWO->move(panel.x() + panel.width() - shp_ActiveWO->width(), shp_ActiveWO->y());
-    lbl_ActiveWo->move(shp_ActiveWO->x(), lbl_ActiveWo->y());
+    // The open sample's work order is shown on the panel's bottom line,
+    // left of the date, where the (hidden) rack status stands.
+    const int woTop = frame.y() + frame.height();
+    lbl_ActiveWo->setGeometry(panel.x() + 5, woTop, lbl_RackDate->x() - panel.x() - 10, panel.y() + panel.height() - woTop);
 }
 
 void Form_Rack::Show_Rack()

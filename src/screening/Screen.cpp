@@ -105,6 +105,18 @@ void Screen::takeReferenceCopies()
 {
     m_reference = m_values;
     takeStatusCopies();
+    markOpened();
+}
+
+void Screen::markOpened()
+{
+    m_opened = m_values;
+    m_openedStatusImage = m_statusImage;
+}
+
+bool Screen::hasEdits() const
+{
+    return m_values != m_opened || m_statusImage != m_openedStatusImage;
 }
 
 void Screen::takeStatusCopies()
@@ -294,6 +306,7 @@ void Screen::Get_Current_Results()
         takeStatusCopies();
     }
     rs.close();
+    markOpened();
 }
 
 QString Screen::saveStatement(qint16 vEmpNum) const

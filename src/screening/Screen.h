@@ -135,6 +135,13 @@ public:
     // Whether any rating, or the picture status, differs from its reference
     // copy (the stored values, as loaded or last saved).
     bool isChanged() const;
+    // What the record holds now is what the station opened the sample with
+    // (its stored results, and what the station set by itself): changes
+    // from here on are the technician's. A load and a save do this too.
+    void markOpened();
+    // Whether a rating or the picture status changed since the sample was
+    // opened, loaded or saved: the technician's work not saved yet.
+    bool hasEdits() const;
     // The last load of the stored results failed: the record is not saved
     // until a load succeeds.
     bool loadFailed() const { return m_loadFailed; }
@@ -173,6 +180,9 @@ private:
     // The ratings and their reference copies, by Field.
     std::array<QString, FieldCount> m_values;
     std::array<QString, FieldCount> m_reference;
+    // The ratings and the picture status as the sample was opened.
+    std::array<QString, FieldCount> m_opened;
+    qint16 m_openedStatusImage = 0;
     bool m_edited = false;
     QString m_testAction;
     bool m_wasViewed = false;
