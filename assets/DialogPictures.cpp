@@ -52,12 +52,8 @@ Picture question()
 {
     return dialog(QStringLiteral("dlg_question.bmp"), 7965, 3135, [](QPainter &painter) {
         drawSignStrip(painter, QStringLiteral("?"));
-        // The question itself stands on the banner's status line.
-        drawText(painter, twips(840, 420, 6000, 1300), QStringLiteral("PLEASE ANSWER THE QUESTION\nON THE STATUS LINE"),
-                 uiFont(19), theme().text, Qt::AlignLeft | Qt::AlignVCenter);
-        drawKey(painter, twips(840, 2120, 2205, 870), QStringLiteral("YES"), colouredKey(theme().go), 24);
-        drawKey(painter, twips(3200, 2120, 2205, 870), QStringLiteral("NO"), colouredKey(theme().stop), 24);
-        drawKey(painter, twips(5560, 2120, 2205, 870), QStringLiteral("CANCEL"), neutralKey(), 22);
+        // The question and the three answer keys are the dialog's own: each
+        // question says what its answers do.
         drawCloseKey(painter, twips(7080, 120, 735, 615));
     });
 }

@@ -6,6 +6,7 @@
 #include "balance/Balance.h"
 #include "rack/RackWork.h"
 #include "search/Form_Priority.h"
+#include "shell/Form_Login.h"
 #include "station/StationContext.h"
 
 #include <QDir>
@@ -108,7 +109,8 @@ void Tour::visitRackScreen()
         shot(QStringLiteral("test_pictures"));
     }
 
-    // Leaving a rack with an open slot asks first, on the status line.
+    // Leaving a rack with unsaved ratings asks first, on its dialog and the
+    // status line.
     m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
         shot(QStringLiteral("question"));
         touch(QStringLiteral("lbl_Cancel"));
@@ -126,8 +128,20 @@ void Tour::visitRackScreen()
     touch(QStringLiteral("bttn_Nav_2"));
     shot(QStringLiteral("rack_full"));
 
+    // The sample found rated and saved: the status line says so.
+    touch(water ? QStringLiteral("img_opt_8") : QStringLiteral("img_opt_7"));
+    touch(QStringLiteral("lbl_pic_1"));
+    touch(QStringLiteral("img_save"));
+    shot(QStringLiteral("saved"));
+
+    // Left untouched: the last seconds before hibernation are counted down.
+    m_station.Last_Activity = m_station.now().addSecs(Form_Login::WarningSeconds - StationContext::IdleSeconds);
+    m_windows.login().Timer1_Timer();
+    shot(QStringLiteral("idle_warning"));
+    m_station.recordActivity();
+    m_windows.login().Timer1_Timer();
+
     // A rack another station holds: an alert, then the rack read-only.
-    m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] { touch(QStringLiteral("lbl_no")); });
     m_driver.whenModal(QStringLiteral("Form_Search"), [this] {
         for (const char *key : {"lbl_no_8", "lbl_no_4", "lbl_no_7", "lbl_Go"})
             touch(QLatin1String(key));

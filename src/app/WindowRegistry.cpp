@@ -231,9 +231,11 @@ void WindowRegistry::startWorkWindows()
     m_station.Current_Test_Group =
         m_station.Station_Type.weighs() ? m_station.Station_Test_Group : m_station.Station_Type.testGroup();
     // A new banner's panel spans the screen until the work panel sizes it;
-    // one shown again (after hibernation) keeps the width it has.
-    if (!m_header)
-        header().Resize_Panel(qint16(std::lround(m_window.width() / ui::Scale::factor()) * ui::TwipsPerPixel - 240));
+    // a banner shown again after hibernation keeps its width.
+    const bool newBanner = !m_header;
+    Form_Header &banner = header();
+    if (newBanner)
+        banner.Resize_Panel(qint16(std::lround(m_window.width() / ui::Scale::factor()) * ui::TwipsPerPixel - 240));
     workPanel();
     if (!m_rack)
         startRack(100, 85);
@@ -303,17 +305,9 @@ bool WindowRegistry::handOverWork()
 {
     if (!m_rack)
         return true;
-    // The question stands on the banner's status line: the banner shows
-    // while it is asked.
-    const bool bannerHidden = m_header && !m_header->isVisible();
-    if (bannerHidden) {
-        m_header->show();
-        m_header->raise();
-    }
-    const bool handedOver = m_rack->Leave_Rack();
-    if (bannerHidden)
-        m_header->hide();
-    return handedOver;
+    // The question stands on its dialog, over the login screen: the work
+    // windows of the one who left stay hidden.
+    return m_rack->Leave_Rack();
 }
 
 void WindowRegistry::Unload_Main_Forms()
@@ -375,6 +369,12 @@ QString WindowRegistry::Set_Status(const QString &text)
     const QString before = m_header->statusLine();
     m_header->setStatusLine(text.toLower());
     return before;
+}
+
+void WindowRegistry::Show_Answer(const QString &text)
+{
+    if (m_header)
+        m_header->showAnswer(text.toLower());
 }
 
 } // namespace sd

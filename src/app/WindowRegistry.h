@@ -54,6 +54,7 @@ public:
     bool Leave_Work() override;
     void exitStation() override;
     QString Set_Status(const QString &text) override;
+    void Show_Answer(const QString &text) override;
     // SIGTERM or SIGHUP: the station ends as Exit does, without a
     // question: unsaved ratings stay in the work journal, the rack goes
     // back, the log says so.

@@ -256,7 +256,7 @@ void Form_Rack::Form_Load()
     shp_ActiveWO->setBackColor(qcolor(p.clr_Panel));
     shp_ActiveWO->hide();
     lbl_ActiveWo->hide();
-    ui::Set_Font(lbl_ActiveWo, QString(), QStringLiteral("Eurostile"), 18, true, qcolor(p.clr_Accent));
+    ui::Set_Font(lbl_ActiveWo, QString(), QStringLiteral("Eurostile"), 12, true, qcolor(p.clr_Accent));
     img_save->hide();
 
     // The texts get their fonts before the first rack fills them.
@@ -350,7 +350,10 @@ void Form_Rack::Resize_Rack()
     const QRect exit = at(img_Exit);
     ui::moveTo(lbl_exit, exit.x(), roundEven(exit.y() + exit.height() / 2.0 - at(lbl_exit).height() / 2.0));
     ui::moveTo(shp_ActiveWO, panel.x() + panel.width() - at(shp_ActiveWO).width(), at(shp_ActiveWO).y());
-    ui::moveTo(lbl_ActiveWo, at(shp_ActiveWO).x(), at(lbl_ActiveWo).y());
+    // The open sample's work order is shown on the panel's bottom line,
+    // left of the date.
+    const int woTop = at(shp_holder).y() + at(shp_holder).height();
+    ui::place(lbl_ActiveWo, panel.x() + 5, woTop, at(lbl_RackDate).x() - panel.x() - 10, panel.y() + panel.height() - woTop);
 }
 
 void Form_Rack::Show_Rack()

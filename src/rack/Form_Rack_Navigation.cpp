@@ -120,6 +120,7 @@ void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
     rack.Initialize_pos();
     m_station.Selected_Position = -1;
     m_slotOpened = false;
+    lbl_ActiveWo->hide();
     img_ptr->show();
 
     rack.setRack_Desc(rackDesc);
@@ -199,7 +200,10 @@ QString Form_Rack::openElsewhereText() const
 
 bool Form_Rack::askTakeOver()
 {
-    const qint16 answer = m_windows.alertYesNo().ask(openElsewhereText() + QStringLiteral(" Take it over here?"));
+    const qint16 answer = m_windows.alertYesNo().ask(
+        openElsewhereText() + QStringLiteral(" Take it over here?"),
+        {QStringLiteral("YES \u2013 TAKE OVER"), QStringLiteral("NO \u2013 READ-ONLY"),
+         QStringLiteral("CANCEL \u2013 READ-ONLY"), Form_AlertYesNo::Yes});
     qCInfo(lcStation, "rack %s open under employee %d on another bench: %s",
            qUtf8Printable(trimBlanks(m_work.Current_Rack.Rack_Desc())), int(m_station.employee.Emp_Num()),
            answer == Form_AlertYesNo::Yes ? "taken over" : "shown read-only");
@@ -213,6 +217,7 @@ void Form_Rack::showReadOnly(const QString &reason)
     lbl_RackStatus->setToolTip(reason);
     lbl_RackStatus->setText(reason);
     lbl_RackStatus->show();
+    lbl_ActiveWo->hide();
     showHolder();
 }
 

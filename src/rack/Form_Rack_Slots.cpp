@@ -18,6 +18,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace sd {
 
 void Form_Rack::lbl_sample_Click(int Index)
@@ -52,6 +54,7 @@ void Form_Rack::lbl_sample_Click(int Index)
         if (workPanel().Process_Sample(qint16(Index), m_station.Active_Work_Order,
                                         slot ? slot->Status() : QString())) {
             lbl_ActiveWo->setText(m_station.Active_Work_Order);
+            lbl_ActiveWo->show();
             if (slot)
                 slot->setisSaved(false);
             m_station.Results_Saved = false;
@@ -69,6 +72,7 @@ void Form_Rack::lbl_sample_Click(int Index)
             m_station.Active_Work_Order.clear();
             // The slot open before is no longer open: it loses its highlight.
             Rack_Pos_DeActivate(m_station.Selected_Position);
+            lbl_ActiveWo->hide();
             m_station.Selected_Position = -1;
         }
     }
@@ -133,13 +137,17 @@ void Form_Rack::lbl_status_update()
 
 bool Form_Rack::Requires_saving()
 {
-    // Asked only while a slot opened on this rack has results not saved.
+    // Asked only while a slot opened on this rack has results not saved,
+    // and only about the technician's own changes: what the station set by
+    // itself when it opened a sample goes with the next save, unasked.
     // A rack this station no longer holds is not saved from here: what is
     // unsaved stays in the work journal for the technician's next login.
-    if (!m_slotOpened || m_station.Results_Saved || m_hold != Hold::Taken)
+    if (!m_slotOpened || m_station.Results_Saved || m_hold != Hold::Taken || workPanel().Edited_Samples() == 0)
         return false;
-    const QString before = m_windows.Set_Status(QStringLiteral("SAVE EDITED RESULTS?"));
-    const qint16 answer = m_windows.alertYesNo().ask();
+    // The question stands on the status line and on the dialog.
+    const QString question = QStringLiteral("SAVE EDITED RESULTS?");
+    const QString before = m_windows.Set_Status(question);
+    const qint16 answer = m_windows.alertYesNo().ask(question, Form_AlertYesNo::saveAnswers());
     m_windows.Set_Status(before);
     if (answer == Form_AlertYesNo::Yes)
         return !saveResults();
@@ -163,6 +171,7 @@ bool Form_Rack::saveResults()
     if (m_stopped || !holdStillOwn())
         return false;
     const QString before = m_windows.Set_Status(QStringLiteral("SAVING RESULTS"));
+    const qint16 toSave = workPanel().Unsaved_Samples();
     workPanel().Save_Results();
     // What was saved leaves the journal; what failed stays.
     m_work.journalSamples();
@@ -170,9 +179,16 @@ bool Form_Rack::saveResults()
     if (unsaved == 0 && workPanel().AllSaved())
         setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     m_station.Results_Saved = unsaved == 0;
+    // A sample saved done is no longer open.
+    lbl_ActiveWo->setVisible(m_station.Selected_Position != -1);
     qCInfo(lcStation, "rack %s saved: %d sample(s) left unsaved", qUtf8Printable(trimBlanks(m_work.Current_Rack.Rack_Desc())),
            int(unsaved));
     m_windows.Set_Status(before);
+    // The technician is told what the save did.
+    const int saved = std::max(0, toSave - unsaved);
+    m_windows.Show_Answer(saved == 0 && unsaved == 0 ? QStringLiteral("Nothing to save: every result is saved")
+                          : saved == 1                ? QStringLiteral("1 sample saved")
+                                                      : QStringLiteral("%1 samples saved").arg(saved));
     if (unsaved > 0) {
         Form_Alert &alert = m_windows.alert();
         alert.Message = unsaved == 1 ? QStringLiteral("1 sample could not be saved.")
@@ -250,10 +266,14 @@ void Form_Rack::Offer_Restore()
         const qint16 answer =
             m_windows.alertYesNo().ask(QStringLiteral("Unsaved ratings of %1 from %2 by %3: restore?")
                                            .arg(what, last.toLocalTime().toString(QStringLiteral("HH:mm")),
-                                                first.empName));
+                                                first.empName),
+                                       {QStringLiteral("YES \u2013 RESTORE"), QStringLiteral("NO \u2013 DISCARD"),
+                                        QStringLiteral("CANCEL \u2013 LATER"), Form_AlertYesNo::Yes});
         if (answer == Form_AlertYesNo::No) {
             const qint16 sure = m_windows.alertYesNo().ask(
-                QStringLiteral("Discard the unsaved ratings of %1? They cannot be restored afterwards.").arg(what));
+                QStringLiteral("Discard the unsaved ratings of %1? They cannot be restored afterwards.").arg(what),
+                {QStringLiteral("YES \u2013 DISCARD"), QStringLiteral("NO \u2013 KEEP"), QStringLiteral("CANCEL \u2013 KEEP"),
+                 Form_AlertYesNo::No});
             if (sure == Form_AlertYesNo::Yes) {
                 for (const JournalSample &sample : std::as_const(samples))
                     journal->clearSample(empNum, sample.sampleId);

@@ -180,8 +180,15 @@ void RackWork::startSlot(int Index, bool done)
 {
     if (SlotProgress *p = slot(Index)) {
         p->done.fill(done);
+        p->touched = false;
         emit progressChanged(Index);
     }
+}
+
+void RackWork::setTouched(int Index, bool touched)
+{
+    if (SlotProgress *p = slot(Index))
+        p->touched = touched;
 }
 
 void RackWork::setDone(int Index, Category category, bool done)

@@ -37,19 +37,24 @@ public:
     // A slot's progress: each category ready or done, whether the rack
     // screen shows the slot's visual and water icons, and whether bottle
     // pictures are wanted of it (their icon shows).
+    // touched: the technician changed a category by hand (its status
+    // icon, a normal-ratings button, a picture taken) since the slot was
+    // drawn afresh or saved.
     struct SlotProgress
     {
         std::array<bool, 3> done{};
         bool shown = false;
         bool picturesWanted = false;
+        bool touched = false;
     };
 
     // The progress of slot Index (0-based); nothing outside the rack.
     SlotProgress progress(int Index) const;
-    // A slot drawn afresh: every category ready, or done.
+    // A slot drawn afresh: every category ready, or done, and untouched.
     void startSlot(int Index, bool done);
     void setDone(int Index, Category category, bool done);
     void setShown(int Index, bool shown, bool picturesWanted);
+    void setTouched(int Index, bool touched);
     // No slot shows anything and every category is ready.
     void clearProgress();
     // Whether every sample of the rack is saved: each slot holds its record

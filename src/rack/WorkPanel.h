@@ -41,6 +41,11 @@ public:
     virtual bool AllSaved() = 0;
     // How many samples of the rack hold changed results not yet saved.
     virtual qint16 Unsaved_Samples() = 0;
+    // How many samples hold changes the technician made that are not saved
+    // yet: only these are asked about before the rack is left. A panel
+    // whose records change only by the technician's hand counts its unsaved
+    // samples.
+    virtual qint16 Edited_Samples() { return Unsaved_Samples(); }
 };
 
 } // namespace sd

@@ -53,6 +53,12 @@ public:
     virtual bool isChanged() const { return false; }
     // The technician changed a rating.
     virtual void setEdited(bool value) { Q_UNUSED(value); }
+    // What the record holds now is what the station opened the sample with;
+    // changes from here on are the technician's.
+    virtual void markOpened() {}
+    // Whether the technician changed anything since the sample was opened,
+    // loaded or saved.
+    virtual bool hasEdits() const { return isChanged(); }
     // Sets the category's ratings ("VISUAL", or the water pair) to their
     // normal codes.
     virtual void setNormal(const QString &category) { Q_UNUSED(category); }

@@ -77,8 +77,8 @@ void Form_Test::createControls()
     lbl_Status_Screen = touchArea(QStringLiteral("lbl_Status_Screen"), this);
     lbl_Status_Water = touchArea(QStringLiteral("lbl_Status_Water"), this);
     lbl_Status_Picture = touchArea(QStringLiteral("lbl_Status_Picture"), this);
-    connect(lbl_Status_Screen, &ui::TouchArea::touched, this, [this] { Toggle_Status(QStringLiteral("VISUAL")); });
-    connect(lbl_Status_Water, &ui::TouchArea::touched, this, [this] { Toggle_Status(QStringLiteral("SPAT")); });
+    connect(lbl_Status_Screen, &ui::TouchArea::touched, this, [this] { lbl_Status_Click(QStringLiteral("VISUAL")); });
+    connect(lbl_Status_Water, &ui::TouchArea::touched, this, [this] { lbl_Status_Click(QStringLiteral("SPAT")); });
 
     // The camera panel: the live view's place, the swap-view and
     // take-picture buttons with their touch labels.
@@ -192,54 +192,76 @@ void Form_Test::Quick_Show(qint16 Index)
     if (!record)
         return;
     // A sample is loaded when first shown and after each save, but never
-    // over ratings not saved yet.
+    // over ratings not saved yet. Its categories then start from the stored
+    // statuses; shown again, it keeps the states it has.
     if (!record->wasViewed() && !record->isChanged()) {
         record->Get_Current_Results();
-        if (record->status_Image() >= 0 || !m_work.progress(Index).picturesWanted)
-            Toggle_Status(QStringLiteral("IMAGE"));
-        if (record->status_Visual() >= 0)
-            Toggle_Status(QStringLiteral("VISUAL"));
-        if (record->status_Spat() >= 0)
-            Toggle_Status(QStringLiteral("SPAT"));
+        const bool picturesWanted = m_work.progress(Index).picturesWanted;
+        // No picture wanted of the sample: its pictures are done, and a
+        // station that takes pictures records that with the sample's next
+        // save, so the sample completes once its ratings are.
+        const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
+        if (slot && !slot->doPicture() && !record->loadFailed() && record->status_Image() < 0
+            && m_station.employee.stationType().takesPictures()) {
+            record->setstatus_Image(0);
+            record->markOpened();
+        }
+        const bool done[] = {record->status_Visual() >= 0, record->status_Spat() >= 0,
+                             record->status_Image() >= 0 || !picturesWanted};
+        for (int which = 0; which < 3; ++which)
+            m_work.setDone(Index, RackWork::Category(which), done[which]);
+        m_windows.rack().lbl_status_update();
     }
     for (int i = 0; i < Fields; ++i)
         lbl_Scrn_Value[size_t(i)]->setText(record->Get_Rating_String(img_opt[size_t(i)]->Tag()));
-
-    // The icons show the slot's progress as the rack screen does.
-    const RackWork::SlotProgress progress = m_work.progress(Index);
-    const std::array<QLabel *, 3> icons{img_Status_Screen, img_Status_Water, img_status_picture};
-    for (size_t i = 0; i < icons.size(); ++i)
-        setPicture(icons[i], Form_Rack::statusPicture(int(i), progress.done[i] ? QStringLiteral("done")
-                                                                                 : QStringLiteral("ready")));
-    img_status_picture->setVisible(progress.picturesWanted);
+    showCategories(Index);
+    img_status_picture->setVisible(m_work.progress(Index).picturesWanted);
     Show_Sample_Pictures();
+}
+
+void Form_Test::showCategories(int Index)
+{
+    const RackWork::SlotProgress progress = m_work.progress(Index);
+    const std::pair<ui::TouchArea *, QLabel *> categories[] = {
+        {lbl_Status_Screen, img_Status_Screen}, {lbl_Status_Water, img_Status_Water},
+        {lbl_Status_Picture, img_status_picture}};
+    for (size_t i = 0; i < std::size(categories); ++i) {
+        const QString state = progress.done[i] ? QStringLiteral("done") : QStringLiteral("ready");
+        categories[i].first->setTag(state);
+        setPicture(categories[i].second, Form_Rack::statusPicture(int(i), state));
+    }
+}
+
+void Form_Test::setCategory(int which, bool done)
+{
+    const int Index = m_station.Selected_Position;
+    if (Index == -1)
+        return;
+    // The slot's progress is the rack at work's: both screens draw it.
+    m_work.setDone(Index, RackWork::Category(which), done);
+    showCategories(Index);
+    m_windows.rack().lbl_status_update();
 }
 
 void Form_Test::Toggle_Status(const QString &type)
 {
     if (m_station.Selected_Position == -1)
         return;
-    QLabel *icon = nullptr;
-    ui::TouchArea *label = nullptr;
-    int which = 0;
-    if (type == u"IMAGE") {
-        icon = img_status_picture, label = lbl_Status_Picture, which = 2;
-    } else if (type == u"VISUAL") {
-        icon = img_Status_Screen, label = lbl_Status_Screen, which = 0;
-    } else if (type == u"SPAT") {
-        icon = img_Status_Water, label = lbl_Status_Water, which = 1;
-    } else {
+    const int which = type == u"VISUAL" ? RackWork::Visual
+                      : type == u"SPAT" ? RackWork::Water
+                      : type == u"IMAGE" ? RackWork::Pictures
+                                         : -1;
+    if (which < 0)
         return;
-    }
-    bool &done = m_categoryDone[size_t(which)];
-    done = !done;
-    const QString state = done ? QStringLiteral("done") : QStringLiteral("ready");
-    label->setTag(state);
-    setPicture(icon, Form_Rack::statusPicture(which, state));
-    // The slot's progress is the rack at work's: the rack screen draws its
-    // icons from it.
-    m_work.setDone(m_station.Selected_Position, RackWork::Category(which), done);
-    m_windows.rack().lbl_status_update();
+    setCategory(which, !m_work.progress(m_station.Selected_Position).done[size_t(which)]);
+}
+
+void Form_Test::lbl_Status_Click(const QString &type)
+{
+    if (m_station.Selected_Position == -1)
+        return;
+    Toggle_Status(type);
+    m_work.setTouched(m_station.Selected_Position, true);
 }
 
 void Form_Test::img_Visual_Click()
@@ -259,7 +281,8 @@ void Form_Test::setCategoryNormal(const QString &category)
         return;
     record->setNormal(category);
     Quick_Show(qint16(m_station.Selected_Position));
-    Toggle_Status(category);
+    setCategory(category == u"VISUAL" ? RackWork::Visual : RackWork::Water, true);
+    m_work.setTouched(m_station.Selected_Position, true);
 }
 
 void Form_Test::On_AfterSave()
@@ -278,13 +301,36 @@ qint16 Form_Test::Save_Results()
 {
     Quick_Hide();
     const qint16 failures = m_work.saveSamples([this](int Index) {
+        // The redraw starts the slot's icons from its status: a sample still
+        // to do keeps the categories it has done, and what the technician
+        // changed is saved once nothing of it is left unsaved.
+        const RackWork::SlotProgress before = m_work.progress(Index);
         m_windows.rack().Init_Rack_Position(Index);
-        if (Index == m_station.Selected_Position && m_work.Current_Rack.Pos(Index + 1)->Status() == u"DONE")
+        const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
+        if (slot->Status() != u"DONE") {
+            for (int which = 0; which < 3; ++which)
+                m_work.setDone(Index, RackWork::Category(which), before.done[size_t(which)]);
+        }
+        const TestRecord *record = slot->Rec();
+        m_work.setTouched(Index, before.touched && record && record->hasEdits());
+        if (Index == m_station.Selected_Position && slot->Status() == u"DONE")
             m_station.Selected_Position = -1;
     });
     if (failures == 0 && Unsaved_Samples() == 0)
         Set_Button_State(QStringLiteral("idle"));
     return failures;
+}
+
+qint16 Form_Test::Edited_Samples()
+{
+    const Rack &rack = m_work.Current_Rack;
+    qint16 edited = 0;
+    for (int i = 1; i <= rack.PosCount(); ++i) {
+        const TestRecord *record = recordAt(i - 1);
+        if (record && record->Lab_Id() != u"0" && (record->hasEdits() || m_work.progress(i - 1).touched))
+            ++edited;
+    }
+    return edited;
 }
 
 qint16 Form_Test::Unsaved_Samples()

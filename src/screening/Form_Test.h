@@ -50,6 +50,7 @@ public:
     qint16 Save_Results() override;
     bool AllSaved() override;
     qint16 Unsaved_Samples() override;
+    qint16 Edited_Samples() override;
 
     // Nothing calls these; they stay for the windows' common interface.
     void After_Login() {}
@@ -87,8 +88,15 @@ private:
     void createControls();
     void Set_Colors();
     // A normal-ratings button: the category ("VISUAL", "SPAT") rated
-    // normal, shown again and its status icon toggled.
+    // normal, shown again and its status icon done.
     void setCategoryNormal(const QString &category);
+    // A status icon touched: the category toggled by the technician.
+    void lbl_Status_Click(const QString &type);
+    // Sets a category of the open slot done or ready, and shows it.
+    void setCategory(int which, bool done);
+    // The category icons and their touch areas' tags show the slot's
+    // progress, as the rack screen does.
+    void showCategories(int Index);
     void Show_Field_Pictures(int index);
     void Load_Reference_Pictures(const QString &key);
     void Mark_Picture(int index, bool on);
@@ -144,9 +152,6 @@ private:
 
     // The field button last touched, the one shown "on", and the key whose
     // pictures are open.
-    // The category status icons' states as the panel shows them (visual,
-    // water, bottle pictures; true: done); the buttons' state resets them.
-    std::array<bool, 3> m_categoryDone{};
     int Selected_Field = 0;
     int Previous_Field = 0;
     QString Selected_Field_Key;

@@ -55,7 +55,6 @@ void Form_Test::Set_Button_State(const QString &state)
         {lbl_Status_Screen, img_Status_Screen}, {lbl_Status_Water, img_Status_Water},
         {lbl_Status_Picture, img_status_picture}};
     for (size_t i = 0; i < std::size(categories); ++i) {
-        m_categoryDone[i] = status == u"done";
         categories[i].first->setTag(status);
         setPicture(categories[i].second, Form_Rack::statusPicture(int(i), status));
     }

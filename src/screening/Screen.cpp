@@ -137,6 +137,18 @@ void Screen::takeReferenceCopies()
     m_reference = m_values;
     m_stored = m_values;
     takeStatusCopies();
+    markOpened();
+}
+
+void Screen::markOpened()
+{
+    m_opened = m_values;
+    m_openedStatusImage = m_statusImage;
+}
+
+bool Screen::hasEdits() const
+{
+    return m_values != m_opened || m_statusImage != m_openedStatusImage;
 }
 
 void Screen::takeStatusCopies()
@@ -341,6 +353,7 @@ void Screen::Get_Current_Results()
         takeStatusCopies();
     }
     rs.close();
+    markOpened();
 }
 
 QString Screen::saveStatement(qint16 vEmpNum) const

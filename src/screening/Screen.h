@@ -140,6 +140,13 @@ public:
     // Whether any rating, or the picture status, differs from its reference
     // copy (the stored values, as loaded or last saved).
     bool isChanged() const override;
+    // What the record holds now is what the station opened the sample with
+    // (its stored results, and what the station set by itself): changes
+    // from here on are the technician's. A load and a save do this too.
+    void markOpened() override;
+    // Whether a rating or the picture status changed since the sample was
+    // opened, loaded or saved: the technician's work not saved yet.
+    bool hasEdits() const override;
     // The last load of the stored results failed: the record is not saved
     // until a load succeeds.
     bool loadFailed() const override { return m_loadFailed; }
@@ -183,6 +190,9 @@ private:
     // The ratings as the database holds them (null as empty), as last
     // loaded or saved: what the work journal measures changes against.
     std::array<QString, FieldCount> m_stored;
+    // The ratings and the picture status as the sample was opened.
+    std::array<QString, FieldCount> m_opened;
+    qint16 m_openedStatusImage = 0;
     bool m_edited = false;
     QString m_testAction;
     bool m_wasViewed = false;

@@ -31,9 +31,10 @@ private:
     QLabel *lbl_Message = nullptr;
 };
 
-// A question with Yes, No and Cancel areas and a close area; the question
-// itself stands on the banner's status line. The answer is in intInput:
-// 6 Yes, 7 No, 2 Cancel or closed.
+// A question with Yes, No and Cancel keys and a close area. The question
+// stands on the dialog (and, where the caller writes it there, on the
+// banner's status line); each key says what its answer does. The answer is
+// in intInput: 6 Yes, 7 No, 2 Cancel or closed.
 class Form_AlertYesNo : public QDialog
 {
     Q_OBJECT
@@ -43,14 +44,25 @@ public:
     static constexpr qint16 No = 7;
     static constexpr qint16 Cancel = 2;
 
+    // What each answer does, as its key says it, and the one answer whose
+    // key stands out: never one that throws work away.
+    struct Answers
+    {
+        QString yes = QStringLiteral("YES");
+        QString no = QStringLiteral("NO");
+        QString cancel = QStringLiteral("CANCEL");
+        qint16 prominent = Yes;
+    };
+    // The save question's answers.
+    static Answers saveAnswers();
+
     Form_AlertYesNo(StationContext &station, QWidget *parent);
 
     qint16 intInput = Cancel;
 
     // Shows the question modally and answers 6, 7 or 2.
-    qint16 ask();
-    // The same with the question written on the dialog itself, for a
-    // question that is not the banner's.
+    qint16 ask(const QString &question, const Answers &answers);
+    // With the plain answers YES, NO, CANCEL, Yes standing out.
     qint16 ask(const QString &question);
 
 public slots:
@@ -62,7 +74,11 @@ protected:
 private:
     void answer(qint16 value);
 
+    StationContext &m_station;
     QLabel *lbl_Message = nullptr;
+    QLabel *lbl_Yes = nullptr;
+    QLabel *lbl_no = nullptr;
+    QLabel *lbl_Cancel = nullptr;
 };
 
 } // namespace sd

@@ -11,6 +11,7 @@
 #include "station/StationContext.h"
 
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,11 @@ void Form_Header::createControls()
     connect(img_Login, &ui::TouchArea::touched, this, &Form_Header::img_Login_Click);
     connect(userDesc, &ui::TouchArea::touched, this, &Form_Header::img_Login_Click);
     connect(img_iso, &ui::TouchArea::touched, this, &Form_Header::img_iso_Click);
+
+    tmr_Answer = new QTimer(this);
+    tmr_Answer->setObjectName(QStringLiteral("tmr_Answer"));
+    tmr_Answer->setInterval(1000);
+    connect(tmr_Answer, &QTimer::timeout, this, &Form_Header::Timer_Answer);
 }
 
 void Form_Header::startUp()
@@ -165,12 +171,38 @@ void Form_Header::Resize_Panel(qint16 width)
 
 QString Form_Header::statusLine() const
 {
-    return lbl_Status->text();
+    return m_answering ? m_underAnswer : lbl_Status->text();
 }
 
 void Form_Header::setStatusLine(const QString &text)
 {
+    if (m_answering) {
+        if (text.isEmpty()) {
+            m_underAnswer.clear();
+            return;
+        }
+        m_answering = false;
+        tmr_Answer->stop();
+    }
     lbl_Status->setText(text);
+}
+
+void Form_Header::showAnswer(const QString &text)
+{
+    m_underAnswer = statusLine();
+    m_answering = true;
+    m_answerUntil = m_station.now().addSecs(AnswerSeconds);
+    lbl_Status->setText(text);
+    tmr_Answer->start();
+}
+
+void Form_Header::Timer_Answer()
+{
+    if (!m_answering || m_station.now() < m_answerUntil)
+        return;
+    m_answering = false;
+    tmr_Answer->stop();
+    lbl_Status->setText(m_underAnswer);
 }
 
 void Form_Header::img_Login_Click()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 namespace sd {
 
@@ -33,9 +35,18 @@ public:
     // when the name is empty.
     void showUser();
 
-    // The status line as shown, and writing it.
+    // The status line, and writing it. While an answer shows, the line is
+    // what it goes back to afterwards; new text ends the answer, an empty
+    // line waits for it.
     QString statusLine() const;
     void setStatusLine(const QString &text);
+    // An answer to what the technician did ("3 samples saved") on the
+    // status line for AnswerSeconds of the station's clock.
+    static constexpr int AnswerSeconds = 5;
+    void showAnswer(const QString &text);
+    // Once a second while an answer shows: when its time is up, the line
+    // shows again what it showed before.
+    void Timer_Answer();
 
     // Log-out: the work is left and the login window shown.
     void img_Login_Click();
@@ -55,6 +66,10 @@ private:
     ui::TouchArea *img_Login = nullptr;
     QLabel *img_zlv = nullptr;
     ui::TouchArea *img_iso = nullptr;
+    QTimer *tmr_Answer = nullptr;
+    bool m_answering = false;
+    QDateTime m_answerUntil;
+    QString m_underAnswer;
 };
 
 } // namespace sd

@@ -19,9 +19,8 @@
 namespace sd {
 
 namespace {
-constexpr HibernateState Idle = HibernateState::Idle;
-constexpr HibernateState Active = HibernateState::Active;
-constexpr HibernateState Hibernate = HibernateState::Hibernate;
+constexpr HibernateState::Value Active = HibernateState::Active;
+constexpr HibernateState::Value Hibernate = HibernateState::Hibernate;
 } // namespace
 
 Form_Login::Form_Login(StationContext &station, StationWindows &windows, QWidget *parent)
@@ -54,6 +53,16 @@ void Form_Login::createControls()
     connect(cmd_Login, &QPushButton::clicked, this, &Form_Login::cmd_Login_Click);
     connect(cmd_Exit, &QPushButton::clicked, this, &Form_Login::cmd_Exit_Click);
 
+    // The notice of the last seconds before hibernation lies over the work
+    // windows, so it belongs to the station's window, not to this one.
+    lbl_IdleWarning = new QLabel(parentWidget() ? parentWidget() : this);
+    lbl_IdleWarning->setObjectName(QStringLiteral("lbl_IdleWarning"));
+    lbl_IdleWarning->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbl_IdleWarning->setAlignment(Qt::AlignCenter);
+    lbl_IdleWarning->setWordWrap(true);
+    ui::placeTwips(lbl_IdleWarning, 0, 0, 10800, 2400);
+    lbl_IdleWarning->hide();
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -64,7 +73,7 @@ void Form_Login::startUp()
 {
     // The connection string was set by the program from its settings.
     m_station.palette.Init_Colors();
-    m_station.Hibernate_State = Idle;
+    m_station.Hibernate_State.startUp();
     m_station.recordActivity();
 
     setAutoFillBackground(true);
@@ -95,6 +104,11 @@ void Form_Login::layOut()
     const QColor accent = ui::color(m_station.palette.clr_Accent);
     ui::Set_Font(cmd_Exit, cmd_Exit->text(), QStringLiteral("Eurostile"), 16, true, accent);
     ui::Set_Font(cmd_Login, cmd_Login->text(), QStringLiteral("Eurostile"), 16, true, accent);
+    const QColor ink = ui::color(m_station.palette.clr_Panel);
+    lbl_IdleWarning->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border: 4px solid %2; border-radius: 10px; padding: 8px; }")
+            .arg(accent.name(), ink.name()));
+    ui::Set_Font(lbl_IdleWarning, QString(), QStringLiteral("Arial"), 18, true, ink);
 }
 
 void Form_Login::cmd_Login_Click()
@@ -138,11 +152,11 @@ void Form_Login::cmd_Login_Click()
             qCInfo(lcStation, "login after hibernation: employee %d", m_station.employee.Emp_Num());
             hide();
             m_windows.reactivateWork(m_station.employee.Emp_Num() != m_workedBy);
-            m_station.Hibernate_State = Active;
+            m_station.Hibernate_State.loggedIn();
             m_station.recordActivity();
         } else {
             showInvalidLogin();
-            m_station.Hibernate_State = Hibernate;
+            m_station.Hibernate_State.loginRefused();
         }
         return;
     }
@@ -151,14 +165,14 @@ void Form_Login::cmd_Login_Click()
                qUtf8Printable(m_station.Station_Type.name()));
         m_windows.startWork();
         hide();
-        m_station.Hibernate_State = Active;
+        m_station.Hibernate_State.loggedIn();
         m_station.recordActivity();
         return;
     }
     showInvalidLogin();
     // Nobody works after a failed login from the login screen: the station
     // stays idle and has nothing to hibernate.
-    m_station.Hibernate_State = Idle;
+    m_station.Hibernate_State.loginRefused();
     m_station.recordActivity();
 }
 
@@ -200,7 +214,7 @@ void Form_Login::App_Exit()
 
 void Form_Login::showSplash()
 {
-    m_station.Hibernate_State = Idle;
+    m_station.Hibernate_State.loggedOut();
     layOut();
     show();
     raise();
@@ -210,19 +224,39 @@ void Form_Login::Timer1_Timer()
 {
     // Nobody logged in (no work windows) means nothing to hibernate, even
     // where an alert closed at the login screen set the state to ACTIVE.
-    if (m_station.Hibernate_State != Active || !m_windows.existingHeader())
-        return;
     // A question waiting for an answer, or a capture running, is never
     // hidden behind the login.
-    if (QApplication::activeModalWidget() || m_station.Busy)
-        return;
-    if (m_station.Last_Activity.secsTo(m_station.now()) < StationContext::IdleSeconds)
+    const bool working = m_station.Hibernate_State == Active && m_windows.existingHeader()
+                         && !QApplication::activeModalWidget() && !m_station.Busy;
+    const qint64 idle = working ? m_station.Last_Activity.secsTo(m_station.now()) : 0;
+    showIdleWarning(working ? StationContext::IdleSeconds - idle : -1);
+    if (!working || idle < StationContext::IdleSeconds)
         return;
     show();
     raise();
-    m_station.Hibernate_State = Hibernate;
+    m_station.Hibernate_State.wentIdle();
     qCInfo(lcStation, "idle: the station hibernates");
     m_windows.hibernateWork();
+}
+
+void Form_Login::showIdleWarning(qint64 secondsLeft)
+{
+    if (secondsLeft <= 0 || secondsLeft > WarningSeconds) {
+        lbl_IdleWarning->hide();
+        return;
+    }
+    lbl_IdleWarning->setText(QStringLiteral("NO TOUCH FOR A WHILE: THE STATION GOES TO THE LOGIN SCREEN IN %1 S\n"
+                                            "Touch the screen to keep working")
+                                 .arg(secondsLeft));
+    // Over the middle of the work windows; touches go through it.
+    const QWidget *screen = lbl_IdleWarning->parentWidget();
+    const QRect twips = ui::twipsOf(lbl_IdleWarning);
+    const int screenWidth = qRound(screen->width() / ui::Scale::factor()) * ui::TwipsPerPixel;
+    const int screenHeight = qRound(screen->height() / ui::Scale::factor()) * ui::TwipsPerPixel;
+    ui::placeTwips(lbl_IdleWarning, (screenWidth - twips.width()) / 2, (screenHeight - twips.height()) / 2,
+                   twips.width(), twips.height());
+    lbl_IdleWarning->show();
+    lbl_IdleWarning->raise();
 }
 
 } // namespace sd

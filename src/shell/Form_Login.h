@@ -31,8 +31,11 @@ public:
 
     void cmd_Login_Click();
     void cmd_Exit_Click();
-    // The idle check, once a second.
+    // The idle check, once a second. During the last WarningSeconds before
+    // hibernation a notice over the work windows counts them down; a touch
+    // anywhere keeps working and starts the idle time again.
     void Timer1_Timer();
+    static constexpr int WarningSeconds = 30;
 
 private:
     void createControls();
@@ -41,6 +44,9 @@ private:
     // station's scale.
     void layOut();
     void showInvalidLogin();
+    // Shows the notice with the seconds left, or hides it (none left, or
+    // more than WarningSeconds).
+    void showIdleWarning(qint64 secondsLeft);
     // Whether the password belongs to someone else than the technician
     // who worked at the station (checked without touching the station's
     // employee record).
@@ -53,6 +59,7 @@ private:
     QPushButton *cmd_Login = nullptr;
     QPushButton *cmd_Exit = nullptr;
     QTimer *Timer1 = nullptr;
+    QLabel *lbl_IdleWarning = nullptr;
     bool m_loginFailed = false;
     qint16 m_workedBy = -1;
 };

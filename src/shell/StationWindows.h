@@ -83,6 +83,9 @@ public:
     // Writes the banner's status line in lower case; answers the line shown
     // before (empty when there is no banner).
     virtual QString Set_Status(const QString &text) = 0;
+    // Answers what the technician did on the status line, in lower case,
+    // for a few seconds (nothing when there is no banner).
+    virtual void Show_Answer(const QString &text) = 0;
 };
 
 } // namespace sd

@@ -205,6 +205,7 @@ TEST_F(RackSlots, ExitLogOutAndTheExitLabelAllAskFirst)
 
 TEST_F(RackSlots, AnotherTechnicianTakingOverSettlesTheWorkOfTheOneWhoLeftFirst)
 {
+    const int bannerWidth = windows->existingHeader()->findChild<QWidget *>(QStringLiteral("shp_mainPanel"))->width();
     openAndRate(2);
     advance(300);
     windows->login().Timer1_Timer();
@@ -219,9 +220,17 @@ TEST_F(RackSlots, AnotherTechnicianTakingOverSettlesTheWorkOfTheOneWhoLeftFirst)
     EXPECT_FALSE(isShown(QStringLiteral("Form_Header")));
 
     // Yes: saved and given back under the one who worked, then the rack is
-    // taken afresh under the one who took over.
-    answerQuestion("lbl_Yes");
+    // taken afresh under the one who took over. The question stands on its
+    // dialog over the login screen, with no banner of the one who left.
+    whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
+        EXPECT_EQ(caption(QStringLiteral("lbl_Message")), u"SAVE EDITED RESULTS?");
+        EXPECT_FALSE(isShown(QStringLiteral("Form_Header")));
+        EXPECT_TRUE(windows->login().isVisible());
+        EXPECT_TRUE(touch(QStringLiteral("lbl_Yes")));
+    });
     login(QStringLiteral("bench2"));
+    // The banner keeps its width.
+    EXPECT_EQ(windows->existingHeader()->findChild<QWidget *>(QStringLiteral("shp_mainPanel"))->width(), bannerWidth);
     EXPECT_EQ(storedWater(823), u"NEG");
     EXPECT_EQ(column(QStringLiteral("select emp_num from labrack.dbo.rack_log where rack_id = 4102 "
                                     "and action = 'PUT' order by log_id desc")).value(0),

@@ -71,9 +71,13 @@ TEST_F(CameraScreenTest, SwapViewTurnsBetweenTheTwoCameras)
 TEST_F(CameraScreenTest, TakePictureStoresBothPicturesAndMarksThePictureDone)
 {
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_4")));
-    ASSERT_EQ(record(4)->status_Image(), -1);
+    // 824's picture is stored as not taken, and none is wanted: the station
+    // counts it done by itself.
+    ASSERT_EQ(record(4)->status_Image(), 0);
+    ASSERT_FALSE(record(4)->hasEdits());
     EXPECT_TRUE(touch(QStringLiteral("lbl_SwapView"))); // the colour camera live
     takePicture();
+    EXPECT_EQ(caption(QStringLiteral("lbl_Status")), u"pictures of 00000824 stored");
 
     EXPECT_EQ(shareFiles(), (QStringList{QStringLiteral("BTM_00000824_01.jpg"), QStringLiteral("CLR_00000824_01.jpg")}));
     EXPECT_EQ(camera.CameraIndex(), 1);
@@ -131,6 +135,7 @@ TEST_F(CameraScreenTest, AFailedCaptureChangesNoStatusAndNoFileAndSaysWhy)
     old.write("the earlier picture");
     old.close();
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_4")));
+    const qint16 imageBefore = record(4)->status_Image();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
         c.inject();
@@ -143,7 +148,7 @@ TEST_F(CameraScreenTest, AFailedCaptureChangesNoStatusAndNoFileAndSaysWhy)
         });
         takePicture();
         EXPECT_EQ(shareFiles(), before);
-        EXPECT_EQ(record(4)->status_Image(), -1);
+        EXPECT_EQ(record(4)->status_Image(), imageBefore);
         EXPECT_EQ(camera.CameraIndex(), 0); // the live camera is put back
         camera.setCaptureFails(1, false);
         camera.setCameraFails(1, false);

@@ -126,7 +126,7 @@ TEST_F(LoginWindow, NoHibernationBehindAnOpenQuestion)
         EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
         EXPECT_TRUE(touch(QStringLiteral("lbl_no")));
     });
-    windows->alertYesNo().ask();
+    windows->alertYesNo().ask(QString());
     EXPECT_TRUE(isShown(QStringLiteral("Form_Header")));
 }
 

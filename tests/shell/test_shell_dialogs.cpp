@@ -142,8 +142,15 @@ class Dialogs : public sd::test::StationTest
 
 TEST_F(Dialogs, AlertHoldsHibernationOffWhileOpenAndActivatesWhenClosed)
 {
-    for (const HibernateState before : {HibernateState::Idle, HibernateState::Active, HibernateState::Hibernate}) {
-        station.Hibernate_State = before;
+    HibernateState &state = station.Hibernate_State;
+    for (const HibernateState::Value before : {HibernateState::Idle, HibernateState::Active, HibernateState::Hibernate}) {
+        // The state reached as the station reaches it.
+        state.startUp();
+        if (before != HibernateState::Idle)
+            state.loggedIn();
+        if (before == HibernateState::Hibernate)
+            ASSERT_TRUE(state.wentIdle());
+        ASSERT_EQ(state.value(), before);
         windows->alert().Message = QStringLiteral("Rack SCR-101 is held by another station.");
         whenModal(QStringLiteral("Form_Alert"), [this] {
             EXPECT_EQ(station.Hibernate_State, u"IDLE");
@@ -152,11 +159,11 @@ TEST_F(Dialogs, AlertHoldsHibernationOffWhileOpenAndActivatesWhenClosed)
             EXPECT_TRUE(touch(QStringLiteral("lbl_ok")));
         });
         windows->alert().showModal();
-        EXPECT_EQ(station.Hibernate_State, u"ACTIVE") << before.text().toStdString();
+        EXPECT_EQ(station.Hibernate_State, u"ACTIVE") << int(before);
     }
     // Escape closes it too.
     whenModal(QStringLiteral("Form_Alert"), [this] { QTest::keyClick(&windows->alert(), Qt::Key_Escape); });
-    station.Hibernate_State = HibernateState::Idle;
+    state.startUp();
     windows->alert().showModal();
     EXPECT_EQ(station.Hibernate_State, u"ACTIVE");
 }
@@ -180,7 +187,7 @@ TEST_F(Dialogs, QuestionAnswersSixSevenOrTwo)
     };
     for (const auto &c : cases) {
         whenModal(QStringLiteral("Form_AlertYesNo"), [this, &c] { c.answer(this); });
-        EXPECT_EQ(windows->alertYesNo().ask(), c.expected) << c.what;
+        EXPECT_EQ(windows->alertYesNo().ask(QString()), c.expected) << c.what;
         EXPECT_EQ(windows->alertYesNo().intInput, c.expected) << c.what;
     }
 }
@@ -195,7 +202,7 @@ TEST_F(Dialogs, QuestionIgnoresKeysWithOtherModifiers)
         EXPECT_TRUE(dialog->isVisible()) << "no answer yet";
         EXPECT_TRUE(touch(QStringLiteral("lbl_no")));
     });
-    EXPECT_EQ(windows->alertYesNo().ask(), 7);
+    EXPECT_EQ(windows->alertYesNo().ask(QString()), 7);
 }
 
 TEST(SetFont, SetsEveryStepTheControlSupportsAndSkipsTheCaptionOfATextBox)
