@@ -44,6 +44,13 @@ void closeWindow(QPointer<Window> &window)
     window.clear();
 }
 
+// The banner's panel across the screen, in logical twips at the station's
+// scale, less the design's margin.
+qint16 bannerAcross(const QWidget &screen)
+{
+    return qint16(std::lround(screen.width() / ui::Scale::factor()) * ui::TwipsPerPixel - 240);
+}
+
 } // namespace
 
 WindowRegistry::WindowRegistry(StationContext &station, QWidget &stationWindow)
@@ -235,7 +242,7 @@ void WindowRegistry::startWorkWindows()
     const bool newBanner = !m_header;
     Form_Header &banner = header();
     if (newBanner)
-        banner.Resize_Panel(qint16(std::lround(m_window.width() / ui::Scale::factor()) * ui::TwipsPerPixel - 240));
+        banner.Resize_Panel(bannerAcross(m_window));
     workPanel();
     if (!m_rack)
         startRack(100, 85);
@@ -251,7 +258,7 @@ void WindowRegistry::startBatchWork()
     m_station.employee.setStation(m_station.Station_Type.name());
     m_station.Current_Test_Group = m_station.Station_Test_Group;
     Form_Header &banner = header();
-    banner.Resize_Panel(qint16(m_window.width() * ui::TwipsPerPixel - 240));
+    banner.Resize_Panel(bannerAcross(m_window));
     if (!m_batch) {
         m_batch = new Form_Batch(m_station, *this, &m_window);
         m_batch->Init();

@@ -12,6 +12,7 @@
 #include "db/Values.h"
 #include "shell/Form_Header.h"
 #include "shell/Look.h"
+#include "shell/Scale.h"
 #include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
@@ -43,8 +44,8 @@ const Rgb Selected{0, 120, 170};
 void styleRow(QWidget *row, const Rgb &back, const Rgb &border)
 {
     row->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px solid %2; border-radius: 4px; "
-                                      "padding-left: 8px; } QLabel:disabled { color: #a0a6ab; }")
-                           .arg(ui::color(back).name(), ui::color(border).name()));
+                                      "padding-left: 8px; } QLabel:disabled { color: %3; }")
+                           .arg(ui::color(back).name(), ui::color(border).name(), rgb(DimmedText)));
 }
 
 // Empties a list's rows; the stretch at its end stays. A row may be the
@@ -91,11 +92,11 @@ ui::TouchArea *Form_Batch::key(const QString &name, const QString &caption, int 
     area->setAttribute(Qt::WA_StyledBackground, true);
     area->setAlignment(Qt::AlignCenter);
     area->setWordWrap(true);
-    area->setMinimumHeight(KeyPixels + 16);
+    area->setMinimumHeight(ui::px(KeyPixels + 16));
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     area->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px solid %2; border-radius: 6px; }"
-                                       "QLabel:disabled { background: %3; color: #a0a6ab; }")
-                            .arg(rgb(p.clr_Panel), rgb(p.clr_Panel_Border), rgb(p.clr_Muted)));
+                                       "QLabel:disabled { background: %1; color: %3; border-color: %4; }")
+                            .arg(rgb(p.clr_Panel), rgb(p.clr_Panel_Border), rgb(DimmedText), rgb(p.clr_Muted)));
     ui::Set_Font(area, caption, Font, pointSize, true, ui::color(p.clr_Text));
     return area;
 }
@@ -107,7 +108,7 @@ ui::TouchArea *Form_Batch::row(const QString &name, const QString &caption, QWid
     area->setAttribute(Qt::WA_NoSystemBackground, false);
     area->setAttribute(Qt::WA_StyledBackground, true);
     area->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    area->setMinimumHeight(KeyPixels);
+    area->setMinimumHeight(ui::px(KeyPixels));
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui::Set_Font(area, caption, Font, 12, true, ui::color(m_station.palette.clr_Text));
     return area;
@@ -120,7 +121,7 @@ QScrollArea *Form_Batch::list(QWidget *&content, QVBoxLayout *&rows)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(ScrollBarPixels));
+        QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(ui::px(ScrollBarPixels)));
     content = new QWidget(scroll);
     ui::setBackground(content, ui::color(m_station.palette.clr_Window));
     rows = new QVBoxLayout(content);
@@ -146,7 +147,7 @@ void Form_Batch::createControls()
     };
 
     // The batch.
-    lbl_Batch = label(QStringLiteral("lbl_Batch"), 16, p.clr_Accent);
+    lbl_Batch = label(QStringLiteral("lbl_Batch"), 16, AccentOnWindow);
     lbl_Count = label(QStringLiteral("lbl_Count"), 12, p.clr_Text);
     QScrollArea *positions = list(m_positionList, m_positionRows);
     positions->setObjectName(QStringLiteral("lst_Positions"));
@@ -169,8 +170,8 @@ void Form_Batch::createControls()
     batchColumn->addLayout(keys);
 
     // The racks and the samples of the one chosen.
-    lbl_Racks = label(QStringLiteral("lbl_Racks"), 13, p.clr_Accent);
-    lbl_RackSamples = label(QStringLiteral("lbl_RackSamples"), 13, p.clr_Accent);
+    lbl_Racks = label(QStringLiteral("lbl_Racks"), 13, AccentOnWindow);
+    lbl_RackSamples = label(QStringLiteral("lbl_RackSamples"), 13, AccentOnWindow);
     QScrollArea *racks = list(m_rackList, m_rackRows);
     racks->setObjectName(QStringLiteral("lst_Racks"));
     QScrollArea *samples = list(m_sampleList, m_sampleRows);

@@ -13,6 +13,11 @@ struct Rgb
     bool operator==(const Rgb &) const = default;
 };
 
+// Texts on the window's grey, light enough to read there (4.5:1): the
+// accent, and a disabled key's caption on the panel colour.
+inline constexpr Rgb AccentOnWindow{245, 195, 70};
+inline constexpr Rgb DimmedText{150, 160, 170};
+
 // The interface's ten colours, filled once by Init_Colors at start-up.
 struct Palette
 {

@@ -47,12 +47,10 @@ constexpr int BottomHeight = 52;
 
 const Rgb SlotBack{44, 61, 77};
 const Rgb Rising{214, 69, 65};
-// Texts on the window's grey, light enough to read there (4.5:1): the
-// accent, the answers' green and red, and a disabled button's caption.
-const Rgb AccentOnWindow{245, 195, 70};
+// The answers' green and red on the window's grey, light enough to read
+// there (4.5:1).
 const Rgb TakenText{110, 225, 120};
 const Rgb RisingText{255, 175, 165};
-const Rgb DimmedText{150, 160, 170};
 
 QString rgb(const Rgb &c)
 {

@@ -21,10 +21,6 @@ namespace {
 const QString Font = QStringLiteral("Eurostile");
 // Every key is at least this tall and wide, in logical pixels: a fingertip.
 constexpr int KeyPixels = 56;
-// Texts on the window's grey: the accent made light enough to read (4.5:1),
-// and a disabled key's caption dimmed on the panel colour, still readable.
-constexpr Rgb AccentOnWindow{245, 195, 70};
-constexpr Rgb DimmedText{150, 160, 170};
 
 QString rgb(const Rgb &c)
 {

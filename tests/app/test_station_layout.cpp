@@ -54,6 +54,10 @@ protected:
         station.Station_Type = StationType::ofName(QLatin1String(c.kind));
         if (station.Station_Type.weighs())
             station.Station_Test_Group = QStringLiteral("TBN");
+        if (station.Station_Type.panel() == WorkPanelKind::Batch) {
+            station.Station_Test_Group = QStringLiteral("KF");
+            station.Batch_Instrument = QStringLiteral("KF01");
+        }
         login(QStringLiteral("bench1"));
     }
 
@@ -165,7 +169,7 @@ std::vector<Case> allCases()
                                          {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
     std::vector<Case> cases;
     for (const auto &[w, h] : sizes)
-        for (const char *kind : {"SPAT", "VISUAL", "SCREENING", "SCALE", "PC"})
+        for (const char *kind : {"SPAT", "VISUAL", "SCREENING", "SCALE", "PC", "BATCH"})
             cases.push_back({w, h, kind});
     return cases;
 }
