@@ -10,6 +10,7 @@
 #include "Form_Batch.h"
 
 #include "db/Values.h"
+#include "shell/DrawnKey.h"
 #include "shell/Form_Header.h"
 #include "shell/Look.h"
 #include "shell/Scale.h"
@@ -85,28 +86,17 @@ QString Form_Batch::weightText(const QVariant &weight)
 ui::TouchArea *Form_Batch::key(const QString &name, const QString &caption, int pointSize)
 {
     const Palette &p = m_station.palette;
-    auto *area = new ui::TouchArea(name, this);
-    // A drawn key, not a transparent area over a picture.
-    area->setAttribute(Qt::WA_TranslucentBackground, false);
-    area->setAttribute(Qt::WA_NoSystemBackground, false);
-    area->setAttribute(Qt::WA_StyledBackground, true);
-    area->setAlignment(Qt::AlignCenter);
+    ui::TouchArea *area = ui::drawnKey(name, this, p);
     area->setWordWrap(true);
     area->setMinimumHeight(ui::px(KeyPixels + 16));
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    area->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px solid %2; border-radius: 6px; }"
-                                       "QLabel:disabled { background: %1; color: %3; border-color: %4; }")
-                            .arg(rgb(p.clr_Panel), rgb(p.clr_Panel_Border), rgb(DimmedText), rgb(p.clr_Muted)));
     ui::Set_Font(area, caption, Font, pointSize, true, ui::color(p.clr_Text));
     return area;
 }
 
 ui::TouchArea *Form_Batch::row(const QString &name, const QString &caption, QWidget *parent)
 {
-    auto *area = new ui::TouchArea(name, parent);
-    area->setAttribute(Qt::WA_TranslucentBackground, false);
-    area->setAttribute(Qt::WA_NoSystemBackground, false);
-    area->setAttribute(Qt::WA_StyledBackground, true);
+    ui::TouchArea *area = ui::drawnArea(name, parent);
     area->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     area->setMinimumHeight(ui::px(KeyPixels));
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

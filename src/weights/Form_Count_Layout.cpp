@@ -10,6 +10,7 @@
 
 #include "Form_Count.h"
 
+#include "shell/DrawnKey.h"
 #include "shell/Form_Header.h"
 #include "shell/Look.h"
 #include "shell/StationWindows.h"
@@ -76,24 +77,9 @@ constexpr PadKey PadKeys[] = {
 
 } // namespace
 
-namespace {
-
-// A touch area that draws its own box: the panel's keys and fields are no
-// keys painted on a picture.
-ui::TouchArea *boxedArea(const QString &name, QWidget *parent)
-{
-    auto *area = new ui::TouchArea(name, parent);
-    area->setAttribute(Qt::WA_TranslucentBackground, false);
-    area->setAttribute(Qt::WA_NoSystemBackground, false);
-    area->setAttribute(Qt::WA_StyledBackground, true);
-    return area;
-}
-
-} // namespace
-
 ui::TouchArea *Form_Count::createButton(const QString &name, const QString &caption)
 {
-    auto *button = boxedArea(name, this);
+    auto *button = ui::drawnArea(name, this);
     button->setText(caption);
     button->setAlignment(Qt::AlignCenter);
     const Palette &p = m_station.palette;
@@ -134,7 +120,7 @@ void Form_Count::createControls()
                                       this);
         lbl_FieldName[k]->setObjectName(QStringLiteral("lbl_FieldName_%1").arg(field));
         lbl_FieldName[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lbl_Field[k] = boxedArea(
+        lbl_Field[k] = ui::drawnArea(
             field == 0 ? QStringLiteral("lbl_Volume") : QStringLiteral("lbl_Count_%1").arg(field - 1), this);
         lbl_Field[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         connect(lbl_Field[k], &ui::TouchArea::touched, this, [this, field] { selectField(field); });

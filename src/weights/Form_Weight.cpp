@@ -3,6 +3,7 @@
 #include "Weights.h"
 
 #include "balance/Balance.h"
+#include "shell/DrawnKey.h"
 #include "shell/Look.h"
 #include "shell/Scale.h"
 #include "shell/TouchArea.h"
@@ -54,17 +55,9 @@ Form_Weight::~Form_Weight()
 ui::TouchArea *Form_Weight::key(const QString &name, const QString &caption, int pointSize)
 {
     const Palette &p = m_station.palette;
-    auto *area = new ui::TouchArea(name, this);
-    // A drawn key, not a transparent area over a picture.
-    area->setAttribute(Qt::WA_TranslucentBackground, false);
-    area->setAttribute(Qt::WA_NoSystemBackground, false);
-    area->setAttribute(Qt::WA_StyledBackground, true);
-    area->setAlignment(Qt::AlignCenter);
+    ui::TouchArea *area = ui::drawnKey(name, this, p);
     area->setMinimumSize(ui::px(KeyPixels), ui::px(KeyPixels));
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    area->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px solid %2; border-radius: 6px; }"
-                                       "QLabel:disabled { background: %1; color: %3; border-color: %4; }")
-                            .arg(rgb(p.clr_Panel), rgb(p.clr_Panel_Border), rgb(DimmedText), rgb(p.clr_Muted)));
     ui::Set_Font(area, caption, Font, pointSize, true, ui::color(p.clr_Text));
     return area;
 }
