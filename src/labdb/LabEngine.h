@@ -88,10 +88,13 @@ public:
     // same file.
     bool committed() const;
     bool sameFile() const;
-    // Whether the file on disk still holds the database this engine opened:
-    // SQLite's header and at least the pages its header counts. A file cut
-    // short or written over in place while open fails, though SQLite would
-    // go on answering from its cache and write-ahead log.
+    // Whether the file on disk still holds a database: SQLite's mark and
+    // page size in its header and a size of whole pages, read through
+    // SQLite's own descriptor (no other descriptor of the file is opened,
+    // so SQLite's locks stay). A file cut to nothing or between pages, or
+    // written over at its start while open, fails, though SQLite would go
+    // on answering from its cache and write-ahead log; a file another
+    // process is writing never does.
     bool fileIntact() const;
 
     // Used by the SQL functions the engine registers.

@@ -12,10 +12,11 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 namespace sd::labdb {
 
@@ -297,24 +298,30 @@ bool LabEngine::sameFile() const
 
 bool LabEngine::fileIntact() const
 {
-    const auto intact = [this] {
-        QFile file(QFile::decodeName(m_encodedPath));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray header = file.read(100);
-        if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-            return false;
-        const auto byte = [&header](int i) { return quint32(quint8(header.at(i))); };
-        const quint32 pageSize = byte(16) << 8 | byte(17);
-        const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
-        return file.size() >= qint64(pageSize == 1 ? 65536 : pageSize) * pages;
-    };
-    if (intact())
-        return true;
-    // Another station's checkpoint writes the header's new page count
-    // before the pages that grow the file: look once more a moment later.
-    QThread::msleep(50);
-    return intact();
+    // Through the descriptor SQLite holds: opening and closing another
+    // descriptor of the file would drop every lock this process holds on it
+    // (POSIX locks belong to the process and the file, not the descriptor),
+    // and another process could then take the write-ahead log away.
+    sqlite3_file *file = nullptr;
+    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return false;
+    // Only bytes that never change while the file is a database are read:
+    // the 16-byte mark and the page size. Another process's checkpoint
+    // writes the header's page count before the pages it counts, so the
+    // count against the size is no sign of damage.
+    unsigned char header[18] = {};
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK
+        || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return false;
+    const qint64 pageSize = header[16] << 8 | header[17];
+    const qint64 size = pageSize == 1 ? 65536 : pageSize;
+    sqlite3_int64 fileSize = 0;
+    if (size < 512 || (size & (size - 1)) != 0 || file->pMethods->xFileSize(file, &fileSize) != SQLITE_OK)
+        return false;
+    // SQLite writes the file a whole page at a time: a size between pages
+    // is a file cut short by something else.
+    return fileSize >= size && fileSize % size == 0;
 }
 
 bool LabEngine::openFile(const QString &path, bool recheck, QString *problem)
