@@ -1,12 +1,12 @@
 #include "SequenceFile.h"
 
+#include "db/DurableFile.h"
 #include "db/Values.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -119,10 +119,11 @@ Result write(const QString &folder, const QString &batchName, const QList<Sample
     result.path = QDir(folder).filePath(fileName);
     const QByteArray bytes = contents(positions);
 
-    const QFileInfo existing(result.path);
-    if (existing.exists() && !existing.isFile())
-        return refused(QStringLiteral("%1 in the export folder is not a file.").arg(fileName));
-    if (existing.exists()) {
+    // A link, a folder or a device standing under the file's name is
+    // neither read nor written through.
+    if (const QString problem = DurableFile::targetProblem(result.path); !problem.isEmpty())
+        return refused(QStringLiteral("The sequence file %1 was not written: %2").arg(fileName, problem));
+    if (QFileInfo::exists(result.path)) {
         QFile file(result.path);
         if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes) {
             result.kind = Result::Kind::Kept;
@@ -130,13 +131,14 @@ Result write(const QString &folder, const QString &batchName, const QList<Sample
         }
     }
 
-    QSaveFile file(result.path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    DurableFile file(result.path);
+    if (!file.write(bytes)) {
+        if (file.full())
+            return refused(QStringLiteral("The export folder %1 is full.").arg(folder));
+        if (file.refused())
+            return refused(QStringLiteral("The sequence file %1 was not written: %2").arg(fileName, file.why()));
         return refused(QStringLiteral("The sequence file %1 could not be written in %2: %3")
-                           .arg(fileName, folder, reason));
+                           .arg(fileName, folder, file.why()));
     }
     result.kind = Result::Kind::Written;
     return result;

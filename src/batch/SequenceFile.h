@@ -42,11 +42,13 @@ QString fileNameFor(const QString &batchName);
 // sample id are left out.
 QByteArray contents(const QList<Samples> &positions);
 
-// Writes the batch's file into `folder` under a temporary name and renames
-// it into place. A file already there for the same batch with the same
-// lines is kept as it is (Kept); with other lines it is replaced, so a
-// batch never has two files. A missing or unwritable folder, a batch
-// without a name or without samples is refused with the reason.
+// Writes the batch's file into `folder` whole and durably (DurableFile):
+// when it returns Written the file is on the disk under its name; when it
+// refuses, what stood there before is unchanged. A file already there for
+// the same batch with the same lines is kept as it is (Kept); with other
+// lines it is replaced, so a batch never has two files. A missing, full or
+// unwritable folder, a link, folder or device under the file's name, a
+// batch without a name or without samples is refused with the reason.
 Result write(const QString &folder, const QString &batchName, const QList<Samples> &positions);
 
 } // namespace sequencefile

@@ -1,5 +1,7 @@
 #include "SamplePictures.h"
 
+#include "db/DurableFile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QFutureWatcher>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
@@ -53,19 +54,6 @@ std::optional<QByteArray> encodeJpeg(const QImage &image, QString *why)
     return bytes;
 }
 
-// A file written under a temporary name that takes its final name only on
-// commit(); dropped unfinished, it leaves nothing behind.
-bool stage(QSaveFile &file, const QByteArray &bytes, QString *why)
-{
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        *why = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
 std::optional<QByteArray> readIfExists(const QString &path)
 {
     QFile file(path);
@@ -81,9 +69,8 @@ void restore(const QString &path, const std::optional<QByteArray> &before)
         QFile::remove(path);
         return;
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(*before) == before->size())
-        file.commit();
+    QString ignored;
+    DurableFile::write(path, *before, &ignored);
 }
 
 } // namespace
@@ -163,20 +150,28 @@ SamplePictures::StoreResult SamplePictures::writePair(const QString &shareFolder
 
     const QString bottomName = pictureName(share, BottomKind, key);
     const QString colorName = pictureName(share, ColorKind, key);
-    QSaveFile bottomFile(bottomName);
-    QSaveFile colorFile(colorName);
-    if (!stage(bottomFile, *bottomJpeg, &why) || !stage(colorFile, *colorJpeg, &why))
-        return unwritable(why);
+    // Both are written whole and synced before either takes its name; a
+    // full share or a link under either name leaves both names as they were.
+    DurableFile bottomFile(bottomName);
+    DurableFile colorFile(colorName);
+    const auto notWritten = [&share, &fail, &unwritable](const DurableFile &file) {
+        if (file.full())
+            return fail(QStringLiteral("The picture share %1 is full.").arg(QDir::toNativeSeparators(share)));
+        return unwritable(file.why());
+    };
+    if (!bottomFile.stage(*bottomJpeg))
+        return notWritten(bottomFile);
+    if (!colorFile.stage(*colorJpeg))
+        return notWritten(colorFile);
 
     // Both are ready: the new pair replaces the old one. Should the second
     // rename fail, the first file gets its old content back.
     const std::optional<QByteArray> bottomBefore = readIfExists(bottomName);
     if (!bottomFile.commit())
-        return unwritable(bottomFile.errorString());
+        return notWritten(bottomFile);
     if (!colorFile.commit()) {
-        const QString detail = colorFile.errorString();
         restore(bottomName, bottomBefore);
-        return unwritable(detail);
+        return notWritten(colorFile);
     }
     return {true, {}};
 }

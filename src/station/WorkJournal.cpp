@@ -1,13 +1,16 @@
 #include "WorkJournal.h"
 
+#include "db/DurableFile.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -122,17 +125,22 @@ QByteArray sampleRecord(const JournalSample &sample)
                       {QStringLiteral("stored"), objectOf(sample.stored)}});
 }
 
-// Makes a new or renamed directory entry durable.
-void syncFolder(const QString &folder)
+// Opens the journal for appending, created owner-only when missing; a link
+// put in its place is not followed. Empty, or why it cannot be opened.
+QString openAppending(QFile &file, const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
+    file.close();
+    file.setFileName(path);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == ELOOP ? DurableFile::targetProblem(path) : QString::fromLocal8Bit(std::strerror(errno));
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        return file.errorString();
     }
+    return {};
 }
-
-constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 } // namespace
 
@@ -187,6 +195,10 @@ bool WorkJournal::open()
         }
     }
 
+    // A link, folder or device in the journal's place is neither read nor
+    // written through.
+    if (const QString problem = DurableFile::targetProblem(filePath()); !problem.isEmpty())
+        return fail(QStringLiteral("The work journal %1 cannot be written: %2").arg(filePath(), problem));
     QFile existing(filePath());
     const bool exists = existing.exists();
     if (exists) {
@@ -203,9 +215,8 @@ bool WorkJournal::open()
     const bool dropped = dropExpiredInMemory() > 0;
     if (!exists || dropped || m_ignoredBytes > 0 || QFileInfo(filePath()).size() > RewriteAbove)
         return rewrite();
-    m_file.setFileName(filePath());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return fail(QStringLiteral("The work journal %1 cannot be written: %2").arg(filePath(), m_file.errorString()));
+    if (const QString why = openAppending(m_file, filePath()); !why.isEmpty())
+        return fail(QStringLiteral("The work journal %1 cannot be written: %2").arg(filePath(), why));
     return true;
 }
 
@@ -296,23 +307,15 @@ bool WorkJournal::rewrite()
         bytes += framed(sampleRecord(sample));
 
     m_file.close();
-    QSaveFile file(filePath());
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
-        || ::fsync(file.handle()) != 0 || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString why;
+    if (!DurableFile::write(filePath(), bytes, &why, 0600)) {
         m_needsRewrite = true;
-        m_file.setFileName(filePath());
-        m_file.open(QIODevice::WriteOnly | QIODevice::Append);
-        return fail(QStringLiteral("The work journal %1 cannot be written: %2").arg(filePath(), reason));
+        openAppending(m_file, filePath());
+        return fail(QStringLiteral("The work journal %1 cannot be written: %2").arg(filePath(), why));
     }
-    QFile::setPermissions(filePath(), OwnerOnly);
-    syncFolder(m_folder);
     m_needsRewrite = false;
-    m_file.setFileName(filePath());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return fail(QStringLiteral("The work journal %1 cannot be written: %2").arg(filePath(), m_file.errorString()));
+    if (const QString reason = openAppending(m_file, filePath()); !reason.isEmpty())
+        return fail(QStringLiteral("The work journal %1 cannot be written: %2").arg(filePath(), reason));
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "balance/SicsBalance.h"
 #include "batch/Form_Batch.h"
+#include "support/FullFolder.h"
 #include "support/StationFixture.h"
 #include "weights/Form_Weight.h"
 
@@ -191,6 +192,43 @@ TEST_F(BatchStation, AnExportFolderThatCannotTakeTheFileClosesNothing)
     }
     EXPECT_EQ(stored().size(), 4) << "the change was saved before the export";
     EXPECT_FALSE(screen().work().isChanged());
+}
+
+// An export folder really full (a small file system of its own) writes no
+// file and closes nothing, and the one message names the folder and says
+// it is full; a link put in place of the sequence file is refused and its
+// target is not written. EXPORT AND CLOSE then works once there is room.
+TEST_F(BatchStation, AFullExportFolderOrALinkInPlaceOfTheFileClosesNothing)
+{
+    test::FullFolder disk;
+    SD_REQUIRE_MOUNTED(disk);
+    start();
+    ASSERT_TRUE(disk.fill());
+    station.Batch_Export_Dir = disk.path();
+    const QStringList before = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    expectMessage(QStringLiteral("Batch KF01-0007 was not closed: The export folder %1 is full.").arg(disk.path()));
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
+    EXPECT_EQ(closedWith(), u"- open");
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+
+    station.Batch_Export_Dir = exportDir.path();
+    QTemporaryDir elsewhere;
+    const QString precious = elsewhere.filePath(QStringLiteral("precious"));
+    QFile file(precious);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("precious") == 8);
+    file.close();
+    ASSERT_TRUE(QFile::link(precious, exportDir.filePath(QStringLiteral("KF01-0007.csv"))));
+    expectMessage(QStringLiteral("is a symbolic link"));
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
+    EXPECT_EQ(closedWith(), u"- open");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "precious");
+    file.close();
+
+    ASSERT_TRUE(QFile::remove(exportDir.filePath(QStringLiteral("KF01-0007.csv"))));
+    expectMessage(QStringLiteral("Batch KF01-0007 is closed"));
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
+    EXPECT_EQ(closedWith(), u"KF01-0007.csv closed");
 }
 
 // A close the batch log refuses keeps the file and says so; the next try

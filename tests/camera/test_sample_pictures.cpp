@@ -3,6 +3,8 @@
 
 #include "ShareFixture.h"
 
+#include "support/FullFolder.h"
+
 #include <QImageReader>
 #include <QTest>
 #include <QThread>
@@ -146,6 +148,55 @@ TEST_F(SamplePicturesTest, AFailedStoreLeavesTheOldPairAndSaysWhy)
         EXPECT_EQ(shareContents(), before);
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
     }
+}
+
+// A share really full: nothing is stored, the old pair stays whole and the
+// answer names the share and says it is full.
+TEST_F(SamplePicturesTest, AFullShareKeepsTheOldPairAndSaysFull)
+{
+    test::FullFolder disk;
+    SD_REQUIRE_MOUNTED(disk);
+    share = disk.path();
+    putOldPair();
+    ASSERT_TRUE(disk.fill());
+    const auto before = shareContents();
+
+    SamplePictures pictures(share);
+    const SamplePictures::StoreResult result = store(pictures, QStringLiteral("W10234"), filled(Qt::red),
+                                                     filled(Qt::blue));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.why, QStringLiteral("The picture share %1/ is full.").arg(share));
+    EXPECT_EQ(shareContents(), before);
+}
+
+// A link put where a picture goes is refused, and what it points at is
+// not written.
+TEST_F(SamplePicturesTest, ALinkInPlaceOfAPictureIsRefusedAndItsTargetUnchanged)
+{
+    putOldPair();
+    const QString target = temp.filePath(QStringLiteral("elsewhere.txt"));
+    QFile elsewhere(target);
+    ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write("not a picture") == 13);
+    elsewhere.close();
+    for (const char *name : {"BTM_W10234_01.jpg", "CLR_W10234_01.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QDir(share).removeRecursively() && QDir(temp.path()).mkdir(QStringLiteral("share")));
+        putOldPair();
+        QFile::remove(share + u'/' + QLatin1String(name));
+        ASSERT_TRUE(QFile::link(target, share + u'/' + QLatin1String(name)));
+        const auto before = shareContents();
+
+        SamplePictures pictures(share);
+        const SamplePictures::StoreResult result = store(pictures, QStringLiteral("W10234"), filled(Qt::red),
+                                                         filled(Qt::blue));
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.why.contains(QStringLiteral("is a symbolic link"))) << qPrintable(result.why);
+        EXPECT_EQ(shareContents(), before);
+        EXPECT_TRUE(QFileInfo(share + u'/' + QLatin1String(name)).isSymLink());
+    }
+    QFile check(target);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "not a picture");
 }
 
 TEST_F(SamplePicturesTest, AMissingOrRefusedPictureLoadsEmpty)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,32 @@ TEST_F(WorkJournalTest, OneProcessAtATimeUsesAJournal)
               QStringLiteral("The work journal in %1 is in use by another station process.").arg(folder.path()));
     first.reset();
     EXPECT_TRUE(second.open()) << second.errorString().toStdString();
+}
+
+// A link put in the journal's place, to a file or to nowhere, is refused:
+// the journal is not opened, nothing is written through it.
+TEST_F(WorkJournalTest, ALinkInPlaceOfTheJournalIsRefusedAndItsTargetUnchanged)
+{
+    QTemporaryDir elsewhere;
+    const QString existing = elsewhere.filePath(QStringLiteral("precious"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("precious") == 8);
+    file.close();
+    const QString nowhere = elsewhere.filePath(QStringLiteral("made-through-the-link"));
+    for (const QString &target : {existing, nowhere}) {
+        SCOPED_TRACE(qPrintable(target));
+        const QString path = folder.filePath(QStringLiteral("work-journal"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
+        WorkJournal linked(folder.path(), clock());
+        EXPECT_FALSE(linked.open());
+        EXPECT_TRUE(linked.errorString().contains(QStringLiteral("is a symbolic link"))) << qPrintable(linked.errorString());
+        EXPECT_FALSE(linked.setHold(scr102()));
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "precious");
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 TEST(WorkJournalFolder, IsTheStationsStateFolder)
