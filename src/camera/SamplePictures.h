@@ -13,9 +13,11 @@ namespace sd {
 // "CLR_<work order>_01.jpg" in the share folder.
 //
 // A pair is stored whole or not at all: both pictures are encoded as JPEG
-// and written to temporary files off the user-interface thread, and only
-// when both are ready do they replace the pair that was there before. A
-// failure leaves the files on the share as they were.
+// and written to new temporary files beside them and synced (DurableFile),
+// off the user-interface thread, and only when both are ready do they
+// replace the pair that was there before. A failure (a full share, a link
+// or folder under a picture's name) leaves the files on the share as they
+// were.
 class SamplePictures : public QObject
 {
     Q_OBJECT
