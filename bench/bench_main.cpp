@@ -9,6 +9,7 @@
 #include "Program.h"
 #include "Rounds.h"
 #include "ServerRows.h"
+#include "Stations.h"
 #include "TouchFigures.h"
 
 #include "db/ConnectionPool.h"
@@ -145,9 +146,16 @@ int main(int argc, char *argv[])
                                                                                                                   : 1;
     }
     QCoreApplication app(argc, argv);
-    // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only]
+    // A station process of the figures of several stations on one file.
+    if (argc == 5 && qstrcmp(argv[1], "--station") == 0)
+        return bench::runStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
+                                 QString::fromLocal8Bit(argv[4]).toInt());
+    // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only] [--files-only]
     QStringList args = app.arguments().mid(1);
     const bool growthOnly = args.removeAll(QStringLiteral("--growth-only")) > 0;
+    // Only what the embedded file costs: the statement rows and the
+    // station processes on one file.
+    const bool filesOnly = args.removeAll(QStringLiteral("--files-only")) > 0;
     QString keepGrown;
     if (const qsizetype keep = args.indexOf(QStringLiteral("--keep-grown")); keep >= 0 && keep + 1 < args.size()) {
         keepGrown = args[keep + 1];
@@ -263,6 +271,12 @@ int main(int argc, char *argv[])
                                                                      unpooled(piece.work)}));
     if (floorFailed || !shown.isEmpty())
         out << "warning: a statement failed: " << shown.value(0) << Qt::endl;
+
+    out << Qt::endl;
+    if (!bench::printStationFigures(dir.path(), qMax(10, rounds / 10)))
+        out << "warning: a station process met a failed statement or a rack held twice" << Qt::endl;
+    if (filesOnly)
+        return floorFailed || !shown.isEmpty() ? 1 : 0;
 
     // ODBC through the SQLite ODBC driver: the select of tgrp_query.
     {
