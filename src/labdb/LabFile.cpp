@@ -333,6 +333,10 @@ bool LabEngine::openFile(const QString &path, bool recheck, QString *problem)
     installHandlers();
     sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    // Reads go through read(), never a memory map: fileIntact() reads a
+    // file that may have been cut short, which a map would answer with
+    // SIGBUS.
+    sqlite3_exec(m_db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     if (sqlite3_exec(m_db, "select version from labdb_meta", nullptr, nullptr, nullptr) != SQLITE_OK) {
         *problem = fileProblem(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
         return false;
