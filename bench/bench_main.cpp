@@ -145,9 +145,10 @@ int main(int argc, char *argv[])
                                                                                                                   : 1;
     }
     QCoreApplication app(argc, argv);
-    // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only]
+    // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only] [--busy-only]
     QStringList args = app.arguments().mid(1);
     const bool growthOnly = args.removeAll(QStringLiteral("--growth-only")) > 0;
+    const bool busyOnly = args.removeAll(QStringLiteral("--busy-only")) > 0;
     QString keepGrown;
     if (const qsizetype keep = args.indexOf(QStringLiteral("--keep-grown")); keep >= 0 && keep + 1 < args.size()) {
         keepGrown = args[keep + 1];
@@ -155,8 +156,17 @@ int main(int argc, char *argv[])
     }
     const int rounds = args.isEmpty() ? 200 : args.first().toInt();
     QTemporaryDir dir;
+    // The window thread's longest busy stretch, on the file and the server.
+    const auto windowBusy = [&] {
+        const bench::BenchServer server;
+        return bench::printWindowBusyFigures(dir.path(), keepGrown,
+                                             server.ready() ? server.stationConnectionString() : QString(),
+                                             qMax(5, rounds / 10));
+    };
     if (growthOnly)
         return bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2)) ? 0 : 1;
+    if (busyOnly)
+        return windowBusy() ? 0 : 1;
     const QString path = dir.filePath(QStringLiteral("lab.db"));
     QString error;
     if (!labdb::LabEngine::create(path, &error)) {
@@ -296,5 +306,6 @@ int main(int argc, char *argv[])
         out << "warning: the touches could not be measured" << Qt::endl;
     programFigures(dir);
     out << Qt::endl;
-    return bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2)) ? 0 : 1;
+    const bool grown = bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2));
+    return windowBusy() && grown ? 0 : 1;
 }
