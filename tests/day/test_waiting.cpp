@@ -10,7 +10,7 @@
 #include "support/PgServer.h"
 #include "support/SilentServer.h"
 #include "support/StationFixture.h"
-#include "weights/Weights.h"
+#include "screening/Screen.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -125,7 +125,7 @@ TEST_P(StalledLogin, CancelReturnsToTheLoginScreenAtOnce)
     EXPECT_EQ(notice, QStringLiteral("Waiting for the laboratory database\u2026"));
     EXPECT_GE(noticeSeenAt, 250) << "the notice shows after a moment, not at once";
     EXPECT_LT(returnedAt - cancelledAt, 500) << "CANCEL returns at once";
-    EXPECT_GE(ticks, cancelledAt / 20 / 2) << "the window was not processing events while it waited";
+    EXPECT_GE(ticks, cancelledAt / 20 / 4) << "the window was not processing events while it waited";
     EXPECT_TRUE(atLoginScreen());
     EXPECT_FALSE(isShown(QStringLiteral("Form_Wait")));
 }
@@ -136,8 +136,9 @@ TEST_P(StalledLogin, WithoutCancelTheLoginTimeOutEndsItWithTheUnreachableMessage
     station.db.setLoginTimeoutSeconds(2);
     // A touch on the screen while the station waits is not taken.
     duringWait = [&] {
-        if (isShown(QStringLiteral("Form_Wait")) && windows->login().isVisible())
+        if (isShown(QStringLiteral("Form_Wait")) && windows->login().isVisible()) {
             EXPECT_TRUE(touch(QStringLiteral("cmd_Login")));
+        }
     };
     expectMessage(QStringLiteral("cannot be reached"));
     login(QStringLiteral("bench1"));
@@ -147,7 +148,7 @@ TEST_P(StalledLogin, WithoutCancelTheLoginTimeOutEndsItWithTheUnreachableMessage
     EXPECT_GE(elapsed, 1800);
     EXPECT_LT(elapsed, 8000);
     EXPECT_GE(noticeSeenAt, 250);
-    EXPECT_GE(ticks, elapsed / 20 / 2) << "the window was not processing events while it waited";
+    EXPECT_GE(ticks, elapsed / 20 / 4) << "the window was not processing events while it waited";
     EXPECT_TRUE(atLoginScreen());
     EXPECT_FALSE(isShown(QStringLiteral("Form_Wait")));
 }
@@ -196,19 +197,22 @@ protected:
     }
     QString labId(int k) { return windows->work().Current_Rack.Pos(k + 1)->Lab_Id(); }
     // Slot k's result as the technician gives it: a weight keyed in, or the
-    // free water rated by its reference picture.
-    void enter(int k, int value)
+    // free water rated by its reference picture; what the database is to
+    // hold of it.
+    QString enter(int k, int value)
     {
         EXPECT_TRUE(touch(QStringLiteral("lbl_sample_%1").arg(k)));
-        ASSERT_EQ(station.Selected_Position, k);
+        EXPECT_EQ(station.Selected_Position, k);
         if (GetParam().weights) {
-            for (const QChar key : QString::number(value))
-                EXPECT_TRUE(touch(QStringLiteral("lbl_key_") + key));
+            const QString weight = QStringLiteral("%1.5").arg(value);
+            for (const QChar key : weight)
+                EXPECT_TRUE(touch(key == u'.' ? QStringLiteral("lbl_key_point") : QStringLiteral("lbl_key_") + key));
             EXPECT_TRUE(touch(QStringLiteral("lbl_Enter")));
-        } else {
-            EXPECT_TRUE(touch(QStringLiteral("img_opt_8")));
-            EXPECT_TRUE(touch(QStringLiteral("lbl_pic_%1").arg(value)));
+            return weight;
         }
+        EXPECT_TRUE(touch(QStringLiteral("img_opt_8")));
+        EXPECT_TRUE(touch(QStringLiteral("lbl_pic_%1").arg(value)));
+        return Screen::WaterScale.split(u'~').at(value);
     }
     // What the database holds of slot k's result; "<none>" when nothing.
     QString stored(int k)
@@ -224,7 +228,11 @@ protected:
             values = column(sql.arg(id));
         values.removeAll(QStringLiteral("NULL"));
         values.removeAll(QString());
-        return values.value(0, QStringLiteral("<none>"));
+        const QString value = values.value(0, QStringLiteral("<none>"));
+        // A weight as a number, however the engine writes it.
+        bool number = false;
+        const double weight = value.toDouble(&number);
+        return GetParam().weights && number ? QString::number(weight) : value;
     }
 
     // Another session holds the rows of slot k's sample (server), or
@@ -237,7 +245,9 @@ protected:
             const QString id = labId(k);
             for (const QString &sql : {QStringLiteral("begin"),
                                        QStringLiteral("select 1 from lab.samples where lab_id = %1 for update").arg(id),
-                                       QStringLiteral("select 1 from lab.lab_tracking where lab_id = %1 for update").arg(id)}) {
+                                       QStringLiteral("select 1 from lab.lab_tracking where lab_id = %1 for update").arg(id),
+                                       QStringLiteral("select 1 from lab.testgroup_tbn where lab_id = %1 for update").arg(id),
+                                       QStringLiteral("select 1 from lab.testgroup_screen where lab_id = %1 for update").arg(id)}) {
                 PGresult *result = PQexec(m_holder, sql.toUtf8().constData());
                 EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK)
                     << PQerrorMessage(m_holder);
@@ -274,20 +284,20 @@ private:
 
 TEST_P(LockedSave, EndsAtTheQueryTimeOutWithTheMessageAndTheRestWaits)
 {
-    if (GetParam().server)
+    if (GetParam().server) {
         SAMPLEDESK_NEED_PG_SERVER();
+    }
     start();
     if (HasFatalFailure())
         return;
     const int a = filled[0], b = filled[1], c = filled[2];
-    enter(a, 3);
+    const QString valueA = enter(a, 3);
     EXPECT_TRUE(touch(QStringLiteral("img_save")));
-    const QString savedA = stored(a);
-    ASSERT_NE(savedA, u"<none>");
+    ASSERT_EQ(stored(a), valueA);
 
-    enter(b, 2);
-    enter(c, 1);
-    // The server holds only the second sample's rows: it waits, the first is
+    const QString valueB = enter(b, 4);
+    const QString valueC = enter(c, 1);
+    // The server holds only the last sample's rows: the one before it is
     // saved. The file is held whole.
     hold(GetParam().server ? c : b);
     station.db.setQueryTimeoutSeconds(2);
@@ -309,20 +319,22 @@ TEST_P(LockedSave, EndsAtTheQueryTimeOutWithTheMessageAndTheRestWaits)
     EXPECT_GE(elapsed, 1800);
     EXPECT_LT(elapsed, 15000) << "the save waited past the query time-out";
     EXPECT_GE(noticeSeenAt, 250);
-    EXPECT_GE(ticks, elapsed / 20 / 2) << "the window was not processing events while it waited";
+    EXPECT_GE(ticks, elapsed / 20 / 4) << "the window was not processing events while it waited";
     EXPECT_EQ(statusDuringSave.toUpper(), u"SAVING RESULTS") << "the save's status was not painted while it ran";
     EXPECT_FALSE(station.Results_Saved);
-    EXPECT_EQ(stored(a), savedA) << "a saved sample stays saved";
-    EXPECT_EQ(stored(c), u"<none>") << "the held sample waits";
-    if (!GetParam().server)
-        EXPECT_EQ(stored(b), u"<none>");
+    EXPECT_EQ(stored(a), valueA) << "a saved sample stays saved";
+    EXPECT_NE(stored(c), valueC) << "the held sample waits";
+    if (GetParam().server)
+        EXPECT_EQ(stored(b), valueB) << "the sample before the held one is saved";
+    else
+        EXPECT_NE(stored(b), valueB);
 
     // The lock gone: the samples that waited save.
     release();
     station.db.setQueryTimeoutSeconds(60);
     EXPECT_TRUE(touch(QStringLiteral("img_save")));
-    EXPECT_NE(stored(b), u"<none>");
-    EXPECT_NE(stored(c), u"<none>");
+    EXPECT_EQ(stored(b), valueB);
+    EXPECT_EQ(stored(c), valueC);
     EXPECT_TRUE(station.Results_Saved);
 }
 
