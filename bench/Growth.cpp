@@ -13,10 +13,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTextStream>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace bench {
@@ -102,7 +106,122 @@ QString ms(double value)
     return QString::number(value, 'f', value < 10 ? 3 : 1);
 }
 
+// The longest stretch the main thread spends away from its event loop while
+// `work` runs there, in ms: the longest gap between the ticks of a 1 ms
+// timer (the start and the end of the work count as ticks).
+double longestBusyMs(const std::function<void()> &work)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    QTimer::singleShot(0, &loop, [&] {
+        clock.start();
+        ticker.start();
+        work();
+        tick();
+        loop.quit();
+    });
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
 } // namespace
+
+bool printWindowBusyFigures(const QString &folder, const QString &keep, const QString &serverConnection, int rounds)
+{
+    QTextStream out(stdout);
+    QLoggingCategory::setFilterRules(QStringLiteral("sampledesk.station.info=false"));
+    struct Target
+    {
+        QString name;
+        std::unique_ptr<Station> station;
+    };
+    std::vector<Target> targets;
+    for (int factor : {1, 1000}) {
+        // The growth rows' files serve when they were made already.
+        const QString path = QDir(folder).filePath(QStringLiteral("lab-%1x.db").arg(factor));
+        QString error;
+        if (!QFile::exists(path) && !makeGrownFile(path, keep, factor, &error)) {
+            out << "window busy: " << error << Qt::endl;
+            return false;
+        }
+        targets.push_back({QStringLiteral("file %1x").arg(factor), std::make_unique<Station>(path)});
+    }
+    if (!serverConnection.isEmpty()) {
+        targets.push_back({QStringLiteral("server 1x"), std::make_unique<Station>(QString())});
+        targets.back().station->context.db.setConnection_String(serverConnection);
+    } else {
+        out << "window busy: the server column is skipped (SAMPLEDESK_BENCH_PG names no server)" << Qt::endl;
+    }
+
+    using Operation = std::function<void(Station &)>;
+    int round = 0;
+    const struct
+    {
+        QString name;
+        Operation work;
+    } operations[] = {
+        {QStringLiteral("login (validate_password)"),
+         [](Station &s) { s.context.employee.Login(QStringLiteral("bench1")); }},
+        {QStringLiteral("rack load (rack, GET, tgrp_query each)"),
+         [](Station &s) {
+             s.context.employee.setEmp_Num(1001);
+             s.rack().setRack_Desc(RackDesc);
+             s.rack().Rack_Load(RackDesc, TestGroup);
+             s.rack().Rack_Status_Update(QStringLiteral("GET"));
+             for (sd::Screen *screen : s.screens())
+                 screen->Get_Current_Results();
+         }},
+        {QStringLiteral("rack save (tgrp_Screen_upd each)"),
+         [&round](Station &s) {
+             const QStringList scale = sd::Screen::WaterScale.split(u'~');
+             for (sd::Screen *screen : s.screens()) {
+                 screen->setH2O_Free(scale.at(++round % scale.size()));
+                 screen->setEdited(true);
+                 screen->saveChanges(1001, QStringLiteral("SPAT"));
+             }
+         }},
+    };
+    out << Qt::endl
+        << "window busy: the longest stretch the window thread is away from its event loop during each "
+           "operation (goal <= 16 ms, one frame), "
+        << rounds << " rounds; p50 / max in ms" << Qt::endl;
+    out << qSetFieldWidth(42) << Qt::left << "operation" << qSetFieldWidth(0);
+    for (const Target &target : targets)
+        out << qSetFieldWidth(20) << target.name << qSetFieldWidth(0);
+    out << Qt::endl;
+    bool ok = true;
+    for (const auto &operation : operations) {
+        // The rack loaded first, so that a save has samples to save.
+        for (const Target &target : targets)
+            operations[1].work(*target.station);
+        out << qSetFieldWidth(42) << Qt::left << operation.name << qSetFieldWidth(0);
+        for (const Target &target : targets) {
+            Times busy;
+            for (int i = 0; i < rounds; ++i)
+                busy.ms.append(longestBusyMs([&] { operation.work(*target.station); }));
+            out << qSetFieldWidth(20)
+                << QStringLiteral("%1 / %2").arg(ms(busy.median()), ms(*std::max_element(busy.ms.cbegin(), busy.ms.cend())))
+                << qSetFieldWidth(0);
+            if (!target.station->shown.isEmpty()) {
+                out << Qt::endl << "warning: " << target.name << ": " << target.station->shown.first() << Qt::endl;
+                ok = false;
+            }
+        }
+        out << Qt::endl;
+    }
+    return ok;
+}
 
 bool printGrowthFigures(const QString &folder, const QString &keep, int rounds)
 {

@@ -17,4 +17,12 @@ namespace bench {
 // answered differently on a grown file.
 bool printGrowthFigures(const QString &folder, const QString &keep, int rounds);
 
+// The longest stretch the window thread is busy (away from its event loop,
+// where the screen paints and timers fire) during a login, a rack load and
+// a rack save, on the demo file (1x), a copy grown 1000 times (kept in
+// `keep` as above) and, when `serverConnection` is given, the lab database
+// on a server: p50 and max over `rounds`, against 16 ms. False when an
+// operation said something went wrong.
+bool printWindowBusyFigures(const QString &folder, const QString &keep, const QString &serverConnection, int rounds);
+
 } // namespace bench

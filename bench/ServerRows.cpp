@@ -80,61 +80,75 @@ bool exec(PGconn *conn, const QByteArray &sql)
 
 } // namespace
 
+BenchServer::BenchServer()
+{
+    const QString admin = qEnvironmentVariable("SAMPLEDESK_BENCH_PG");
+    if (admin.isEmpty()) {
+        error = QStringLiteral("SAMPLEDESK_BENCH_PG names no PostgreSQL server; scripts/bench starts one");
+        return;
+    }
+    m_name = "bench_" + QByteArray::number(QCoreApplication::applicationPid()) + "_" + QByteArray::number(quintptr(this));
+    m_server = PQconnectdb(admin.toUtf8().constData());
+    const QString conninfo = admin + QStringLiteral(" dbname=") + QString::fromUtf8(m_name);
+    const bool made = PQstatus(m_server) == CONNECTION_OK && exec(m_server, "create database " + m_name)
+                      && sd::labdb::ServerLab::create(conninfo, &error);
+    m_direct = made ? PQconnectdb(conninfo.toUtf8().constData()) : nullptr;
+    if (!made || PQstatus(m_direct) != CONNECTION_OK) {
+        error = QStringLiteral("the bench database cannot be made: ") + error;
+        return;
+    }
+    // The station's connection string, from the server's own words.
+    m_station = QStringLiteral("Driver={sampledesk-labdb};Server=%1;Port=%2;Database=%3;UID=%4;")
+                    .arg(QString::fromUtf8(PQhost(m_direct)), QString::fromUtf8(PQport(m_direct)),
+                         QString::fromUtf8(m_name), QString::fromUtf8(PQuser(m_direct)));
+}
+
+BenchServer::~BenchServer()
+{
+    PQfinish(m_direct);
+    if (m_server)
+        exec(m_server, "drop database if exists " + m_name + " with (force)");
+    PQfinish(m_server);
+}
+
 bool printServerFigures(int rounds, const QStringList &statements)
 {
     QTextStream out(stdout);
-    const QString admin = qEnvironmentVariable("SAMPLEDESK_BENCH_PG");
-    if (admin.isEmpty()) {
-        out << "server rows: skipped (SAMPLEDESK_BENCH_PG names no PostgreSQL server; scripts/bench starts one)"
-            << Qt::endl;
-        return true;
+    BenchServer server;
+    if (!server.ready()) {
+        out << "server rows: skipped (" << server.error << ")" << Qt::endl;
+        return qEnvironmentVariableIsEmpty("SAMPLEDESK_BENCH_PG");
     }
-    const QByteArray name = "bench_" + QByteArray::number(QCoreApplication::applicationPid());
-    PGconn *server = PQconnectdb(admin.toUtf8().constData());
-    const QString conninfo = admin + QStringLiteral(" dbname=") + QString::fromUtf8(name);
-    QString error;
-    bool ok = PQstatus(server) == CONNECTION_OK && exec(server, "create database " + name)
-              && sd::labdb::ServerLab::create(conninfo, &error);
-    PGconn *direct = ok ? PQconnectdb(conninfo.toUtf8().constData()) : nullptr;
-    if (!ok || PQstatus(direct) != CONNECTION_OK) {
-        out << "server rows: the bench database cannot be made: " << error << Qt::endl;
-    } else {
-        QStringList shown;
-        sd::Database db(sd::makeConnection, [&](const QString &text) { shown.append(text); });
-        // The station's connection string, from the server's own words.
-        db.setConnection_String(QStringLiteral("Driver={sampledesk-labdb};Server=%1;Port=%2;Database=%3;UID=%4;")
-                                    .arg(QString::fromUtf8(PQhost(direct)), QString::fromUtf8(PQport(direct)),
-                                         QString::fromUtf8(name), QString::fromUtf8(PQuser(direct))));
-        out << Qt::endl << "server rows: station = the station's statement path (sd::Database, pooled), "
-                           "libpq = the same function called with libpq, prepared once"
-            << Qt::endl;
-        printHeader({QStringLiteral("station"), QStringLiteral("libpq")});
-        int index = 0;
-        for (const QString &sql : statements) {
-            PreparedCall call(direct, sql, ++index);
-            if (!call.ready()) {
-                ok = false;
-                continue;
-            }
-            const auto station = [&] {
-                sd::RecordSet rs = db.Get_Recordset(sql);
-                for (; !rs.eof(); rs.moveNext())
-                    for (int c = 0; c < rs.fieldCount(); ++c)
-                        (void)rs.value(rs.fieldName(c));
-            };
-            const auto prepared = [&] { ok &= call.run(); };
-            const qsizetype space = sql.indexOf(u' ', sql.indexOf(u'.'));
-            printRow(QStringLiteral("server: ") + sql.left(space).section(u'.', -1),
-                     sideBySide(rounds, {station, prepared}));
-        }
-        if (!shown.isEmpty()) {
-            out << "warning: " << shown.first() << Qt::endl;
+    bool ok = true;
+    PGconn *direct = server.direct();
+    QStringList shown;
+    sd::Database db(sd::makeConnection, [&](const QString &text) { shown.append(text); });
+    db.setConnection_String(server.stationConnectionString());
+    out << Qt::endl << "server rows: station = the station's statement path (sd::Database, pooled), "
+                       "libpq = the same function called with libpq, prepared once"
+        << Qt::endl;
+    printHeader({QStringLiteral("station"), QStringLiteral("libpq")});
+    int index = 0;
+    for (const QString &sql : statements) {
+        PreparedCall call(direct, sql, ++index);
+        if (!call.ready()) {
             ok = false;
+            continue;
         }
+        const auto station = [&] {
+            sd::RecordSet rs = db.Get_Recordset(sql);
+            for (; !rs.eof(); rs.moveNext())
+                for (int c = 0; c < rs.fieldCount(); ++c)
+                    (void)rs.value(rs.fieldName(c));
+        };
+        const auto prepared = [&] { ok &= call.run(); };
+        const qsizetype space = sql.indexOf(u' ', sql.indexOf(u'.'));
+        printRow(QStringLiteral("server: ") + sql.left(space).section(u'.', -1), sideBySide(rounds, {station, prepared}));
     }
-    PQfinish(direct);
-    exec(server, "drop database if exists " + name + " with (force)");
-    PQfinish(server);
+    if (!shown.isEmpty()) {
+        out << "warning: " << shown.first() << Qt::endl;
+        ok = false;
+    }
     return ok;
 }
 

@@ -1,8 +1,38 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
+struct pg_conn;
+
 namespace bench {
+
+// A lab database of the bench's own, with the demo data, on the server
+// SAMPLEDESK_BENCH_PG names (libpq key/value, a role that may create
+// databases and roles); dropped at the end. Not ready, with the reason in
+// `error`, when there is no server or it cannot be made.
+class BenchServer
+{
+public:
+    BenchServer();
+    ~BenchServer();
+    BenchServer(const BenchServer &) = delete;
+    BenchServer &operator=(const BenchServer &) = delete;
+
+    bool ready() const { return m_direct != nullptr && error.isEmpty(); }
+    // The station's connection string naming it.
+    QString stationConnectionString() const { return m_station; }
+    // A connection of the bench's own to it.
+    pg_conn *direct() const { return m_direct; }
+
+    QString error;
+
+private:
+    QByteArray m_name;
+    pg_conn *m_server = nullptr;
+    pg_conn *m_direct = nullptr;
+    QString m_station;
+};
 
 // The lab database on a PostgreSQL server: each statement through the
 // station's path (sd::Database, the station's connection string, the T-SQL

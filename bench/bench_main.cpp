@@ -150,12 +150,13 @@ int main(int argc, char *argv[])
     if (argc == 5 && qstrcmp(argv[1], "--station") == 0)
         return bench::runStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
                                  QString::fromLocal8Bit(argv[4]).toInt());
-    // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only] [--files-only]
+    // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only] [--files-only] [--busy-only]
     QStringList args = app.arguments().mid(1);
     const bool growthOnly = args.removeAll(QStringLiteral("--growth-only")) > 0;
     // Only what the embedded file costs: the statement rows and the
     // station processes on one file.
     const bool filesOnly = args.removeAll(QStringLiteral("--files-only")) > 0;
+    const bool busyOnly = args.removeAll(QStringLiteral("--busy-only")) > 0;
     QString keepGrown;
     if (const qsizetype keep = args.indexOf(QStringLiteral("--keep-grown")); keep >= 0 && keep + 1 < args.size()) {
         keepGrown = args[keep + 1];
@@ -163,8 +164,17 @@ int main(int argc, char *argv[])
     }
     const int rounds = args.isEmpty() ? 200 : args.first().toInt();
     QTemporaryDir dir;
+    // The window thread's longest busy stretch, on the file and the server.
+    const auto windowBusy = [&] {
+        const bench::BenchServer server;
+        return bench::printWindowBusyFigures(dir.path(), keepGrown,
+                                             server.ready() ? server.stationConnectionString() : QString(),
+                                             qMax(5, rounds / 10));
+    };
     if (growthOnly)
         return bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2)) ? 0 : 1;
+    if (busyOnly)
+        return windowBusy() ? 0 : 1;
     const QString path = dir.filePath(QStringLiteral("lab.db"));
     QString error;
     if (!labdb::LabEngine::create(path, &error)) {
@@ -310,5 +320,6 @@ int main(int argc, char *argv[])
         out << "warning: the touches could not be measured" << Qt::endl;
     programFigures(dir);
     out << Qt::endl;
-    return bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2)) ? 0 : 1;
+    const bool grown = bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2));
+    return windowBusy() && grown ? 0 : 1;
 }

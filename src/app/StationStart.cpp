@@ -150,6 +150,8 @@ int StationStart::prepare()
     for (const QString &problem : std::as_const(m_problems))
         err << "sampledesk: settings: " << problem << Qt::endl;
     setConnectionPooling(settings.pooling());
+    station.db.setLoginTimeoutSeconds(settings.loginTimeoutSeconds());
+    station.db.setQueryTimeoutSeconds(settings.queryTimeoutSeconds());
     if (demo) {
         const QString path = demoFolder() + QStringLiteral("/demo.db");
         QString error;

@@ -10,6 +10,7 @@
 #include "shell/Form_Header.h"
 #include "shell/Form_KeyInput.h"
 #include "shell/Form_Login.h"
+#include "shell/Form_Wait.h"
 #include "shell/Look.h"
 #include "shell/MessageDialog.h"
 #include "shell/Scale.h"
@@ -76,6 +77,8 @@ WindowRegistry::WindowRegistry(StationContext &station, QWidget &stationWindow)
         this);
     qApp->installEventFilter(m_scans);
     station.messageBox.setHandler([this](const QString &text) { messageDialog().showText(text); });
+    m_wait = new Form_Wait(station, &m_window);
+    station.db.setWaitNotice(m_wait);
     login();
 }
 
@@ -92,6 +95,8 @@ WindowRegistry::~WindowRegistry()
     qApp->removeEventFilter(m_scans);
     qApp->removeEventFilter(m_activity);
     m_station.messageBox.setHandler({});
+    m_station.db.setWaitNotice(nullptr);
+    delete m_wait.data();
 }
 
 Form_Login &WindowRegistry::login()

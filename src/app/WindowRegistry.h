@@ -11,6 +11,7 @@ namespace sd {
 
 class ActivityFilter;
 class Form_Batch;
+class Form_Wait;
 class ScanFilter;
 class MessageDialog;
 class StationContext;
@@ -81,6 +82,7 @@ private:
     RackWork m_work;
     ActivityFilter *m_activity = nullptr;
     ScanFilter *m_scans = nullptr;
+    QPointer<Form_Wait> m_wait; // the database's waiting notice
     QPointer<Form_Login> m_login;
     QPointer<Form_KeyInput> m_keyInput;
     QPointer<Form_Alert> m_alert;

@@ -59,7 +59,9 @@ public:
 // messages), or the client raised a failure.
 enum class ExecOutcome { Completed, Failed };
 
-// A time-out of -1 leaves the client's default in place.
+// A time-out of -1 leaves the client's default in place; 0 is no limit.
+// connectSeconds bounds opening (the login), commandSeconds every statement,
+// lock waits included.
 struct Timeouts
 {
     int connectSeconds = -1;
@@ -84,6 +86,11 @@ public:
     // they never quote the connection string. Empty when the back end's
     // own messages could quote it.
     virtual QString openFailureReason() const { return {}; }
+    // Called from another thread while open() or execute() runs on the
+    // database thread: stops it as soon as the client allows (the call then
+    // fails) and fails any open() or execute() that follows. A back end
+    // whose client cannot be stopped lets the call run to its time-out.
+    virtual void cancel() {}
 };
 
 using ConnectionFactory = std::function<std::unique_ptr<Connection>(const QString &connectionString)>;

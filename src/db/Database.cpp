@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ResultCursor.h"
 #include "StationLog.h"
 
 
@@ -46,6 +47,9 @@ QString Database::failureCause(const ProviderMessages &messages)
         case 823:
         case 824:
             return QStringLiteral("The laboratory database's file is damaged or cannot be read.");
+        case -2:   // the query time-out
+        case 1222: // a lock held elsewhere past the query time-out
+            return TimedOutCause;
         default:
             break;
         }
@@ -81,46 +85,126 @@ Database::SayOnce::~SayOnce()
         m_db.m_shownOnce.clear();
 }
 
-std::unique_ptr<Connection> Database::openConnection(const Timeouts &timeouts, bool showErrors)
+struct Database::Answer
+{
+    bool opened = false;
+    QString openFailureReason;
+    ExecOutcome outcome = ExecOutcome::Failed;
+    // The connection's messages when the statement ended: what the report
+    // shows, or what the failure names.
+    ProviderMessages messages;
+    std::unique_ptr<Cursor> rows; // a query's rows, read in full
+};
+
+const QString Database::CancelledCause = QStringLiteral("The wait for the laboratory database was cancelled.");
+const QString Database::TimedOutCause =
+    QStringLiteral("The laboratory database did not answer within the station's time-out: it is busy "
+                   "(another station may be working on the same samples) or the network is slow.");
+
+// The work of one statement on the database thread: the connection is made,
+// used and let go there.
+void Database::runStatement(StatementStop &stop, const ConnectionFactory &factory, const QString &connectionString,
+                            const Timeouts &timeouts, const QString &sql, bool query, Answer &answer)
+{
+    bool &opened = answer.opened;
+    ExecOutcome &outcome = answer.outcome;
+    ProviderMessages &messages = answer.messages;
+    std::unique_ptr<Connection> connection = factory(connectionString);
+    if (!connection || !stop.attach(connection.get()))
+        return;
+    opened = connection->open(connectionString, timeouts);
+    if (!opened)
+        answer.openFailureReason = connection->openFailureReason();
+    // A command's failure that leaves no provider message is tried once more.
+    for (int attempt = 0; opened && attempt < (query ? 1 : 2); ++attempt) {
+        std::unique_ptr<Cursor> rows;
+        outcome = connection->execute(sql, &rows);
+        messages = connection->errors();
+        if (outcome == ExecOutcome::Completed && rows) {
+            if (query) {
+                answer.rows = ResultCursor::readInFull(*rows);
+            } else {
+                // The rows are read through, not only let go: an error among
+                // them or in a later result fails the statement.
+                while (rows->fetch()) {
+                }
+                if (rows->failed())
+                    outcome = ExecOutcome::Failed;
+                messages = connection->errors();
+            }
+        }
+        rows.reset();
+        if (outcome == ExecOutcome::Completed || !messages.isEmpty() || stop.stopped())
+            break;
+    }
+    stop.detach();
+}
+
+std::shared_ptr<Database::Answer> Database::run(const QString &sql, bool query, bool showErrors,
+                                                StatementFailure *failure)
 {
     m_lastFailureCause.clear();
+    m_lastOpenFailed = false;
+    auto answer = std::make_shared<Answer>();
+    DatabaseThread::Ending ending = DatabaseThread::Ending::Done;
     // No connection string is a fault of the station's settings: there is
     // nothing to fall back on.
-    std::unique_ptr<Connection> connection =
-        m_factory && !m_connectionString.isEmpty() ? m_factory(m_connectionString) : nullptr;
-    m_lastOpenFailed = !(connection && connection->open(m_connectionString, timeouts));
-    if (!m_lastOpenFailed)
-        return connection;
+    if (m_factory && !m_connectionString.isEmpty()) {
+        // A back stop for a client that ignores its time-outs: the window
+        // waits no longer than they allow, and a little more.
+        const int attempts = query ? 1 : 2;
+        const int limitSeconds = m_timeouts.commandSeconds > 0
+                                     ? qMax(0, m_timeouts.connectSeconds) + attempts * m_timeouts.commandSeconds + 5
+                                     : 0;
+        ++m_waiting;
+        ending = DatabaseThread::run(
+            [answer, factory = m_factory, connectionString = m_connectionString, timeouts = m_timeouts, sql,
+             query](StatementStop &stop) {
+                runStatement(stop, factory, connectionString, timeouts, sql, query, *answer);
+            },
+            limitSeconds * 1000, m_notice);
+        --m_waiting;
+    }
+    if (ending == DatabaseThread::Ending::Cancelled) {
+        qCWarning(lcStation, "fault: the wait for the database was cancelled");
+        m_lastFailureCause = CancelledCause;
+        *failure = StatementFailure::Shown; // the technician chose it: nothing more to say
+        return nullptr;
+    }
+    if (ending == DatabaseThread::Ending::TimedOut) {
+        qCWarning(lcStation, "fault: the database did not answer within the time-out");
+        m_lastFailureCause = TimedOutCause;
+        *failure = StatementFailure::Unshown;
+        return nullptr;
+    }
+    if (answer->opened)
+        return answer;
+    m_lastOpenFailed = true;
     qCWarning(lcStation, "fault: the database cannot be reached");
     // The client's own words may quote the connection string, so only the
     // station's message is shown, with a reason only where the back end
     // vouches for its words.
-    const QString reason = m_connectionString.isEmpty() ? NoConnectionReason
-                           : connection                 ? connection->openFailureReason()
-                                                        : QString();
-    if (showErrors)
-        if (m_showMessage)
-            m_showMessage(unreachableMessage(reason));
+    const QString reason = m_connectionString.isEmpty() ? NoConnectionReason : answer->openFailureReason;
+    if (showErrors && m_showMessage)
+        m_showMessage(unreachableMessage(reason));
+    *failure = showErrors ? StatementFailure::Shown : StatementFailure::Unshown;
     return nullptr;
 }
 
 RecordSet Database::Get_Recordset(const QString &sql, bool showErrors)
 {
-    std::shared_ptr<Connection> connection =
-        openConnection({m_connectSeconds, CommandTimeoutSeconds}, showErrors);
-    if (!connection)
-        return RecordSet(showErrors ? StatementFailure::Shown : StatementFailure::Unshown);
-
-    std::unique_ptr<Cursor> rows;
-    m_lastFailureCause.clear();
-    if (connection->execute(sql, &rows) == ExecOutcome::Failed) {
-        m_lastFailureCause = failureCause(connection->errors());
+    StatementFailure failure = StatementFailure::None;
+    const std::shared_ptr<Answer> answer = run(sql, true, showErrors, &failure);
+    if (!answer)
+        return RecordSet(failure);
+    if (answer->outcome == ExecOutcome::Failed) {
+        m_lastFailureCause = failureCause(answer->messages);
         return RecordSet(StatementFailure::Unshown);
     }
-    Report_DB_Errors(*connection, showErrors);
-    if (!rows)
+    Report_DB_Errors(answer->messages, showErrors);
+    if (!answer->rows)
         return {};
-    return RecordSet(std::move(connection), std::move(rows));
+    return RecordSet(nullptr, std::move(answer->rows));
 }
 
 bool Database::Execute_SQL(const QString &sql, bool showErrors, StatementFailure *failure)
@@ -132,34 +216,17 @@ bool Database::Execute_SQL(const QString &sql, bool showErrors, StatementFailure
     };
     if (failure)
         *failure = StatementFailure::None;
-    const std::unique_ptr<Connection> connection = openConnection({}, showErrors);
-    if (!connection)
+    StatementFailure how = StatementFailure::None;
+    const std::shared_ptr<Answer> answer = run(sql, false, showErrors, &how);
+    if (!answer)
+        return failed(how);
+    if (answer->outcome == ExecOutcome::Completed) {
+        if (Report_DB_Errors(answer->messages, showErrors) == 0)
+            return true;
         return failed(showErrors ? StatementFailure::Shown : StatementFailure::Unshown);
-
-    // A failure that leaves no provider message is tried once more; a second
-    // failure is reported as false rather than passed on unhandled.
-    m_lastFailureCause.clear();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::unique_ptr<Cursor> rows;
-        ExecOutcome outcome = connection->execute(sql, &rows);
-        // The rows are read through, not only let go: an error among them
-        // or in a later result fails the statement.
-        if (outcome == ExecOutcome::Completed && rows) {
-            while (rows->fetch()) {
-            }
-            if (rows->failed())
-                outcome = ExecOutcome::Failed;
-        }
-        rows.reset();
-        if (outcome == ExecOutcome::Completed) {
-            if (Report_DB_Errors(*connection, showErrors) == 0)
-                return true;
-            return failed(showErrors ? StatementFailure::Shown : StatementFailure::Unshown);
-        }
-        m_lastFailureCause = failureCause(connection->errors());
-        if (!connection->errors().isEmpty())
-            break;
     }
+    // A second failure is reported as false rather than passed on unhandled.
+    m_lastFailureCause = failureCause(answer->messages);
     return failed(StatementFailure::Unshown);
 }
 
@@ -177,7 +244,11 @@ QString Database::errorReportText(const ProviderMessages &messages)
 
 qint16 Database::Report_DB_Errors(const Connection &connection, bool showErrors)
 {
-    const ProviderMessages &messages = connection.errors();
+    return Report_DB_Errors(connection.errors(), showErrors);
+}
+
+qint16 Database::Report_DB_Errors(const ProviderMessages &messages, bool showErrors)
+{
     qint16 count = 0;
     for (const ProviderMessage &message : messages)
         if (message.number != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "DatabaseThread.h"
 #include "RecordSet.h"
 
 #include <QString>
@@ -11,20 +12,35 @@
 namespace sd {
 
 // The station's access to the laboratory database: every statement opens a
-// fresh connection from Connection_String, runs once and lets go.
+// fresh connection from Connection_String, runs once and lets go. The
+// connection lives and the statement runs on the database thread
+// (DatabaseThread.h); the caller waits for it, behind the waiting notice
+// when one is set, and reads the answer here.
 class Database
 {
 public:
     // Shows one text to the technician and returns when it was closed.
     using ShowMessage = std::function<void(const QString &text)>;
 
-    static constexpr int CommandTimeoutSeconds = 60;
-    static constexpr int ConnectTimeoutSeconds = 300;
+    // The one time-out policy of every statement on every engine: opening a
+    // connection waits at most the login time-out (database/login_timeout),
+    // every statement, saves included, at most the query time-out
+    // (database/query_timeout), lock waits included. A time-out fails the
+    // statement like any failure.
+    static constexpr int LoginTimeoutSeconds = 15;
+    static constexpr int QueryTimeoutSeconds = 60;
 
     Database(ConnectionFactory factory, ShowMessage showMessage);
 
-    // How long a query waits for the server's login (tests shorten it).
-    void setConnectTimeoutSeconds(int seconds) { m_connectSeconds = seconds; }
+    void setLoginTimeoutSeconds(int seconds) { m_timeouts.connectSeconds = seconds; }
+    void setQueryTimeoutSeconds(int seconds) { m_timeouts.commandSeconds = seconds; }
+    const Timeouts &timeouts() const { return m_timeouts; }
+    // The notice the window shows while it waits for a statement; null: none
+    // (a program without windows, the model tests).
+    void setWaitNotice(WaitNotice *notice) { m_notice = notice; }
+    // Whether a statement is being waited for now (the station does not
+    // hibernate meanwhile).
+    bool waiting() const { return m_waiting > 0; }
 
     QString Connection_String() const { return m_connectionString; }
     void setConnection_String(const QString &value) { m_connectionString = value; }
@@ -48,6 +64,9 @@ public:
     // That fault for the last statement, when it failed with one: the work
     // of many statements stops there, as for an unreachable database.
     QString lastFailureCause() const { return m_lastFailureCause; }
+    // Whether the technician cancelled the wait for the last statement: the
+    // work it belonged to is left as it was.
+    bool lastCancelled() const { return m_lastFailureCause == CancelledCause; }
 
     // While one lives, reportFailure shows the same message only once
     // (a rack save with several samples failing the same way).
@@ -78,16 +97,34 @@ public:
     // showErrors, shows them in one message box.
     qint16 Report_DB_Errors(const Connection &connection, bool showErrors);
 
+    qint16 Report_DB_Errors(const ProviderMessages &messages, bool showErrors);
+
     // The report's text for a message list (empty when nothing counts).
     static QString errorReportText(const ProviderMessages &messages);
 
+    // The causes a statement that the station stopped waiting for leaves in
+    // lastFailureCause(): the technician touched CANCEL, or the database did
+    // not answer within the time-out.
+    static const QString CancelledCause;
+    static const QString TimedOutCause;
+
 private:
-    std::unique_ptr<Connection> openConnection(const Timeouts &timeouts, bool showErrors);
+    struct Answer;
+    // Opens a connection and runs `sql` on the database thread; a query
+    // keeps its rows, a command reads them through and runs once more after
+    // a failure without messages. Reports what the technician is to see of
+    // an unreachable database. When the statement got no answer (not
+    // opened, cancelled or timed out): null, with *failure set.
+    static void runStatement(StatementStop &stop, const ConnectionFactory &factory, const QString &connectionString,
+                             const Timeouts &timeouts, const QString &sql, bool query, Answer &answer);
+    std::shared_ptr<Answer> run(const QString &sql, bool query, bool showErrors, StatementFailure *failure);
 
     ConnectionFactory m_factory;
     ShowMessage m_showMessage;
     QString m_connectionString;
-    int m_connectSeconds = ConnectTimeoutSeconds;
+    Timeouts m_timeouts{LoginTimeoutSeconds, QueryTimeoutSeconds};
+    WaitNotice *m_notice = nullptr;
+    int m_waiting = 0;
     bool m_lastOpenFailed = false;
     QString m_lastFailureCause;
     int m_onceDepth = 0;

@@ -5,10 +5,36 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace sd {
+
+struct OdbcConnection::Running
+{
+    std::mutex mutex;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    bool cancelled = false;
+
+    // Makes `handle` the statement cancel() reaches; false when cancelled.
+    bool start(SQLHSTMT handle)
+    {
+        const std::lock_guard lock(mutex);
+        stmt = cancelled ? SQL_NULL_HSTMT : handle;
+        return !cancelled;
+    }
+    // Frees the statement, out of cancel()'s reach first.
+    void free(SQLHSTMT handle)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (stmt == handle)
+                stmt = SQL_NULL_HSTMT;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    }
+};
 
 namespace {
 
@@ -90,10 +116,11 @@ class OdbcCursor final : public Cursor
 public:
     // Errors found while reading go to `errors` and set `failed`: both
     // belong to the connection, which outlives its rows.
-    OdbcCursor(SQLHSTMT stmt, ProviderMessages &errors, bool &failed)
+    OdbcCursor(SQLHSTMT stmt, ProviderMessages &errors, bool &failed, OdbcConnection::Running &running)
         : m_stmt(stmt)
         , m_errors(errors)
         , m_connectionFailed(failed)
+        , m_running(running)
     {
         SQLSMALLINT count = 0;
         SQLNumResultCols(m_stmt, &count);
@@ -110,7 +137,7 @@ public:
     ~OdbcCursor() override
     {
         SQLCloseCursor(m_stmt);
-        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_running.free(m_stmt);
     }
 
     int columnCount() const override { return int(m_names.size()); }
@@ -225,6 +252,7 @@ private:
     SQLHSTMT m_stmt;
     ProviderMessages &m_errors;
     bool &m_connectionFailed;
+    OdbcConnection::Running &m_running;
     QStringList m_names;
     std::vector<ColumnKind> m_kinds;
     QVariantList m_row;
@@ -272,7 +300,18 @@ bool isDead(SQLHDBC dbc)
 
 } // namespace
 
-OdbcConnection::OdbcConnection() = default;
+OdbcConnection::OdbcConnection()
+    : m_running(std::make_unique<Running>())
+{
+}
+
+void OdbcConnection::cancel()
+{
+    const std::lock_guard lock(m_running->mutex);
+    m_running->cancelled = true;
+    if (m_running->stmt != SQL_NULL_HSTMT)
+        SQLCancel(m_running->stmt);
+}
 
 OdbcConnection::~OdbcConnection()
 {
@@ -357,7 +396,11 @@ bool OdbcConnection::connect(const QString &connectionString, const Timeouts &ti
                                           &outLength, SQL_DRIVER_NOPROMPT);
     appendDiagnostics(SQL_HANDLE_DBC, m_dbc, m_errors);
     m_connected = succeeded(rc);
-    return m_connected;
+    // A login cancelled while the driver connected is a failed login.
+    const std::lock_guard lock(m_running->mutex);
+    if (m_connected && m_running->cancelled)
+        m_failed = true;
+    return m_connected && !m_running->cancelled;
 }
 
 ExecOutcome OdbcConnection::execute(const QString &sql, std::unique_ptr<Cursor> *rows)
@@ -370,6 +413,11 @@ ExecOutcome OdbcConnection::execute(const QString &sql, std::unique_ptr<Cursor> 
             appendDiagnostics(SQL_HANDLE_DBC, m_dbc, m_errors);
         return ExecOutcome::Failed;
     }
+    if (!m_running->start(stmt)) {
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        m_failed = true;
+        return ExecOutcome::Failed;
+    }
     if (m_commandTimeout >= 0)
         SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_commandTimeout)), 0);
 
@@ -379,7 +427,7 @@ ExecOutcome OdbcConnection::execute(const QString &sql, std::unique_ptr<Cursor> 
     // replace them.
     appendDiagnostics(SQL_HANDLE_STMT, stmt, m_errors);
     if (!succeeded(rc) && rc != SQL_NO_DATA) {
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        m_running->free(stmt);
         m_failed = true;
         return ExecOutcome::Failed;
     }
@@ -395,16 +443,16 @@ ExecOutcome OdbcConnection::execute(const QString &sql, std::unique_ptr<Cursor> 
             break;
         appendDiagnostics(SQL_HANDLE_STMT, stmt, m_errors);
         if (!succeeded(more)) {
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            m_running->free(stmt);
             m_failed = true;
             return ExecOutcome::Failed;
         }
         SQLNumResultCols(stmt, &columns);
     }
     if (columns > 0) {
-        *rows = std::make_unique<OdbcCursor>(stmt, m_errors, m_failed);
+        *rows = std::make_unique<OdbcCursor>(stmt, m_errors, m_failed, *m_running);
     } else {
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        m_running->free(stmt);
     }
     return ExecOutcome::Completed;
 }

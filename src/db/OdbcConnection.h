@@ -2,6 +2,8 @@
 
 #include "Connection.h"
 
+#include <memory>
+
 namespace sd {
 
 // A connection through unixODBC's driver manager. The connection string is
@@ -22,6 +24,12 @@ public:
     bool open(const QString &connectionString, const Timeouts &timeouts) override;
     ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) override;
     const ProviderMessages &errors() const override { return m_errors; }
+    // SQLCancel on the statement running; a login in SQLDriverConnect
+    // cannot be stopped and runs to its login time-out.
+    void cancel() override;
+
+    // The statement handle that cancel() reaches, while it lives.
+    struct Running;
 
 private:
     void release();
@@ -37,6 +45,7 @@ private:
     QString m_key;
     int m_commandTimeout = -1;
     ProviderMessages m_errors;
+    std::unique_ptr<Running> m_running;
 };
 
 } // namespace sd

@@ -1,5 +1,7 @@
 #include "RecordSet.h"
 
+#include "ResultCursor.h"
+
 #include <QVarLengthArray>
 
 namespace sd {
@@ -31,6 +33,28 @@ int ColumnIndex::indexOf(const QString &name) const
     const QString key = QString::fromRawData(reinterpret_cast<const QChar *>(lower.constData()), lower.size());
     const auto it = m_lowerCase.constFind(key);
     return it == m_lowerCase.cend() ? -1 : *it;
+}
+
+std::unique_ptr<ResultCursor> ResultCursor::readInFull(Cursor &rows)
+{
+    std::shared_ptr<const ColumnIndex> columns = rows.columnIndex();
+    if (!columns) {
+        QStringList names;
+        for (int i = 0; i < rows.columnCount(); ++i)
+            names.append(rows.columnName(i));
+        columns = std::make_shared<const ColumnIndex>(std::move(names));
+    }
+    QList<QVariantList> read;
+    const int count = rows.columnCount();
+    while (rows.fetch()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int c = 0; c < count; ++c)
+            row.append(rows.value(c));
+        read.append(std::move(row));
+    }
+    const bool failed = !rows.finish();
+    return std::make_unique<ResultCursor>(std::move(columns), std::move(read), failed);
 }
 
 RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::unique_ptr<Cursor> rows)

@@ -32,6 +32,11 @@ const QString ScannerEndKey = QStringLiteral("scanner/end");
 constexpr int DefaultScannerGap = 50;
 const QString JournalKeepDaysKey = QStringLiteral("journal/keepdays");
 constexpr int DefaultJournalKeepDays = 7;
+const QString LoginTimeoutKey = QStringLiteral("database/login_timeout");
+const QString QueryTimeoutKey = QStringLiteral("database/query_timeout");
+constexpr int DefaultLoginTimeout = 15;
+constexpr int DefaultQueryTimeout = 60;
+constexpr int MaxTimeoutSeconds = 3600;
 const QString BalanceBackendKey = QStringLiteral("balance/backend");
 const QString BalancePortKey = QStringLiteral("balance/port");
 const QString BalanceBaudKey = QStringLiteral("balance/baud");
@@ -189,6 +194,14 @@ QStringList Settings::problems() const
                                     "scans are told by keys less than %2 ms apart.")
                          .arg(value(ScannerGapKey).left(40))
                          .arg(DefaultScannerGap));
+    for (const auto &[key, fallback] : {std::pair{LoginTimeoutKey, DefaultLoginTimeout},
+                                        std::pair{QueryTimeoutKey, DefaultQueryTimeout}})
+        if (!seconds(key, fallback))
+            found.append(QStringLiteral("%1 is \"%2\", which is no number of seconds from 1 to %3: the station "
+                                        "waits %4 s.")
+                             .arg(key, value(key).left(40))
+                             .arg(MaxTimeoutSeconds)
+                             .arg(fallback));
     bool daysNumber = false;
     const int days = value(JournalKeepDaysKey, QString::number(DefaultJournalKeepDays)).trimmed().toInt(&daysNumber);
     if (!daysNumber || days < 1 || days > 365)
@@ -252,6 +265,8 @@ QList<Settings::InEffect> Settings::inEffect() const
         {BalancePortKey, balancePort(), originOf(BalancePortKey)},
         {BalanceBaudKey, QString::number(balanceBaud()), originOf(BalanceBaudKey)},
         {JournalKeepDaysKey, QString::number(journalKeepDays()), originOf(JournalKeepDaysKey)},
+        {LoginTimeoutKey, QString::number(loginTimeoutSeconds()), originOf(LoginTimeoutKey)},
+        {QueryTimeoutKey, QString::number(queryTimeoutSeconds()), originOf(QueryTimeoutKey)},
     };
 }
 
@@ -317,6 +332,25 @@ int Settings::scannerGap() const
     bool number = false;
     const int gap = value(ScannerGapKey, QString::number(DefaultScannerGap)).trimmed().toInt(&number);
     return number && gap >= 5 && gap <= 500 ? gap : DefaultScannerGap;
+}
+
+std::optional<int> Settings::seconds(const QString &key, int fallback) const
+{
+    bool number = false;
+    const int seconds = value(key, QString::number(fallback)).trimmed().toInt(&number);
+    if (!number || seconds < 1 || seconds > MaxTimeoutSeconds)
+        return std::nullopt;
+    return seconds;
+}
+
+int Settings::loginTimeoutSeconds() const
+{
+    return seconds(LoginTimeoutKey, DefaultLoginTimeout).value_or(DefaultLoginTimeout);
+}
+
+int Settings::queryTimeoutSeconds() const
+{
+    return seconds(QueryTimeoutKey, DefaultQueryTimeout).value_or(DefaultQueryTimeout);
 }
 
 int Settings::journalKeepDays() const

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -57,6 +58,12 @@ public:
     // (scanner/end: "enter", the default, or "tab").
     int scannerGap() const;
     QString scannerEndKey() const;
+
+    // How long the station waits for the laboratory database: to open a
+    // connection (database/login_timeout, 15 s) and for any statement
+    // (database/query_timeout, 60 s); each 1 to 3600 seconds.
+    int loginTimeoutSeconds() const;
+    int queryTimeoutSeconds() const;
 
     // How many days unsaved ratings kept in the station's work journal
     // wait for their technician's next login (journal/keepdays, 7; 1 to
@@ -120,6 +127,9 @@ private:
     // The station's value of `key`, else the defaults file's, else `fallback`.
     QString value(const QString &key, const QString &fallback = {}) const;
     QString originOf(const QString &key) const;
+    // The whole seconds set at `key` (`fallback` when unset); nullopt when
+    // they are no number from 1 to 3600.
+    std::optional<int> seconds(const QString &key, int fallback) const;
 
     QString m_fileName;
     // None when the file is no regular file of a settings file's size.

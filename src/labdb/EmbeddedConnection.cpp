@@ -1,7 +1,7 @@
 #include "EmbeddedConnection.h"
 
 #include "LabEngine.h"
-#include "ResultCursor.h"
+#include "db/ResultCursor.h"
 #include "ServerConnection.h"
 
 #include "db/ConnectionPool.h"
@@ -58,7 +58,8 @@ const QString EmbeddedConnection::DriverName = QStringLiteral("sampledesk-labdb"
 EmbeddedConnection::EmbeddedConnection() = default;
 EmbeddedConnection::~EmbeddedConnection()
 {
-    // A file replaced meanwhile is noticed when the engine is taken again.
+    // A file replaced meanwhile is noticed when the engine is taken again;
+    // an interrupted one is cleared when it is taken.
     if (m_engine && connectionPooling() && m_engine->committed())
         openedFiles().put(m_file, std::move(m_engine));
 }
@@ -80,22 +81,37 @@ bool EmbeddedConnection::open(const QString &connectionString, const Timeouts &t
     const ConnectionTarget &target = targetOf(connectionString);
     const QString path = target.path;
     m_file = target.file;
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        m_engine.reset();
+    }
     // An opened file left by an earlier connection serves when it is still
     // the file at that path; one deleted or replaced meanwhile is dropped.
-    m_engine.reset();
-    while (connectionPooling() && !m_file.isEmpty() && (m_engine = openedFiles().take(m_file)))
-        if (m_engine->committed() && m_engine->sameFile())
+    std::unique_ptr<LabEngine> engine;
+    while (connectionPooling() && !m_file.isEmpty() && (engine = openedFiles().take(m_file)))
+        if (engine->committed() && engine->sameFile())
             break;
-    if (!m_engine) {
-        m_engine = std::make_unique<LabEngine>();
-        if (!m_engine->open(path, m_errors)) {
-            m_engine.reset();
+    if (!engine) {
+        engine = std::make_unique<LabEngine>();
+        if (!engine->open(path, m_errors))
             return false;
-        }
     }
     // The file opens at once; only the query time-out applies.
-    m_engine->setQueryTimeout(timeouts.commandSeconds);
+    engine->setQueryTimeout(timeouts.commandSeconds);
+    engine->clearInterrupt();
+    const std::lock_guard lock(m_cancelMutex);
+    m_engine = std::move(engine);
+    if (m_cancelled)
+        m_engine->interrupt();
     return true;
+}
+
+void EmbeddedConnection::cancel()
+{
+    const std::lock_guard lock(m_cancelMutex);
+    m_cancelled = true;
+    if (m_engine)
+        m_engine->interrupt();
 }
 
 QString EmbeddedConnection::openFailureReason() const

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 
 #include <memory>
+#include <mutex>
 
 namespace sd::labdb {
 
@@ -31,8 +32,12 @@ public:
     // The embedded database's own words name the file, never the rest of
     // the connection string.
     QString openFailureReason() const override;
+    // Interrupts the statement running (a wait for a lock included).
+    void cancel() override;
 
 private:
+    std::mutex m_cancelMutex; // m_engine as cancel() sees it
+    bool m_cancelled = false;
     std::unique_ptr<LabEngine> m_engine;
     QString m_file; // the pool's key: the file's absolute path
     ProviderMessages m_errors;

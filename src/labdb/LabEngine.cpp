@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 namespace sd::labdb {
 
 namespace {
@@ -114,7 +116,7 @@ LabEngine::~LabEngine()
 
 void LabEngine::installHandlers()
 {
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &LabEngine::busy, this);
     // No statement may make the file unusable (writable_schema and the like).
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // No statement may hand SQLite a tokenizer of its own (an address).
@@ -146,7 +148,32 @@ int LabEngine::progress(void *engine)
     auto *self = static_cast<LabEngine *>(engine);
     if (self->m_deadline && Clock::now() >= *self->m_deadline)
         self->m_timedOut = true;
-    return self->m_timedOut ? 1 : 0;
+    return self->m_timedOut || self->m_interrupted ? 1 : 0;
+}
+
+// Another process holds the lock: wait in short steps until it is free, the
+// statement's time-out has passed (the statement then fails as busy) or the
+// wait is interrupted.
+int LabEngine::busy(void *engine, int count)
+{
+    auto *self = static_cast<LabEngine *>(engine);
+    const Clock::time_point now = Clock::now();
+    if (count == 0)
+        self->m_busySince = now;
+    const Clock::time_point giveUp =
+        self->m_deadline ? *self->m_deadline : self->m_busySince + std::chrono::milliseconds(BusyTimeoutMs);
+    const auto step = std::chrono::milliseconds(qMin(count + 1, 20));
+    if (self->m_interrupted || now + step > giveUp)
+        return 0;
+    std::this_thread::sleep_for(step);
+    return 1;
+}
+
+void LabEngine::interrupt()
+{
+    m_interrupted = true;
+    if (m_db)
+        sqlite3_interrupt(m_db);
 }
 
 void LabEngine::setRaisedError(qint32 number, const QString &text)

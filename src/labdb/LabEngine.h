@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -77,8 +78,14 @@ public:
     static QStringList checkWholeFile(const QString &path);
 
     // The longest a statement may run before it is stopped with SQL
-    // Server's time-out error; 0 or less: no limit.
+    // Server's time-out error, a wait for another process's lock included
+    // (it then ends with the lock time-out error); 0 or less: no limit, and
+    // a lock is waited for BusyTimeoutMs.
     void setQueryTimeout(int seconds) { m_queryTimeoutSeconds = seconds; }
+    // Stops the statement running and fails those that follow until
+    // clearInterrupt(); safe from another thread (sqlite3_interrupt).
+    void interrupt();
+    void clearInterrupt() { m_interrupted = false; }
 
     EngineResult execute(const QString &sql);
 
@@ -162,6 +169,7 @@ private:
     static int authorize(void *engine, int action, const char *object, const char *detail, const char *database,
                          const char *inner);
     static int progress(void *engine);
+    static int busy(void *engine, int count);
 
     // A routine's body as prepared so far: its text, its statements, and
     // where the next statement begins (-1 when all are prepared).
@@ -187,7 +195,9 @@ private:
     std::optional<ProviderMessage> m_denied; // what the authorizer refused it
     int m_queryTimeoutSeconds = 0;
     std::optional<Clock::time_point> m_deadline;
+    Clock::time_point m_busySince; // when the wait for the lock began
     bool m_timedOut = false;
+    std::atomic<bool> m_interrupted{false};
     bool m_damaged = false;
 };
 

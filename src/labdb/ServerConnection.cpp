@@ -1,6 +1,6 @@
 #include "ServerConnection.h"
 
-#include "ResultCursor.h"
+#include "db/ResultCursor.h"
 #include "ServerLab.h"
 
 #include "db/ConnectionPool.h"
@@ -50,19 +50,31 @@ bool ServerConnection::open(const QString &connectionString, const Timeouts &tim
     m_errors.clear();
     m_key = connectionString;
     const int querySeconds = qMax(0, timeouts.commandSeconds);
-    m_lab.reset();
-    while (connectionPooling() && (m_lab = openedServers().take(m_key)))
-        if (m_lab->alive())
-            break;
-    if (!m_lab) {
-        m_lab = std::make_unique<ServerLab>();
-        if (!m_lab->open(parameters(connectionString, timeouts.connectSeconds), querySeconds, m_errors)) {
-            m_lab.reset();
-            return false;
-        }
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        m_lab.reset();
     }
-    m_lab->setQueryTimeout(querySeconds);
-    return true;
+    std::unique_ptr<ServerLab> lab;
+    while (connectionPooling() && (lab = openedServers().take(m_key)))
+        if (lab->alive())
+            break;
+    if (!lab) {
+        lab = std::make_unique<ServerLab>();
+        if (!lab->open(parameters(connectionString, timeouts.connectSeconds), querySeconds, m_errors, &m_cancelled))
+            return false;
+    }
+    lab->setQueryTimeout(querySeconds);
+    const std::lock_guard lock(m_cancelMutex);
+    m_lab = std::move(lab);
+    return !m_cancelled;
+}
+
+void ServerConnection::cancel()
+{
+    const std::lock_guard lock(m_cancelMutex);
+    m_cancelled = true;
+    if (m_lab)
+        m_lab->cancelRunning();
 }
 
 QString ServerConnection::openFailureReason() const
@@ -74,7 +86,7 @@ ExecOutcome ServerConnection::execute(const QString &sql, std::unique_ptr<Cursor
 {
     rows->reset();
     m_errors.clear();
-    if (!m_lab)
+    if (!m_lab || m_cancelled)
         return ExecOutcome::Failed;
     EngineResult result = m_lab->execute(sql);
     m_errors = result.messages;

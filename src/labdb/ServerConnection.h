@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace sd::labdb {
@@ -40,8 +42,12 @@ public:
     // The server's unreachable message: it names the database, the host and
     // the port, never the password.
     QString openFailureReason() const override;
+    // Ends a login at once, and a statement through the server's cancel.
+    void cancel() override;
 
 private:
+    std::mutex m_cancelMutex; // m_lab as cancel() sees it
+    std::atomic<bool> m_cancelled{false};
     std::unique_ptr<ServerLab> m_lab;
     QString m_key; // the pool's key: the connection string
     ProviderMessages m_errors;

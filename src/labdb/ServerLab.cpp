@@ -15,6 +15,9 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace sd::labdb {
@@ -257,7 +260,15 @@ bool hashDemoPasswords(PGconn *conn, QString *error)
 
 ServerLab::~ServerLab()
 {
+    PQfreeCancel(m_cancel);
     PQfinish(m_conn);
+}
+
+void ServerLab::cancelRunning()
+{
+    char error[256];
+    if (m_cancel)
+        PQcancel(m_cancel, error, sizeof error);
 }
 
 bool ServerLab::isServerTarget(const QString &target)
@@ -306,19 +317,60 @@ bool ServerLab::open(const QString &conninfo, int queryTimeoutSeconds, ProviderM
 }
 
 bool ServerLab::open(const QList<std::pair<QByteArray, QByteArray>> &parameters, int queryTimeoutSeconds,
-                     ProviderMessages &errors)
+                     ProviderMessages &errors, const std::atomic<bool> *stop)
 {
     QList<const char *> keywords;
     QList<const char *> values;
+    int connectSeconds = 0;
     for (const auto &[keyword, value] : parameters) {
         keywords.append(keyword.constData());
         values.append(value.constData());
+        if (keyword == "connect_timeout")
+            connectSeconds = value.toInt();
     }
     keywords.append(nullptr);
     values.append(nullptr);
+    PQfreeCancel(m_cancel);
+    m_cancel = nullptr;
     PQfinish(m_conn);
-    m_conn = PQconnectdbParams(keywords.constData(), values.constData(), 0);
-    return prepareSession(queryTimeoutSeconds, errors);
+    // The login step by step, so that it can be stopped: libpq's own
+    // connect_timeout applies only to a login that blocks.
+    m_conn = PQconnectStartParams(keywords.constData(), values.constData(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(connectSeconds);
+    QString interrupted;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (m_conn && PQstatus(m_conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK
+           && polling != PGRES_POLLING_FAILED) {
+        if (stop && *stop) {
+            interrupted = QStringLiteral("the login was cancelled");
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (connectSeconds > 0 && left.count() <= 0) {
+            interrupted = QStringLiteral("timeout expired");
+            break;
+        }
+        pollfd descriptor{PQsocket(m_conn), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&descriptor, 1, int(connectSeconds > 0 ? qMin<qint64>(left.count(), 100) : 100));
+        if (ready > 0)
+            polling = PQconnectPoll(m_conn);
+        else if (ready < 0 && errno != EINTR)
+            break;
+    }
+    if (!interrupted.isEmpty()) {
+        errors.append({4060,
+                       QStringLiteral("Cannot open database \"%1\" requested by the login. The server cannot be "
+                                      "reached (%2).")
+                           .arg(QString::fromUtf8(PQdb(m_conn)), interrupted),
+                       QStringLiteral("08004")});
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        return false;
+    }
+    if (!prepareSession(queryTimeoutSeconds, errors))
+        return false;
+    m_cancel = PQgetCancel(m_conn);
+    return true;
 }
 
 bool ServerLab::prepareSession(int queryTimeoutSeconds, ProviderMessages &errors)

@@ -8,10 +8,12 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <utility>
 
 struct pg_conn;
+struct pg_cancel;
 
 namespace sd::labdb {
 
@@ -50,9 +52,14 @@ public:
     // server's statement time-out.
     bool open(const QString &conninfo, int queryTimeoutSeconds, ProviderMessages &errors);
     // The same with libpq's keywords and values (a station's connection
-    // string read into them), so that no value is pasted into a text.
+    // string read into them), so that no value is pasted into a text. The
+    // login waits at most connect_timeout's seconds, and ends at once when
+    // `stop` turns true (from another thread).
     bool open(const QList<std::pair<QByteArray, QByteArray>> &parameters, int queryTimeoutSeconds,
-              ProviderMessages &errors);
+              ProviderMessages &errors, const std::atomic<bool> *stop = nullptr);
+    // Asks the server to stop the statement running now (PQcancel); safe
+    // from another thread while execute() runs.
+    void cancelRunning();
     // A new query time-out for the statements that follow.
     void setQueryTimeout(int seconds);
     // Whether the connection is up with no transaction left open: it may
@@ -78,6 +85,7 @@ private:
                               const QString &calledAs);
 
     pg_conn *m_conn = nullptr;
+    pg_cancel *m_cancel = nullptr; // for cancelRunning(), while connected
     int m_queryTimeoutSeconds = 0;
     std::chrono::steady_clock::time_point m_lastUsed;
 };

@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     // A statement runs under the station's query limit unless told otherwise.
-    int timeoutSeconds = sd::Database::CommandTimeoutSeconds;
+    int timeoutSeconds = sd::Database::QueryTimeoutSeconds;
     if (args.size() == 5 && args[0] == QLatin1String("exec") && args[1] == QLatin1String("--timeout")) {
         bool ok = false;
         timeoutSeconds = args[2].toInt(&ok);

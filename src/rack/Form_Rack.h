@@ -108,7 +108,8 @@ private:
     ui::TouchArea *Priority_Icon(const QString &code) const;
     // Loads and takes a rack; giveBackEarlier: racks whose giving back
     // failed before are given back once it is taken.
-    void loadRack(const QString &rackDesc, bool giveBackEarlier = true);
+    // False when the technician cancelled the load: the rack stays as it was.
+    bool loadRack(const QString &rackDesc, bool giveBackEarlier = true);
     // The rack for "PREV", "NEXT" or "FIND": the queue is read afresh and
     // chooses where it can; the search window is shown only where the
     // technician chooses.

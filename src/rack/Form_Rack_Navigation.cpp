@@ -97,7 +97,8 @@ void Form_Rack::goToRack(const RackChoice &choice)
     // Only now is the rack left: it goes back to the queue. A failed
     // giving back is not tried again at once.
     const bool givenBack = giveBackRack();
-    loadRack(choice.rackDesc, givenBack);
+    if (!loadRack(choice.rackDesc, givenBack))
+        return;
     // The priority icons not read at start-up (the database could not be
     // reached) are read once a rack loads.
     if (img_Priority->isHidden() && !m_station.db.lastOpenFailed())
@@ -112,19 +113,25 @@ void Form_Rack::goToRack(const RackChoice &choice)
     }
 }
 
-void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
+bool Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
 {
     Rack &rack = m_work.Current_Rack;
+    const QString shown = rack.Rack_Desc();
+    rack.setRack_Desc(rackDesc);
+    // The load replaces the slots; cancelled while it waited, it leaves the
+    // rack on screen as it was, taken again when it was given back.
+    if (rack.Rack_Load(rackDesc, m_station.Current_Test_Group).failed() && m_station.db.lastCancelled()) {
+        rack.setRack_Desc(shown);
+        if (m_hold != Hold::Taken && !rack.Rack_id().isEmpty())
+            takeRack(giveBackEarlier);
+        return false;
+    }
     m_station.Results_Saved = false;
     m_station.Active_Sample_Key.clear();
-    rack.Initialize_pos();
     m_station.Selected_Position = -1;
     m_slotOpened = false;
     lbl_ActiveWo->hide();
     img_ptr->show();
-
-    rack.setRack_Desc(rackDesc);
-    rack.Rack_Load(rackDesc, m_station.Current_Test_Group);
     Show_Rack();
     lbl_RackDate->setText(QLocale().toString(rack.Rack_Date(), QLocale::ShortFormat));
     lbl_RackStatus->setText(rack.Rack_Status());
@@ -133,6 +140,7 @@ void Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
     Save_bttn_toggle(false);
     takeRack(giveBackEarlier);
     workPanel().Rack_OnClick();
+    return true;
 }
 
 void Form_Rack::takeRack(bool giveBackEarlier)

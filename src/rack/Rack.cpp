@@ -160,9 +160,12 @@ Outcome Rack::Rack_Load(const QString &sId, const QString &sTestGroup)
 {
     constexpr int MaxSlots = std::numeric_limits<qint16>::max();
 
-    Pos_Release();
     RecordSet rs = m_station.db.Get_Recordset(rackStatement(sId, sTestGroup), true);
     m_station.db.reportFailure(rs.failure(), QStringLiteral("the loading of the rack"));
+    // A load the technician cancelled while it waited leaves the rack as it was.
+    if (rs.failed() && m_station.db.lastCancelled())
+        return Outcome::failure();
+    Pos_Release();
     Outcome outcome = rs.failed() ? Outcome::failure() : Outcome::of(!rs.eof());
 
     int slotCounter = 0;

@@ -224,10 +224,10 @@ void Form_Login::Timer1_Timer()
 {
     // Nobody logged in (no work windows) means nothing to hibernate, even
     // where an alert closed at the login screen set the state to ACTIVE.
-    // A question waiting for an answer, or a capture running, is never
-    // hidden behind the login.
+    // A question waiting for an answer, a capture running or a statement
+    // waited for is never hidden behind the login.
     const bool working = m_station.Hibernate_State == Active && m_windows.existingHeader()
-                         && !QApplication::activeModalWidget() && !m_station.Busy;
+                         && !QApplication::activeModalWidget() && !m_station.Busy && !m_station.db.waiting();
     const qint64 idle = working ? m_station.Last_Activity.secsTo(m_station.now()) : 0;
     showIdleWarning(working ? StationContext::IdleSeconds - idle : -1);
     if (!working || idle < StationContext::IdleSeconds)

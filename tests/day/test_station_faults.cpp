@@ -76,10 +76,11 @@ TEST_F(StationFaults, DatabaseUnreachableAtTheFirstRackLoadSaysSoOnceAndNextTake
               QStringList{QStringLiteral("1")});
 }
 
-TEST_F(StationFaults, DatabaseLockedLongerThanTheBusyTimeOutSaysSoAndTheRackIsTakenOnceItIsFree)
+TEST_F(StationFaults, DatabaseLockedLongerThanTheQueryTimeOutSaysSoAndTheRackIsTakenOnceItIsFree)
 {
-    // Another writer holds the database past the busy time-out while the
+    // Another writer holds the database past the query time-out while the
     // station takes the first rack at the login (reads still go through).
+    station.db.setQueryTimeoutSeconds(2);
     sqlite3 *writer = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(labDb.path()).constData(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);

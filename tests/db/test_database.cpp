@@ -2,11 +2,15 @@
 
 #include "support/FakeConnection.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace sd;
 using sd::test::FakeAnswer;
 using sd::test::FakeDatabase;
+using sd::test::NoticeProbe;
 
 namespace {
 
@@ -101,15 +105,68 @@ TEST_F(DatabaseTest, ExecuteFailureWithoutMessagesRunsTheStatementOnceMore)
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(DatabaseTest, TimeOutsAreSetForQueriesOnly)
+TEST_F(DatabaseTest, EveryStatementRunsOnTheDatabaseThreadUnderTheLoginAndQueryTimeOuts)
 {
     db.Get_Recordset(QStringLiteral("select 1"), true);
-    db.Execute_SQL(QStringLiteral("select 1"), true);
-    ASSERT_EQ(fake.timeouts.size(), 2);
-    EXPECT_EQ(fake.timeouts[0].commandSeconds, 60);
-    EXPECT_EQ(fake.timeouts[0].connectSeconds, 300);
-    EXPECT_EQ(fake.timeouts[1].commandSeconds, -1);
-    EXPECT_EQ(fake.timeouts[1].connectSeconds, -1);
+    db.Execute_SQL(QStringLiteral("update t set a = 1"), true);
+    db.setLoginTimeoutSeconds(3);
+    db.setQueryTimeoutSeconds(7);
+    db.Execute_SQL(QStringLiteral("update t set a = 2"), true);
+    ASSERT_EQ(fake.timeouts.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fake.timeouts[i].connectSeconds, 15);
+        EXPECT_EQ(fake.timeouts[i].commandSeconds, 60);
+    }
+    EXPECT_EQ(fake.timeouts[2].connectSeconds, 3);
+    EXPECT_EQ(fake.timeouts[2].commandSeconds, 7);
+    ASSERT_EQ(fake.threads.size(), 3);
+    EXPECT_NE(fake.threads[0], QThread::currentThreadId());
+    EXPECT_EQ(fake.threads[1], fake.threads[0]);
+    EXPECT_EQ(fake.threads[2], fake.threads[0]);
+}
+
+TEST_F(DatabaseTest, CancelStopsTheStatementAndEndsTheWaitAsAFailureWithNothingMoreShown)
+{
+    NoticeProbe notice;
+    notice.cancelWhenShown = true;
+    db.setWaitNotice(&notice);
+    fake.stall = true;
+    const RecordSet rs = db.Get_Recordset(QStringLiteral("exec lab.dbo.validate_password @source = 'Tuvak'"));
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_TRUE(rs.failed());
+    EXPECT_TRUE(fake.cancelled) << "the statement was not stopped on its connection";
+    EXPECT_EQ(db.lastFailureCause(), Database::CancelledCause);
+    EXPECT_FALSE(db.lastOpenFailed());
+    EXPECT_EQ(notice.begun, 1);
+    EXPECT_EQ(notice.ended, 1);
+    EXPECT_GE(notice.shownAfter, DatabaseThread::NoticeDelayMs);
+    EXPECT_TRUE(shown.isEmpty()) << "the technician chose to stop: nothing more to say";
+
+    // The next statement runs as ever.
+    fake.stall = false;
+    EXPECT_TRUE(db.Execute_SQL(QStringLiteral("update t set a = 1")));
+    EXPECT_TRUE(db.lastFailureCause().isEmpty());
+}
+
+TEST_F(DatabaseTest, AClientThatIgnoresItsTimeOutsStillEndsAsATimeOutFailure)
+{
+    NoticeProbe notice;
+    db.setWaitNotice(&notice);
+    db.setLoginTimeoutSeconds(0);
+    db.setQueryTimeoutSeconds(1);
+    fake.stall = true;
+    StatementFailure failure = StatementFailure::None;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(db.Execute_SQL(QStringLiteral("update t set a = 1"), true, &failure));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(failure, StatementFailure::Unshown);
+    EXPECT_EQ(db.lastFailureCause(), Database::TimedOutCause);
+    EXPECT_TRUE(fake.cancelled);
+    EXPECT_GE(notice.lastSeconds, 5) << "the seconds waited were shown";
+    db.reportFailure(failure, QStringLiteral("the save"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(Database::TimedOutCause)) << qPrintable(shown[0]);
 }
 
 TEST_F(DatabaseTest, EmptyConnectionStringIsASettingsFaultAndOpensNothing)

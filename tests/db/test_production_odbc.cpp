@@ -5,6 +5,7 @@
 
 #include "db/Database.h"
 #include "db/OdbcConnection.h"
+#include "support/SilentServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,44 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace sd;
+using sd::test::SilentServer;
 
 namespace {
 
 const QString Samples = QStringLiteral(SAMPLEDESK_SOURCE_DIR "/packaging/");
-
-// A TCP port on the loopback address that takes connections into its
-// backlog and never says a word.
-class SilentServer
-{
-public:
-    SilentServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0
-            && ::listen(m_fd, 4) == 0 && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 // Points unixODBC at a copy of the shipped files for the test's lifetime.
 class OdbcFiles
@@ -105,7 +74,7 @@ TEST(ProductionOdbc, SilentServerGivesTheClearMessageWithinTheLoginTimeout)
     Database db([](const QString &) { return std::make_unique<OdbcConnection>(); },
                 [&shown](const QString &text) { shown.append(text); });
     db.setConnection_String(QStringLiteral("DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;PWD=topsecret;QuotedID=No"));
-    db.setConnectTimeoutSeconds(3);
+    db.setLoginTimeoutSeconds(3);
 
     QElapsedTimer clock;
     clock.start();

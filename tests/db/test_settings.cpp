@@ -115,6 +115,8 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
                          QStringLiteral("balance/port=@built in"),
                          QStringLiteral("balance/baud=9600@built in"),
                          QStringLiteral("journal/keepdays=7@built in"),
+                         QStringLiteral("database/login_timeout=15@built in"),
+                         QStringLiteral("database/query_timeout=60@built in"),
                      }));
 }
 

@@ -512,7 +512,7 @@ TEST(LabDbServer, AStationsConnectionStringNamingTheServerRunsItsStatementsThere
     // A server that does not answer is one message, which names neither the
     // password nor the rest of the connection string.
     Database unreachable(makeConnection, [&](const QString &text) { shown.append(text); });
-    unreachable.setConnectTimeoutSeconds(5);
+    unreachable.setLoginTimeoutSeconds(5);
     unreachable.setConnection_String(
         QStringLiteral("Driver={sampledesk-labdb};Server=127.0.0.1;Port=1;Database=labdb;UID=bench;PWD=s3cret;"));
     EXPECT_FALSE(unreachable.Get_Recordset(QStringLiteral("exec lab.dbo.tgrp_query 'SCREEN', 845, 'ZLVMIS'")).isOpen());

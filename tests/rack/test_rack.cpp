@@ -414,6 +414,27 @@ TEST_F(RackTest, FailedOrEmptyAnswerGivesTwentyEmptySlots)
     }
 }
 
+TEST_F(RackTest, ALoadCancelledWhileItWaitsLeavesTheRackAsItWas)
+{
+    RackRow row;
+    row.position = 2;
+    load({row});
+    const QStringList before = labIds();
+    const QString rackId = rack.Rack_id();
+
+    sd::test::NoticeProbe notice;
+    notice.cancelWhenShown = true;
+    station.db.setWaitNotice(&notice);
+    fake.stall = true;
+    const Outcome outcome = rack.Rack_Load(QStringLiteral("R2"), QStringLiteral("SCREEN"));
+    station.db.setWaitNotice(nullptr);
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_TRUE(fake.cancelled);
+    EXPECT_EQ(labIds(), before);
+    EXPECT_EQ(rack.Rack_id(), rackId);
+    EXPECT_EQ(messages, QStringList()) << "the technician cancelled: nothing more to say";
+}
+
 TEST_F(RackTest, AnErrorAfterSomeRowsIsAFailedLoadWithOneMessage)
 {
     RackRow first;

@@ -1,5 +1,10 @@
 #include "FakeConnection.h"
 
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
 namespace sd::test {
 
 namespace {
@@ -59,6 +64,7 @@ public:
     {
         m_db.connectionStrings.append(connectionString);
         m_db.timeouts.append(timeouts);
+        m_db.threads.append(QThread::currentThreadId());
         if (!m_db.reachable)
             m_errors = {{17, QStringLiteral("Server does not exist: ") + connectionString, QStringLiteral("08001")}};
         return m_db.reachable;
@@ -66,6 +72,12 @@ public:
     ExecOutcome execute(const QString &sql, std::unique_ptr<Cursor> *rows) override
     {
         m_db.sent.append(sql);
+        if (m_db.stall) {
+            std::unique_lock lock(m_mutex);
+            m_cancel.wait(lock, [this] { return m_cancelled; });
+            m_errors = {{-2, QStringLiteral("Query timeout expired."), QStringLiteral("HYT00")}};
+            return ExecOutcome::Failed;
+        }
         FakeAnswer answer;
         if (!m_db.answers.empty()) {
             answer = m_db.answers.front();
@@ -78,10 +90,19 @@ public:
         return answer.outcome;
     }
     const ProviderMessages &errors() const override { return m_errors; }
+    void cancel() override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancelled = m_db.cancelled = true;
+        m_cancel.notify_all();
+    }
 
 private:
     FakeDatabase &m_db;
     ProviderMessages m_errors;
+    std::mutex m_mutex;
+    std::condition_variable m_cancel;
+    bool m_cancelled = false;
 };
 
 } // namespace

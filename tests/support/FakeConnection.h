@@ -1,11 +1,14 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/DatabaseThread.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -51,10 +54,49 @@ public:
     QStringList sent;               // every statement executed
     QStringList connectionStrings;  // every connection string opened
     QList<Timeouts> timeouts;       // the time-outs of every open
+    QList<Qt::HANDLE> threads;      // the thread of every open
     bool reachable = true;
+    // execute() waits until the connection is cancelled, then fails: a
+    // server that never answers. `cancelled` tells that it was.
+    bool stall = false;
+    std::atomic<bool> cancelled{false};
 
     // A factory to hand to StationContext / Database.
     ConnectionFactory factory();
+};
+
+// Stands in for the window's waiting notice: records what it was told and,
+// when `cancelWhenShown`, touches CANCEL as soon as the notice shows.
+struct NoticeProbe : WaitNotice
+{
+    NoticeProbe() { clock.start(); }
+    void begin(std::function<void()> cancel) override
+    {
+        ++begun;
+        m_cancel = std::move(cancel);
+    }
+    void waiting(int seconds) override
+    {
+        shownAfter = shownAfter < 0 ? clock.elapsed() : shownAfter;
+        lastSeconds = seconds;
+        if (cancelWhenShown && m_cancel)
+            m_cancel();
+    }
+    void end() override
+    {
+        ++ended;
+        m_cancel = nullptr;
+    }
+
+    bool cancelWhenShown = false;
+    int begun = 0;
+    int ended = 0;
+    int lastSeconds = -1;
+    qint64 shownAfter = -1; // ms after the probe was made
+    QElapsedTimer clock;
+
+private:
+    std::function<void()> m_cancel;
 };
 
 } // namespace sd::test
