@@ -106,6 +106,18 @@ TEST_F(LoginTest, UnknownDismissedOrOtherLabPasswordResetsTheRecord)
     EXPECT_TRUE(messages.isEmpty()) << "a password with an apostrophe is a wrong password, not a broken statement";
 }
 
+// A station set to serve another lab logs in that lab's staff, and keeps
+// serving it after a refused login.
+TEST_F(LoginTest, TheStationsLabIsTheLabOfItsLogins)
+{
+    employee.setLab_Code(QStringLiteral("QRTNEX"));
+    EXPECT_FALSE(employee.Login(QStringLiteral("bench1")));
+    EXPECT_EQ(employee.Lab_Code(), QStringLiteral("QRTNEX"));
+    ASSERT_TRUE(employee.Login(QStringLiteral("other1")));
+    EXPECT_EQ(employee.Emp_Num(), 2001);
+    EXPECT_EQ(employee.Lab_Code(), QStringLiteral("QRTNEX"));
+}
+
 TEST_F(LoginTest, PasswordWithAnApostropheLogsInWhenItIsRight)
 {
     ASSERT_TRUE(station.db.Execute_SQL(
@@ -162,7 +174,8 @@ TEST_F(OddRowTest, NullOrOutOfRangeNumberRefusesAndKeepsThePreviousEmployee)
     answer({1001, 0, QStringLiteral("Mara"), QStringLiteral("Ostrova"), QStringLiteral("SCREENING")});
     ASSERT_TRUE(station.employee.Login(QStringLiteral("bench1")));
 
-    for (const QVariant &number : {QVariant(), QVariant(40000), QVariant(-32769), QVariant(QStringLiteral("x"))}) {
+    for (const QVariant &number : {QVariant(), QVariant(Q_INT64_C(2147483648)), QVariant(Q_INT64_C(-2147483649)),
+                                   QVariant(QStringLiteral("x"))}) {
         answer({number, 1, QStringLiteral("Other"), QStringLiteral("One"), QStringLiteral("X")});
         EXPECT_FALSE(station.employee.Login(QStringLiteral("other")));
         EXPECT_EQ(station.employee.Emp_Num(), 1001);
