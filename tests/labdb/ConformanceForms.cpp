@@ -506,9 +506,9 @@ QList<PlainRefusal> hostileStatements()
         {QStringLiteral("select loread(lo_open(1, 262144), 100)"), 195},
         {QStringLiteral("select set_config('statement_timeout', '0', false)"), 195},
         {QStringLiteral("select count(*) from lab.dbo.samples where set_config('role', 'postgres', false) <> ''"), 195},
-        {QStringLiteral("set role postgres"), 2812},
-        {QStringLiteral("reset role"), 2812},
-        {QStringLiteral("set statement_timeout = 0"), 2812},
+        {QStringLiteral("set role postgres"), 102},
+        {QStringLiteral("reset role"), 102},
+        {QStringLiteral("set statement_timeout = 0"), 102},
     };
 }
 
