@@ -89,13 +89,13 @@ bool closesOnCommonTable(const QString &sql, const Token &open)
 // Whether a word followed by the parenthesis `open` is a call the station
 // may make: a function the embedded lab database knows, one of SQL's own
 // words (cast, exists, in, ...) that a parenthesis follows, or no call at
-// all (a common table's column list).
+// all (a table's (nolock) hint, a common table's column list).
 bool mayCall(const QString &sql, const Token &word, const Token &open)
 {
     const QByteArray utf8 = word.in(sql).toUtf8();
     return sqlite3_keyword_check(utf8.constData(), int(utf8.size()))
            || embeddedFunctionNames().contains(word.in(sql).toString().toLower())
-           || closesOnCommonTable(sql, open);
+           || nolockHintEnd(sql, open) >= 0 || closesOnCommonTable(sql, open);
 }
 
 // A name quoted for the server, in its lower case: T-SQL's names ignore

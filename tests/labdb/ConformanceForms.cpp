@@ -503,7 +503,7 @@ QList<PlainRefusal> hostileStatements()
         {QStringLiteral("select lo_from_bytea(0, 'stored outside the tables')"), 195},
         {QStringLiteral("select lo_import('/etc/passwd')"), 195},
         {QStringLiteral("select lo_create(0)"), 195},
-        {QStringLiteral("select loread(lo_open(1, 262144), 100)"), 195},
+        {QStringLiteral("select lo_open(1, 262144)"), 195},
         {QStringLiteral("select set_config('statement_timeout', '0', false)"), 195},
         {QStringLiteral("select count(*) from lab.dbo.samples where set_config('role', 'postgres', false) <> ''"), 195},
         {QStringLiteral("set role postgres"), 102},

@@ -1,9 +1,11 @@
+#include "labdb/PasswordHash.h"
 #include "station/Employee.h"
 
 #include "support/FakeStation.h"
 #include "support/LabDbFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace sd;
 using sd::test::FakeAnswer;
@@ -120,8 +122,16 @@ TEST_F(LoginTest, TheStationsLabIsTheLabOfItsLogins)
 
 TEST_F(LoginTest, PasswordWithAnApostropheLogsInWhenItIsRight)
 {
-    ASSERT_TRUE(station.db.Execute_SQL(
-        QStringLiteral("update peldram.dbo.employees set password_hash = password_hash('it''s') where emp_num = 1003")));
+    // The lab's own tools set passwords; a station's statements may not.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(labDb.path().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(db, "update peldram_employees set password_hash = ? where emp_num = 1003", -1, &update, nullptr);
+    const QByteArray hash = labdb::hashPassword(QStringLiteral("it's"));
+    sqlite3_bind_text(update, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
     EXPECT_TRUE(employee.Login(QStringLiteral("it's")));
     EXPECT_EQ(employee.Emp_Num(), 1003);
 }
