@@ -9,6 +9,8 @@
 #include "camera/SamplePictures.h"
 #include "camera/SimulatedCamera.h"
 #include "db/ConnectionPool.h"
+#include "db/ConnectionString.h"
+#include "db/OdbcDataSource.h"
 #include "db/Settings.h"
 #include "db/StationLog.h"
 #include "labdb/LabEngine.h"
@@ -84,6 +86,40 @@ StationStart::StationStart(QCommandLineParser &parser)
 
 StationStart::~StationStart() = default;
 
+bool StationStart::connectionUsable(const Settings &settings, QTextStream &err)
+{
+    const QString connection = settings.connectionString();
+    const QString driver = connectionAttribute(connection, QStringLiteral("Driver")).trimmed();
+    if (driver.compare(QLatin1String("sampledesk-labdb"), Qt::CaseInsensitive) == 0)
+        return true;
+    const bool odbc = !driver.isEmpty() || !connectionAttribute(connection, QStringLiteral("DSN")).isNull();
+    if (!odbc)
+        return true;
+    const OdbcDataSource source = odbcDataSource(connection);
+    // The station's statements are the lab database's T-SQL: on a
+    // PostgreSQL server only the lab engine's own driver reads them (and
+    // binds the password of a login as a parameter, out of the server's log).
+    if (isPostgresOdbcDriver(source.driver)) {
+        err << "sampledesk: the database connection (database/connection) goes to PostgreSQL's ODBC driver ("
+            << Settings::echoed(source.driver) << "), which cannot run the station's statements: name the lab "
+            << "database's own driver and the server, Driver={sampledesk-labdb};Server=HOST;Port=5432;"
+            << "Database=DATABASE;UID=LOGIN; with the password in " << Settings::secretFilePath()
+            << " (database/password)." << Qt::endl;
+        return false;
+    }
+    // A data source unixODBC does not know cannot log in at all: the login
+    // says the database cannot be reached, as for any unreachable server.
+    const bool trusted =
+        connectionAttribute(connection, QStringLiteral("Trusted_Connection")).compare(u"yes", Qt::CaseInsensitive) == 0;
+    if (!source.driver.isEmpty() && !settings.connectionHasPassword() && !source.hasPassword && !trusted) {
+        err << "sampledesk: no database password: set database/password in " << Settings::secretFilePath()
+            << " (readable by the station's account only), or the data source's Password in /etc/odbc.ini."
+            << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 int StationStart::prepare()
 {
     QTextStream err(stderr);
@@ -145,7 +181,10 @@ int StationStart::prepare()
             << Settings::SimulatedCameraBackend << "." << Qt::endl;
         return 2;
     }
+    if (!demo && !connectionUsable(settings, err))
+        return 2;
     station.Station_Type = *type;
+    station.employee.setLab_Code(settings.labCode());
     m_problems = settings.problems();
     for (const QString &problem : std::as_const(m_problems))
         err << "sampledesk: settings: " << problem << Qt::endl;

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QCommandLineParser;
+class QTextStream;
 
 namespace sd {
 
@@ -46,6 +47,11 @@ public:
     WindowRegistry &windows() { return *m_windows; }
 
 private:
+    // Whether the station's connection can work: not PostgreSQL's ODBC
+    // driver, and with a password where ODBC needs one. False with the
+    // reason written to `err`.
+    static bool connectionUsable(const Settings &settings, QTextStream &err);
+
     QCommandLineParser &m_parser;
     std::unique_ptr<StationContext> m_station;
     std::unique_ptr<Settings> m_settings;

@@ -14,7 +14,6 @@ namespace sd {
 
 namespace {
 
-const QString LabCode = QStringLiteral("ZLVMIS");
 const QString LineBreak = QStringLiteral("\r\n");
 
 // The value as a number: texts under the station's regional number format.
@@ -94,7 +93,7 @@ RecordSet Batch::get_active_batch(const QString &testGroup)
                         + QStringLiteral("Where   ibl.Date_Completed is null ")
                         + QStringLiteral("and     ibl.[fileName] is null ") + QStringLiteral("and     test_group = ")
                         + sqlTextLiteral(trimBlanks(testGroup)) + QStringLiteral(" ")
-                        + QStringLiteral("and     lab_code = ") + sqlTextLiteral(LabCode) + QStringLiteral(" ");
+                        + QStringLiteral("and     lab_code = ") + sqlTextLiteral(m_station.employee.Lab_Code()) + QStringLiteral(" ");
     return m_station.db.Get_Recordset(sql, true);
 }
 
@@ -265,7 +264,7 @@ Outcome Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, co
                         + QStringLiteral("@emp_num = ") + employees + QStringLiteral(", ")
                         + QStringLiteral("@instrument_id = ") + instrumentText + QStringLiteral(", ")
                         + QStringLiteral("@test_group = ") + groupText + QStringLiteral(", ")
-                        + QStringLiteral("@lab_code = ") + sqlTextLiteral(LabCode);
+                        + QStringLiteral("@lab_code = ") + sqlTextLiteral(m_station.employee.Lab_Code());
     RecordSet rs = m_station.db.Get_Recordset(sql, true);
     m_station.db.reportFailure(rs.failure(), QStringLiteral("the save of the batch"));
     bool saved = false;

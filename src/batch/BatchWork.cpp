@@ -13,7 +13,6 @@ namespace sd {
 
 namespace {
 
-const QString LabCode = QStringLiteral("ZLVMIS");
 const QString SampleType = QStringLiteral("SAMPLE");
 
 // A work order as the batch compares it: without its leading zeros.
@@ -57,7 +56,7 @@ void BatchWork::open()
     m_batch.setBatch(QString());
     m_batch.setInstrument_Id(instrument);
     m_batch.setTest_Group(group);
-    m_batch.setLab_Code(LabCode);
+    m_batch.setLab_Code(m_station.employee.Lab_Code());
     m_batch.setExport_Dir(m_station.Batch_Export_Dir);
     // The log lists the open batches of the test group on every
     // instrument: this station's is the one of its instrument.
@@ -78,7 +77,7 @@ void BatchWork::readPositions()
     m_batch.sample().clear();
     m_stored.clear();
     if (!isNull(m_batch.Batch_Id()))
-        m_batch.Get_Batch_Samples(m_batch.Batch_Id(), m_station.Batch_Instrument, LabCode,
+        m_batch.Get_Batch_Samples(m_batch.Batch_Id(), m_station.Batch_Instrument, m_station.employee.Lab_Code(),
                                   m_station.Station_Test_Group);
     QList<Samples> &list = m_batch.sample();
     std::stable_sort(list.begin(), list.end(),

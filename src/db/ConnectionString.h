@@ -26,9 +26,15 @@ QList<ConnectionAttribute> connectionAttributes(const QString &connectionString)
 // QString when the key is absent.
 QString connectionAttribute(const QString &connectionString, const QString &key);
 
-// The connection string with the whole value of every PWD and Password
-// attribute (any letter case, braced or not) replaced by asterisks: the
-// only form in which a connection string is ever printed or logged.
+// Whether a connection string has a PWD or Password attribute with a value.
+bool hasPasswordAttribute(const QString &connectionString);
+
+// The text with every password in it replaced by asterisks: the whole
+// value of every PWD and Password attribute of a connection string (any
+// letter case, braced or not, wherever it stands), libpq's password=
+// (quoted or not) and the password of a URL (postgresql://user:pw@host).
+// The only form in which a connection string or a database target is ever
+// printed, shown or logged.
 QString maskConnectionPasswords(const QString &connectionString);
 
 // A value as ODBC's braced form, which keeps semicolons, braces and blanks

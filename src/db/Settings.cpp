@@ -20,6 +20,8 @@ const QString DocumentsHostKey = QStringLiteral("documents/host");
 const QString PoolingKey = QStringLiteral("database/pooling");
 const QString StationTypeKey = QStringLiteral("station/type");
 const QString StationTestGroupKey = QStringLiteral("station/test_group");
+const QString LabCodeKey = QStringLiteral("station/lab_code");
+const QString PasswordKey = QStringLiteral("database/password");
 const QString BatchInstrumentKey = QStringLiteral("batch/instrument");
 const QString BatchTestGroupKey = QStringLiteral("batch/test_group");
 const QString BatchExportDirKey = QStringLiteral("batch/export_dir");
@@ -100,7 +102,7 @@ bool connectionCutAtSemicolon(const QString &fileName)
 }
 } // namespace
 
-Settings::Settings(const QString &file, const QString &defaultsFile)
+Settings::Settings(const QString &file, const QString &defaultsFile, const QString &secretFile)
     : m_fileName(file.isEmpty() ? userFilePath() : file)
     , m_named(!file.isEmpty())
 {
@@ -109,6 +111,8 @@ Settings::Settings(const QString &file, const QString &defaultsFile)
         m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
     if (!defaultsFile.isEmpty() && isReadableSize(QFileInfo(defaultsFile)))
         m_defaults = std::make_unique<QSettings>(defaultsFile, QSettings::IniFormat);
+    if (!secretFile.isEmpty() && isReadableSize(QFileInfo(secretFile)))
+        m_secret = std::make_unique<QSettings>(secretFile, QSettings::IniFormat);
 }
 
 QString Settings::echoed(const QString &value)
@@ -132,6 +136,11 @@ QString Settings::defaultsFilePath()
     // whatever the prefix (/usr/bin -> /etc/sampledesk).
     const QString installed = QDir::cleanPath(dir + QStringLiteral("/" SAMPLEDESK_BIN_TO_SYSCONF "/sampledesk.conf"));
     return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
+}
+
+QString Settings::secretFilePath()
+{
+    return QFileInfo(defaultsFilePath()).dir().filePath(QStringLiteral("secret.conf"));
 }
 
 QString Settings::userFilePath()
@@ -252,6 +261,7 @@ QList<Settings::InEffect> Settings::inEffect() const
         {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
         {StationTypeKey, stationType(), originOf(StationTypeKey)},
         {StationTestGroupKey, stationTestGroup(), originOf(StationTestGroupKey)},
+        {LabCodeKey, labCode(), originOf(LabCodeKey)},
         {BatchInstrumentKey, batchInstrument(), originOf(BatchInstrumentKey)},
         {BatchTestGroupKey, batchTestGroup(), originOf(BatchTestGroupKey)},
         {BatchExportDirKey, batchExportDir(), originOf(BatchExportDirKey)},
@@ -282,7 +292,33 @@ QString Settings::value(const QString &key, const QString &fallback) const
 QString Settings::connectionString() const
 {
     const QString fromEnvironment = qEnvironmentVariable("SAMPLEDESK_CONNECTION");
-    return fromEnvironment.isEmpty() ? value(ConnectionKey) : fromEnvironment;
+    QString connection = fromEnvironment.isEmpty() ? value(ConnectionKey) : fromEnvironment;
+    const QString password = m_secret ? m_secret->value(PasswordKey).toString() : QString();
+    // A data source or driver that logs in; the embedded file needs none.
+    const QString driver = connectionAttribute(connection, QStringLiteral("Driver"));
+    const bool embeddedFile = driver.compare(u"sampledesk-labdb", Qt::CaseInsensitive) == 0
+                              && connectionAttribute(connection, QStringLiteral("Server")).isNull();
+    const bool odbcForm = (!connectionAttribute(connection, QStringLiteral("DSN")).isNull() || !driver.isNull())
+                          && !embeddedFile;
+    // A password the connection string names, even an empty one, stays.
+    const bool ownPassword = !connectionAttribute(connection, QStringLiteral("PWD")).isNull()
+                             || !connectionAttribute(connection, QStringLiteral("Password")).isNull();
+    if (password.isEmpty() || !odbcForm || ownPassword)
+        return connection;
+    if (!connection.trimmed().endsWith(u';'))
+        connection += u';';
+    return connection + QStringLiteral("PWD=") + bracedValue(password) + u';';
+}
+
+bool Settings::connectionHasPassword() const
+{
+    return hasPasswordAttribute(connectionString());
+}
+
+QString Settings::labCode() const
+{
+    const QString code = value(LabCodeKey).trimmed();
+    return code.isEmpty() ? DefaultLabCode : code;
 }
 
 QString Settings::browserCommand() const

@@ -22,14 +22,30 @@ public:
     // `file` empty: $XDG_CONFIG_HOME/sampledesk/sampledesk.conf. The defaults
     // file is the one beside the program (a build tree), else the installed
     // one under the system's configuration folder.
-    explicit Settings(const QString &file = {}, const QString &defaultsFile = defaultsFilePath());
+    // `secretFile`: the station's secret settings (database/password), a
+    // file only the station's account may read.
+    explicit Settings(const QString &file = {}, const QString &defaultsFile = defaultsFilePath(),
+                      const QString &secretFile = secretFilePath());
     ~Settings();
 
     static QString defaultsFilePath();
     static QString userFilePath();
+    // /etc/sampledesk/secret.conf where the program is installed (beside
+    // the defaults file), else secret.conf beside the program.
+    static QString secretFilePath();
 
+    // The connection string; a connection string of an ODBC data source
+    // or driver without a password of its own takes the secret file's
+    // database/password as its PWD.
     QString connectionString() const;
     void setConnectionString(const QString &value);
+    // Whether the connection string carries a password (PWD or Password).
+    bool connectionHasPassword() const;
+
+    // The lab the station serves (station/lab_code): the lab the login, the
+    // rack queue and the batches are of. ZLVMIS unless set.
+    static inline const QString DefaultLabCode = QStringLiteral("ZLVMIS");
+    QString labCode() const;
     // The command that opens a work instruction (the address is added as its
     // last argument) and the document server's host.
     QString browserCommand() const;
@@ -137,6 +153,7 @@ private:
     // The file was named by the caller, not the default place.
     bool m_named = false;
     std::unique_ptr<QSettings> m_defaults;
+    std::unique_ptr<QSettings> m_secret;
 };
 
 // The connection string of the embedded lab database file at `path`.

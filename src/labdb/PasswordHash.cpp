@@ -7,10 +7,11 @@ namespace sd::labdb {
 namespace {
 
 // A login checks the typed password against every active employee of the
-// lab (the technician types no user name), so each check is kept to a few
-// milliseconds while still costing an attacker memory and time per guess.
+// lab (the technician types no user name), so each check is kept at the
+// least that is counted safe for Argon2id (19 MiB, 2 passes): tens of
+// milliseconds, while still costing an attacker memory and time per guess.
 constexpr unsigned long long OpsLimit = 2;
-constexpr size_t MemLimit = 8u * 1024u * 1024u;
+constexpr size_t MemLimit = 19u * 1024u * 1024u;
 
 void initSodium()
 {
@@ -38,6 +39,16 @@ bool passwordMatches(const QByteArray &storedHash, const QString &password)
         return false;
     const QByteArray utf8 = password.toUtf8();
     return crypto_pwhash_str_verify(storedHash.constData(), utf8.constData(), utf8.size()) == 0;
+}
+
+} // namespace sd::labdb
+
+namespace sd::labdb {
+
+bool passwordNeedsRehash(const QByteArray &storedHash)
+{
+    initSodium();
+    return crypto_pwhash_str_needs_rehash(storedHash.constData(), OpsLimit, MemLimit) != 0;
 }
 
 } // namespace sd::labdb

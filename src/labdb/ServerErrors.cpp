@@ -1,5 +1,7 @@
 #include "ServerErrors.h"
 
+#include "StationRights.h"
+
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -50,33 +52,36 @@ std::optional<ProviderMessage> plainTextDenial(int action, const char *object, c
 {
     const QString name = QString::fromUtf8(object);
     const QString column = QString::fromUtf8(detail);
+    // The password hashes are for the login procedure alone; the employees'
+    // view without them is what a station reads. A text that reads or sets
+    // them is refused so, as the server's front end refuses it.
+    if ((action == SQLITE_READ || action == SQLITE_UPDATE)
+        && column.compare(QLatin1String("password_hash"), Qt::CaseInsensitive) == 0) {
+        const auto [database, objectName] = databaseAndObject(name);
+        return ProviderMessage{230,
+                               QStringLiteral("The SELECT permission was denied on the column 'password_hash' of "
+                                              "the object '%1', database '%2', schema 'dbo'.")
+                                   .arg(objectName, database),
+                               State};
+    }
     switch (action) {
     case SQLITE_READ:
-        // The password hashes are for the login procedure alone; the
-        // employees' view without them is what a station reads.
-        if (column.compare(QLatin1String("password_hash"), Qt::CaseInsensitive) == 0) {
-            const auto [database, objectName] = databaseAndObject(name);
-            return ProviderMessage{230,
-                                   QStringLiteral("The SELECT permission was denied on the column 'password_hash' of "
-                                                  "the object '%1', database '%2', schema 'dbo'.")
-                                       .arg(objectName, database),
-                                   State};
-        }
         return std::nullopt;
     case SQLITE_FUNCTION:
         // fts3_tokenizer answers with addresses inside the SQLite library.
         if (column.compare(QLatin1String("fts3_tokenizer"), Qt::CaseInsensitive) == 0)
-            return ProviderMessage{195, QStringLiteral("'fts3_tokenizer' is not a recognized built-in function name."),
-                                   State};
+            return unknownFunctionError(QStringLiteral("fts3_tokenizer"));
         return std::nullopt;
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         return std::nullopt;
-    case SQLITE_UPDATE:
-        // SQLite's own tables are no tables of the laboratory.
-        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+    case SQLITE_UPDATE: {
+        // The columns the station's rights list, as the server grants them.
+        const auto [database, objectName] = databaseAndObject(name);
+        if (stationMayUpdate(database + u'.' + objectName, column))
             return std::nullopt;
         break;
+    }
     default:
         break;
     }
@@ -97,6 +102,11 @@ std::optional<ProviderMessage> plainTextDenial(int action, const char *object, c
 QString damagedFileReason(const QString &detail)
 {
     return QStringLiteral("The file is damaged (%1).").arg(detail);
+}
+
+ProviderMessage unknownFunctionError(const QString &name)
+{
+    return {195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(name), State};
 }
 
 ProviderMessage queryTimeoutError()
@@ -136,7 +146,7 @@ ProviderMessage serverError(int code, const QString &message)
         return {208, QStringLiteral("Invalid object name '%1'.").arg(name), State};
     }
     if (const auto m = noFunction.match(message); m.hasMatch())
-        return {195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1)), State};
+        return unknownFunctionError(m.captured(1));
     if (const auto m = noColumn.match(message); m.hasMatch())
         return {207, QStringLiteral("Invalid column name '%1'.").arg(m.captured(1)), State};
     if (const auto m = nearToken.match(message); m.hasMatch())

@@ -27,11 +27,15 @@ ProviderMessage serverError(int code, const QString &message);
 
 // Whether a plain statement text may take an action (SQLite's authorizer
 // code, with the table or object and the column or function it concerns):
-// what a station's login may do on the server, reading and updating tables
-// (not the password hashes) and calling functions (not fts3_tokenizer).
+// what a station's login may do on the server, reading tables (not the
+// password hashes), updating the columns of the station's rights
+// (StationRights.h) and calling functions (not fts3_tokenizer).
 // nullopt when it may;
 // otherwise SQL Server's permission error.
 std::optional<ProviderMessage> plainTextDenial(int action, const char *object, const char *detail = nullptr);
+
+// A function a station's text may not call, or that no engine knows.
+ProviderMessage unknownFunctionError(const QString &name);
 
 // The answer to a statement that ran past the connection's query time-out.
 ProviderMessage queryTimeoutError();

@@ -1,9 +1,9 @@
 #include "ServerLab.h"
 
-#include "PasswordHash.h"
 #include "Routines.h"
 #include "ServerErrors.h"
 #include "ServerText.h"
+#include "StationRights.h"
 #include "Tokens.h"
 
 #include "db/Values.h"
@@ -190,9 +190,7 @@ ProviderMessage plainMessage(const PGresult *result, const QString &sql, const S
     }
     if (sqlState == QLatin1String("42883") && primary.startsWith(QLatin1String("function "))) {
         static const QRegularExpression function(QStringLiteral("^function (?:\\w+\\.)?(\\w+)\\("));
-        return {195, QStringLiteral("'%1' is not a recognized built-in function name.")
-                         .arg(function.match(primary).captured(1)),
-                State};
+        return unknownFunctionError(function.match(primary).captured(1));
     }
     if (sqlState == QLatin1String("42501")) {
         static const QRegularExpression object(QStringLiteral("^permission denied for \\w+ (\\S+)$"));
@@ -233,27 +231,18 @@ bool runScripts(PGconn *conn, const QString &folder, QString *error)
     return true;
 }
 
-// The demo's passwords, stored as Argon2id hashes made here, each bound as
-// a parameter.
-bool hashDemoPasswords(PGconn *conn, QString *error)
+// The station role's updates, from the list the embedded file's rights
+// are made of.
+bool grantStationUpdates(PGconn *conn, QString *error)
 {
-    const Result passwords(PQexec(conn, "select emp_num, password from demo_passwords order by emp_num"));
-    if (!ok(passwords.get())) {
-        *error = QString::fromUtf8(PQresultErrorMessage(passwords.get())).trimmed();
-        return false;
-    }
-    for (int row = 0; row < PQntuples(passwords.get()); ++row) {
-        const QByteArray hash = hashPassword(QString::fromUtf8(PQgetvalue(passwords.get(), row, 1)));
-        const char *values[] = {hash.constData(), PQgetvalue(passwords.get(), row, 0)};
-        const Result update(PQexecParams(conn, "update peldram.employees set password_hash = $1 where emp_num = $2",
-                                         2, nullptr, values, nullptr, nullptr, 0));
-        if (hash.isEmpty() || !ok(update.get())) {
-            *error = QStringLiteral("cannot store the demo passwords");
+    for (const QString &grant : stationUpdateGrants()) {
+        const Result result(PQexec(conn, grant.toUtf8().constData()));
+        if (!ok(result.get())) {
+            *error = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
             return false;
         }
     }
-    const Result drop(PQexec(conn, "drop table demo_passwords"));
-    return ok(drop.get());
+    return true;
 }
 
 } // namespace
@@ -297,13 +286,37 @@ bool ServerLab::create(const QString &conninfo, QString *error)
     const bool built = ok(begin.get()) && runScripts(conn, QStringLiteral(":/labdb/pg/schema"), &why)
                        && runScripts(conn, QStringLiteral(":/labdb/pg/routines"), &why)
                        && runScripts(conn, QStringLiteral(":/labdb/pg/rights"), &why)
-                       && runScripts(conn, QStringLiteral(":/labdb/pg/demo"), &why)
-                       && hashDemoPasswords(conn, &why);
+                       && grantStationUpdates(conn, &why)
+                       && runScripts(conn, QStringLiteral(":/labdb/pg/demo"), &why);
     const Result end(PQexec(conn, built ? "commit" : "rollback"));
     if (!built || !ok(end.get())) {
         *error = QStringLiteral("cannot create the lab database in %1: %2")
                      .arg(QString::fromUtf8(PQdb(conn)),
                           why.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : why);
+        return false;
+    }
+    return true;
+}
+
+bool ServerLab::setPassword(const QString &conninfo, qint32 empNum, const QString &password, QString *error)
+{
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    const auto finish = qScopeGuard([conn] { PQfinish(conn); });
+    if (PQstatus(conn) != CONNECTION_OK) {
+        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        return false;
+    }
+    const QByteArray number = QByteArray::number(empNum);
+    const QByteArray text = password.toUtf8();
+    const char *values[] = {number.constData(), text.constData()};
+    const Result set(PQexecParams(conn, "select peldram.set_password($1::integer, $2)", 2, nullptr, values, nullptr,
+                                  nullptr, 0));
+    if (!ok(set.get())) {
+        *error = QString::fromUtf8(PQresultErrorMessage(set.get())).trimmed();
+        return false;
+    }
+    if (PQgetisnull(set.get(), 0, 0)) {
+        *error = QStringLiteral("no employee %1").arg(empNum);
         return false;
     }
     return true;
@@ -493,34 +506,7 @@ EngineResult ServerLab::runProcedure(const ProcedureCall &call)
         result.failed = true;
         return result;
     }
-
-    if (key == QLatin1String("lab.validate_password"))
-        return validatePassword(*values);
     return callFunction(key.section(u'.', 0, 0), routine->displayName, *values, call.name);
-}
-
-EngineResult ServerLab::validatePassword(const BoundValues &values)
-{
-    // The parameters: @source, @UserPassword, @labcode. The password is
-    // compared here with the hashes of the lab's active employees.
-    EngineResult result = callFunction(QStringLiteral("lab"), QStringLiteral("validate_password_candidates"),
-                                       {values.at(2)}, QStringLiteral("lab.dbo.validate_password"));
-    if (result.failed)
-        return result;
-    const qsizetype hashColumn = result.columns.indexOf(QLatin1String("password_hash"));
-    const QString password = values.at(1).second.toString();
-    QList<QVariantList> match;
-    for (QVariantList &row : result.rows) {
-        if (!isNull(values.at(1).second) && passwordMatches(row.at(hashColumn).toString().toUtf8(), password)) {
-            row.removeAt(hashColumn);
-            match.append(row);
-            break;
-        }
-    }
-    result.rows = match;
-    result.columns.removeAt(hashColumn);
-    result.columnIndex = std::make_shared<const ColumnIndex>(result.columns);
-    return result;
 }
 
 EngineResult ServerLab::callFunction(const QString &schemaName, const QString &functionName,

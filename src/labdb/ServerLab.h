@@ -47,6 +47,11 @@ public:
     // created once per server).
     static bool create(const QString &conninfo, QString *error);
 
+    // Sets an employee's password on the server: hashed there (bcrypt), the
+    // password a bound parameter of the call. False with `error` when the
+    // server cannot be reached or has no such employee.
+    static bool setPassword(const QString &conninfo, qint32 empNum, const QString &password, QString *error);
+
     // Connects; false with the message that says the lab database cannot
     // be reached. The query time-out (seconds, 0 or less: none) becomes the
     // server's statement time-out.
@@ -78,7 +83,6 @@ private:
     EngineResult runProcedure(const ProcedureCall &call);
     // A plain select or update, with its literals bound as parameters.
     EngineResult runPlain(const QString &sql);
-    EngineResult validatePassword(const BoundValues &values);
     // `select * from schema.function($1, ...)` with `values` bound in order;
     // `calledAs` is the procedure's name as the station wrote it.
     EngineResult callFunction(const QString &schema, const QString &function, const BoundValues &values,

@@ -10,6 +10,7 @@
 #include "db/Values.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -33,6 +34,68 @@ const QHash<QString, QByteArray> &serverFunctions()
         {QStringLiteral("getdate"), "lab.getdate"},
     };
     return names;
+}
+
+// The functions the embedded lab database knows (SQLite's and the lab's
+// own), in lower case: the only ones a station's plain text may call on
+// the server too, so that both engines refuse the same calls (the server's
+// set_config, large objects and the like included).
+const QSet<QString> &embeddedFunctionNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> found;
+        LabEngine engine;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            registerFunctions(db, &engine);
+            sqlite3_stmt *list = nullptr;
+            sqlite3_prepare_v2(db, "select name from pragma_function_list", -1, &list, nullptr);
+            while (list && sqlite3_step(list) == SQLITE_ROW)
+                found.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))).toLower());
+            sqlite3_finalize(list);
+        }
+        sqlite3_close_v2(db);
+        return found;
+    }();
+    return names;
+}
+
+// Whether the parenthesis at `open` closes on a common table's "as (":
+// the column list of `with name (columns) as (select ...)`.
+bool closesOnCommonTable(const QString &sql, const Token &open)
+{
+    int depth = 0;
+    for (qsizetype pos = open.begin; pos < sql.size();) {
+        const Token token = scanToken(sql, pos);
+        pos = token.end;
+        if (token.kind == Kind::End)
+            return false;
+        if (token.kind != Kind::Symbol)
+            continue;
+        if (sql.at(token.begin) == u'(')
+            ++depth;
+        else if (sql.at(token.begin) == u')' && --depth == 0) {
+            const Token as = nextSignificant(sql, pos);
+            const Token body = nextSignificant(sql, as.end);
+            return isKeyword(sql, as, QLatin1String("as"))
+                   && ((body.kind == Kind::Symbol && sql.at(body.begin) == u'(')
+                       || isKeyword(sql, body, QLatin1String("not"))
+                       || isKeyword(sql, body, QLatin1String("materialized")));
+        }
+    }
+    return false;
+}
+
+// Whether a word followed by the parenthesis `open` is a call the station
+// may make: a function the embedded lab database knows, one of SQL's own
+// words (cast, exists, in, ...) that a parenthesis follows, or no call at
+// all (a table's (nolock) hint, a common table's column list).
+bool mayCall(const QString &sql, const Token &word, const Token &open)
+{
+    const QByteArray utf8 = word.in(sql).toUtf8();
+    return sqlite3_keyword_check(utf8.constData(), int(utf8.size()))
+           || embeddedFunctionNames().contains(word.in(sql).toString().toLower())
+           || nolockHintEnd(sql, open) >= 0 || closesOnCommonTable(sql, open);
 }
 
 // A name quoted for the server, in its lower case: T-SQL's names ignore
@@ -282,6 +345,10 @@ std::optional<ServerText> serverPlainText(const QString &sql, ProviderMessages &
                                     && sql.at(nextSignificant(sql, pos).begin) == u'(';
                 const bool qualified = start > 0 && sql.at(start - 1) == u'.';
                 const auto function = serverFunctions().constFind(token.in(sql).toString().toLower());
+                if (token.kind == Kind::Word && called && !mayCall(sql, token, nextSignificant(sql, pos))) {
+                    errors.append(unknownFunctionError(token.in(sql).toString()));
+                    return std::nullopt;
+                }
                 if (token.kind == Kind::Word && called && !qualified && function != serverFunctions().cend())
                     out.append(*function);
                 else if (token.kind == Kind::Word)

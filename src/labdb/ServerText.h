@@ -34,7 +34,8 @@ struct ServerText
 // declared parameters, and no literal's text ever reaches the server's SQL.
 // What a station may not send is refused here with the embedded lab
 // database's numbers: more than one statement (102), insert or delete (229),
-// the password hashes (230). nullopt with `errors` filled.
+// the password hashes (230), a function the embedded lab database does not
+// know (195). nullopt with `errors` filled.
 std::optional<ServerText> serverPlainText(const QString &sql, ProviderMessages &errors);
 
 // A result column's name as the embedded lab database spells it: a name the

@@ -48,6 +48,12 @@ void passwordMatchesFunction(sqlite3_context *context, int, sqlite3_value **argv
     sqlite3_result_int(context, passwordMatches(text(argv[0]).toLatin1(), text(argv[1])) ? 1 : 0);
 }
 
+void passwordNeedsRehashFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_result_int(context,
+                       sqlite3_value_type(argv[0]) != SQLITE_NULL && passwordNeedsRehash(text(argv[0]).toLatin1()));
+}
+
 // T-SQL charindex(needle, haystack [, start]): 1-based, 0 when absent,
 // case-insensitive as the laboratory's collation is.
 void charindexFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -91,6 +97,8 @@ void registerFunctions(sqlite3 *db, LabEngine *engine)
     sqlite3_create_function(db, "raise_error", 2, flags, engine, raiseErrorFunction, nullptr, nullptr);
     sqlite3_create_function(db, "password_hash", 1, flags, nullptr, passwordHashFunction, nullptr, nullptr);
     sqlite3_create_function(db, "password_matches", 2, flags, nullptr, passwordMatchesFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "password_needs_rehash", 1, flags, nullptr, passwordNeedsRehashFunction, nullptr,
+                            nullptr);
     sqlite3_create_function(db, "charindex", 2, flags | SQLITE_DETERMINISTIC, nullptr, charindexFunction, nullptr,
                             nullptr);
     sqlite3_create_function(db, "charindex", 3, flags | SQLITE_DETERMINISTIC, nullptr, charindexFunction, nullptr,

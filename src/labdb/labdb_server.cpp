@@ -5,7 +5,7 @@
 
 #include "ServerLab.h"
 
-#include <QRegularExpression>
+#include "db/ConnectionString.h"
 
 #include <QTextStream>
 
@@ -16,16 +16,6 @@ namespace {
 QString cell(const QVariant &value)
 {
     return value.isValid() ? value.toString() : QStringLiteral("NULL");
-}
-
-// The target as it may be shown: a password, in a URL or as a key, is left
-// out.
-QString shown(const QString &target)
-{
-    static const QRegularExpression urlPassword(QStringLiteral("(://[^:@/]*):[^@/]*@"));
-    static const QRegularExpression keyPassword(QStringLiteral("\\bpassword\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S*)"));
-    QString text = target;
-    return text.replace(urlPassword, QStringLiteral("\\1@")).replace(keyPassword, QString()).simplified();
 }
 
 } // namespace
@@ -45,12 +35,33 @@ int serverCommand(const QStringList &args)
             err << "sampledesk-labdb: " << error << Qt::endl;
             return 1;
         }
-        out << "created the lab database on " << shown(args[1]) << Qt::endl;
+        out << "created the lab database on " << maskConnectionPasswords(args[1]) << Qt::endl;
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("password")) {
+        // The password comes on standard input, never on the command line
+        // where every user of the machine could read it.
+        bool number = false;
+        const qint32 empNum = args[2].toInt(&number);
+        QTextStream in(stdin);
+        const QString password = in.readLine();
+        QString error;
+        if (!number || password.isEmpty()) {
+            err << "sampledesk-labdb: " << (number ? "no password on standard input" : "no employee number")
+                << Qt::endl;
+            return 2;
+        }
+        if (!ServerLab::setPassword(args[1], empNum, password, &error)) {
+            err << "sampledesk-labdb: " << error << Qt::endl;
+            return 1;
+        }
+        out << "set the password of employee " << empNum << Qt::endl;
         return 0;
     }
     if (args.size() != 3 || args[0] != QLatin1String("exec")) {
         err << "usage: sampledesk-labdb init postgresql://...\n"
-               "       sampledesk-labdb exec postgresql://... STATEMENT"
+               "       sampledesk-labdb exec postgresql://... STATEMENT\n"
+               "       sampledesk-labdb password postgresql://... EMP_NUM   (the password on standard input)"
             << Qt::endl;
         return 2;
     }

@@ -26,10 +26,6 @@
 
 namespace sd {
 
-namespace {
-const QString LabCode = QStringLiteral("ZLVMIS");
-} // namespace
-
 void Form_Rack::bttn_Nav_Click(int Index)
 {
     m_station.recordActivity();
@@ -334,7 +330,7 @@ void Form_Rack::Refresh_Priority()
     hidePriorityIcons();
     if (m_station.Current_Test_Group.isEmpty())
         return;
-    RecordSet rs = m_work.Current_Rack.Get_Rack_Priority(LabCode, m_station.Current_Test_Group);
+    RecordSet rs = m_work.Current_Rack.Get_Rack_Priority(m_station.employee.Lab_Code(), m_station.Current_Test_Group);
     img_Priority->show();
     // Codes without an icon take no place; there are four places.
     size_t place = 0;

@@ -242,7 +242,7 @@ void Form_Rack::Offer_Restore()
     WorkJournal *journal = m_work.journal();
     if (!journal)
         return;
-    const qint16 empNum = m_station.employee.Emp_Num();
+    const qint32 empNum = m_station.employee.Emp_Num();
     // One offer per rack, the racks in the order their changes were kept.
     QStringList rackIds;
     for (const JournalSample &sample : journal->samplesOf(empNum)) {

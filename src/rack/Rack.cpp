@@ -13,7 +13,6 @@ namespace sd {
 
 namespace {
 
-const QString LabCode = QStringLiteral("ZLVMIS");
 const QString Pending = QStringLiteral("PENDING");
 const QString Done = QStringLiteral("DONE");
 
@@ -38,7 +37,7 @@ struct Rack::SlotValues
 Rack::Rack(StationContext &station, RecordMaker records)
     : m_station(station)
     , m_records(std::move(records))
-    , m_labCode(LabCode)
+    , m_labCode(station.employee.Lab_Code())
     , m_currUser(QString())
 {
     // The connection string is set once at start-up, before any rack is

@@ -67,7 +67,7 @@ void RackWork::journalSample(int Index)
     const RackPositions *slot = Current_Rack.Pos(Index + 1);
     if (!m_journal || !slot || !slot->Rec() || slot->Lab_Id().isEmpty() || slot->Lab_Id() == u"0")
         return;
-    const qint16 empNum = m_station.employee.Emp_Num();
+    const qint32 empNum = m_station.employee.Emp_Num();
     JournalSample sample;
     sample.sampleId = slot->Lab_Id();
     sample.rackId = Current_Rack.Rack_id();
@@ -232,7 +232,7 @@ qint16 RackWork::saveSamples(const std::function<void(int Index)> &slotDone)
         // read-only, damaged), the rest waits for the next save.
         const bool attempted = record && slot->Lab_Id() != u"0" && (record->isChanged() || record->loadFailed());
         const bool saved = attempted && !unreachable
-                           && bool(record->saveChanges(qint16(m_station.employee.Emp_Num()),
+                           && bool(record->saveChanges(m_station.employee.Emp_Num(),
                                                        m_station.employee.Station()));
         if (attempted && !saved && (m_station.db.lastOpenFailed() || !m_station.db.lastFailureCause().isEmpty()))
             unreachable = true;

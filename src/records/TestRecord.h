@@ -75,7 +75,7 @@ public:
     // Saves the record's changes for the employee at the station type:
     // yes when saved (the record then holds the sample's new status and
     // priority); failed() when the statement failed, which has been shown.
-    virtual Outcome saveChanges(qint16 empNum, const QString &station)
+    virtual Outcome saveChanges(qint32 empNum, const QString &station)
     {
         Q_UNUSED(empNum);
         Q_UNUSED(station);

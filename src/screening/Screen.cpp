@@ -356,7 +356,7 @@ void Screen::Get_Current_Results()
     markOpened();
 }
 
-QString Screen::saveStatement(qint16 vEmpNum) const
+QString Screen::saveStatement(qint32 vEmpNum) const
 {
     const QString labId = trimBlanks(Lab_Id());
     if (!m_testAction.isEmpty()) {
@@ -385,7 +385,7 @@ QString Screen::saveStatement(qint16 vEmpNum) const
            + ss + QStringLiteral(", ") + QStringLiteral("@status_image = ") + si;
 }
 
-Outcome Screen::Save_Screen(qint16 vEmpNum, const QString &Station)
+Outcome Screen::Save_Screen(qint32 vEmpNum, const QString &Station)
 {
     const QString station = (Station.isEmpty() || isNumericText(Station)) ? QStringLiteral("SCREENING") : Station;
     if (m_loadFailed || !isChanged())

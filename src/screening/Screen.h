@@ -166,12 +166,12 @@ public:
     // whose status and priority the record then takes over. A statement
     // that fails is shown to the technician and gives failed(); the record
     // stays changed. A caller saving a whole rack stops at such a failure.
-    Outcome Save_Screen(qint16 vEmpNum, const QString &Station);
-    Outcome saveChanges(qint16 empNum, const QString &station) override { return Save_Screen(empNum, station); }
+    Outcome Save_Screen(qint32 vEmpNum, const QString &Station);
+    Outcome saveChanges(qint32 empNum, const QString &station) override { return Save_Screen(empNum, station); }
 
     // The statements as sent.
     QString currentResultsStatement() const;
-    QString saveStatement(qint16 vEmpNum) const;
+    QString saveStatement(qint32 vEmpNum) const;
 
 private:
     // The rating field named by a key (upper-cased) and its scale text;

@@ -180,6 +180,7 @@ bool Form_Login::isAnotherTechnician(const QString &password)
 {
     m_workedBy = m_station.employee.Emp_Num();
     Employee candidate(m_station.db);
+    candidate.setLab_Code(m_station.employee.Lab_Code());
     const Outcome valid = candidate.Login(password);
     m_loginFailed = valid.failed();
     return valid && candidate.Emp_Num() != m_workedBy;

@@ -1,6 +1,7 @@
 #include "Employee.h"
 
 #include "db/Database.h"
+#include "db/Settings.h"
 #include "db/SqlText.h"
 #include "db/Values.h"
 
@@ -8,14 +9,9 @@
 
 namespace sd {
 
-namespace {
-
-const QString LabCode = QStringLiteral("ZLVMIS");
-
-} // namespace
-
 Employee::Employee(Database &db)
     : m_db(db)
+    , m_labCode(Settings::DefaultLabCode)
 {
     Employee_Reset();
 }
@@ -29,7 +25,6 @@ void Employee::Employee_Reset()
     m_fullName.clear();
     m_password.clear();
     m_department.clear();
-    m_labCode = LabCode;
 }
 
 void Employee::Employee_Refresh()
@@ -57,17 +52,18 @@ Outcome Employee::Login(const QString &vPassword)
         Employee_Reset();
         return Outcome::no();
     }
-    // An employee number the 16-bit field cannot hold refuses the login and
-    // leaves the record as it was, like a row without a number.
+    // An employee number the 32-bit field (the database's integer) cannot
+    // hold refuses the login and leaves the record as it was, like a row
+    // without a number.
     const QVariant number = rs.value(QStringLiteral("EMP_NUM"));
     bool ok = false;
     const qlonglong empNum = number.isValid() ? number.toLongLong(&ok) : 0;
-    if (!ok || empNum < std::numeric_limits<qint16>::min() || empNum > std::numeric_limits<qint16>::max()) {
+    if (!ok || empNum < std::numeric_limits<qint32>::min() || empNum > std::numeric_limits<qint32>::max()) {
         rs.close();
         return Outcome::no();
     }
 
-    m_empNum = qint16(empNum);
+    m_empNum = qint32(empNum);
     const QVariant isAdmin = rs.value(QStringLiteral("ISADMIN"));
     m_isAdmin = isAdmin.isValid() && isAdmin.toDouble() == 1.0;
     const QString first = textOf(rs.value(QStringLiteral("FIRSTNAME")));

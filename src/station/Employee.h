@@ -19,14 +19,16 @@ public:
 
     QString Full_name() const { return m_fullName; }
     void setFull_name(const QString &value) { m_fullName = value; }
-    qint16 Emp_Num() const { return m_empNum; }
-    void setEmp_Num(qint16 value) { m_empNum = value; }
+    qint32 Emp_Num() const { return m_empNum; }
+    void setEmp_Num(qint32 value) { m_empNum = value; }
     QString Department() const { return m_department; }
     void setDepartment(const QString &value) { m_department = value; }
+    // The lab the station serves (station/lab_code), which the login
+    // checks the password against; set once at start, kept by every login.
     QString Lab_Code() const { return m_labCode; }
     void setLab_Code(const QString &value) { m_labCode = value; }
-    qint16 Supervisor() const { return m_supervisor; }
-    void setSupervisor(qint16 value) { m_supervisor = value; }
+    qint32 Supervisor() const { return m_supervisor; }
+    void setSupervisor(qint32 value) { m_supervisor = value; }
     QString FullName_Supervisor() const { return m_fullNameSupervisor; }
     void setFullName_Supervisor(const QString &value) { m_fullNameSupervisor = value; }
     QString Password() const { return m_password; }
@@ -61,10 +63,10 @@ public:
 private:
     Database &m_db;
     QString m_fullName;
-    qint16 m_empNum = -1;
+    qint32 m_empNum = -1;
     QString m_department;
     QString m_labCode;
-    qint16 m_supervisor = 0;
+    qint32 m_supervisor = 0;
     QString m_fullNameSupervisor;
     QString m_password;
     bool m_isAdmin = false;

@@ -243,7 +243,7 @@ bool WorkJournal::apply(const QByteArray &payload)
     if (error.error != QJsonParseError::NoError)
         return false;
     const QString kind = record.value(QStringLiteral("kind")).toString();
-    const qint16 empNum = qint16(record.value(QStringLiteral("emp")).toInt());
+    const qint32 empNum = qint32(record.value(QStringLiteral("emp")).toInt());
     if (kind == Hold) {
         m_hold = JournalHold{record.value(QStringLiteral("rack")).toString(),
                              record.value(QStringLiteral("rackName")).toString(),
@@ -319,7 +319,7 @@ bool WorkJournal::rewrite()
     return true;
 }
 
-QList<JournalSample> WorkJournal::samplesOf(qint16 empNum) const
+QList<JournalSample> WorkJournal::samplesOf(qint32 empNum) const
 {
     QList<JournalSample> own;
     for (const JournalSample &sample : m_samples) {
@@ -329,7 +329,7 @@ QList<JournalSample> WorkJournal::samplesOf(qint16 empNum) const
     return own;
 }
 
-qsizetype WorkJournal::indexOf(qint16 empNum, const QString &sampleId) const
+qsizetype WorkJournal::indexOf(qint32 empNum, const QString &sampleId) const
 {
     for (qsizetype i = 0; i < m_samples.size(); ++i) {
         if (m_samples[i].empNum == empNum && m_samples[i].sampleId == sampleId)
@@ -367,7 +367,7 @@ bool WorkJournal::keepChanges(const JournalSample &sample)
     return append(sampleRecord(stamped));
 }
 
-bool WorkJournal::clearSample(qint16 empNum, const QString &sampleId)
+bool WorkJournal::clearSample(qint32 empNum, const QString &sampleId)
 {
     const qsizetype index = indexOf(empNum, sampleId);
     if (index < 0)

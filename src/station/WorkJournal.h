@@ -16,7 +16,7 @@ struct JournalHold
 {
     QString rackId;
     QString rackName;
-    qint16 empNum = 0;
+    qint32 empNum = 0;
     QString empName;
     QString stationType;
     QDateTime time; // when the station took it
@@ -36,7 +36,7 @@ struct JournalSample
     QString sampleId;
     QString rackId;
     QString rackName;
-    qint16 empNum = 0;
+    qint32 empNum = 0;
     QString empName;
     QDateTime time; // the last change
     QMap<QString, QString> changes;
@@ -92,7 +92,7 @@ public:
 
     std::optional<JournalHold> hold() const { return m_hold; }
     QList<JournalSample> samples() const { return m_samples; }
-    QList<JournalSample> samplesOf(qint16 empNum) const;
+    QList<JournalSample> samplesOf(qint32 empNum) const;
 
     // Each change is kept in memory and written; false (errorString) when
     // it could not be made durable. The journal stamps the time.
@@ -102,7 +102,7 @@ public:
     // clear it.
     bool keepChanges(const JournalSample &sample);
     // The sample was saved, or its changes discarded by the technician.
-    bool clearSample(qint16 empNum, const QString &sampleId);
+    bool clearSample(qint32 empNum, const QString &sampleId);
     // Drops every entry older than the kept days; tells how many went.
     int dropExpired();
 
@@ -113,7 +113,7 @@ private:
     void read(const QByteArray &bytes);
     bool apply(const QByteArray &payload);
     int dropExpiredInMemory();
-    qsizetype indexOf(qint16 empNum, const QString &sampleId) const;
+    qsizetype indexOf(qint32 empNum, const QString &sampleId) const;
 
     QString m_folder;
     Clock m_clock;

@@ -119,7 +119,7 @@ CountWork::Answer CountWork::save(int Index)
     std::array<QVariant, ChannelCount> counts;
     for (int channel = 0; channel < ChannelCount; ++channel)
         counts[size_t(channel)] = typed.sentCount(channel);
-    count->Save_Results(workOrder, qint16(m_station.employee.Emp_Num()), typed.sentVolume(), counts[0], counts[1],
+    count->Save_Results(workOrder, m_station.employee.Emp_Num(), typed.sentVolume(), counts[0], counts[1],
                         counts[2], counts[3], counts[4], counts[5], counts[6]);
     answer.taken = count->saveOk();
     answer.unreachable = !answer.taken && m_station.db.lastOpenFailed();

@@ -45,6 +45,8 @@ constexpr std::array<quint64, TopScale + 1> UpperLimitHundredths{
 };
 
 const QString CountRule = QStringLiteral("A count is a whole number of particles, 0 or more, with at most %1 digits.");
+const QString StoredCountRule =
+    QStringLiteral("A count is at most %1 particles, the most the laboratory database can store.");
 const QString VolumeRule =
     QStringLiteral("The sample volume is a positive number of mL with at most %1 digits, for example 10 or 2.5.");
 
@@ -82,6 +84,8 @@ std::optional<quint64> parseCount(const QString &text, QString *why)
             return refuse<quint64>(why, rule);
         value = value * 10 + quint64(c.unicode() - u'0');
     }
+    if (value > MaxStoredCount)
+        return refuse<quint64>(why, StoredCountRule.arg(MaxStoredCount));
     return value;
 }
 

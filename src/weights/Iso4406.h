@@ -23,6 +23,8 @@ inline constexpr std::array<int, 3> CodeChannels{0, 1, 2};
 // standard writes its scale number with a "≥" in front.
 inline constexpr quint64 FewParticles = 20;
 inline constexpr int MaxCountDigits = 10;
+// The largest count the laboratory database stores (its integer column).
+inline constexpr quint64 MaxStoredCount = 2147483647;
 inline constexpr int MaxVolumeDigits = 12;
 // The highest scale number of the table; more particles read ">28".
 inline constexpr int TopScale = 28;
@@ -35,7 +37,8 @@ struct Volume
 };
 
 // A typed count: a whole number of particles, 0 or more, at most ten
-// digits. Anything else gives nullopt and the reason in `why`.
+// digits and at most MaxStoredCount. Anything else gives nullopt and the
+// reason in `why`.
 std::optional<quint64> parseCount(const QString &text, QString *why = nullptr);
 // A typed sample volume: a positive decimal number of mL, with a point or
 // the station's decimal separator, at most twelve digits.

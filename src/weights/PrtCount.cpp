@@ -32,7 +32,7 @@ bool PrtCount::answers(const QString &sql, const QString &column, const QString 
     return ok;
 }
 
-void PrtCount::Save_Results(const QString &Lab_Number, qint16 Emp_Num, const QVariant &sample_Volume,
+void PrtCount::Save_Results(const QString &Lab_Number, qint32 Emp_Num, const QVariant &sample_Volume,
                             const QVariant &PC2, const QVariant &PC5, const QVariant &PC15, const QVariant &PC25,
                             const QVariant &PC50, const QVariant &PC100, const QVariant &PC200)
 {

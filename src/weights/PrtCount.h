@@ -25,7 +25,7 @@ public:
     // Sends the seven channel counts (2, 5, 15, 25, 50, 100 and 200 um) as
     // if they came from the particle counter PC002; saveOk tells whether
     // the import answered DONE. Counts and volume may be numbers or texts.
-    void Save_Results(const QString &Lab_Number, qint16 Emp_Num, const QVariant &sample_Volume, const QVariant &PC2,
+    void Save_Results(const QString &Lab_Number, qint32 Emp_Num, const QVariant &sample_Volume, const QVariant &PC2,
                       const QVariant &PC5, const QVariant &PC15, const QVariant &PC25, const QVariant &PC50,
                       const QVariant &PC100, const QVariant &PC200);
     // Adds a particle-count test of class REDO; true when it is READY.

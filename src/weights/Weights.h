@@ -65,7 +65,7 @@ public:
     // when saved. A statement that fails is shown to the technician and
     // gives failed(); the record then stays changed.
     Outcome Save_Weight();
-    Outcome saveChanges(qint16, const QString &) override { return Save_Weight(); }
+    Outcome saveChanges(qint32, const QString &) override { return Save_Weight(); }
     bool isChanged() const override { return m_weight != m_dfltWeight; }
     void SetValues() { m_weight.clear(); }
 

@@ -13,7 +13,8 @@ echo "$out"
 grep -q "^# defaults file: $stage/.*/sampledesk/sampledesk.conf$" <<<"$out"
 grep -q "^# pictures: $stage/.*/share/sampledesk/images/$" <<<"$out"
 test -f "$(sed -n 's/^# pictures: //p' <<<"$out")BTM_NORMAL.jpg"
-grep -q "PWD=\*\*\*\*\*" <<<"$out"
+# The shipped defaults name the data source without a password.
+grep -q "^database/connection = DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;QuotedID=No " <<<"$out"
 # The installed program has no test hook: the test kit is not installed,
 # and neither the program's help nor the program itself knows the hooks.
 if find "$stage" -name 'sampledesk-testkit*' | grep -q .; then echo "the test kit is installed"; exit 1; fi

@@ -40,13 +40,41 @@ TEST(Settings, ConnectionStringComesFromStationFileThenDefaultsThenEnvironment)
     qunsetenv("SAMPLEDESK_CONNECTION");
 }
 
-TEST(Settings, ShippedDefaultsCarryTheSystemDataSource)
+TEST(Settings, ShippedDefaultsNameTheDataSourceAndThePasswordComesFromTheSecretFile)
 {
     qunsetenv("SAMPLEDESK_CONNECTION");
     QTemporaryDir dir;
-    const Settings settings(dir.filePath("none.conf"), QStringLiteral(SAMPLEDESK_SOURCE_DIR "/config/sampledesk.conf"));
-    EXPECT_EQ(settings.connectionString(),
-              QStringLiteral("DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;PWD=mq5170zb;QuotedID=No"));
+    const QString shipped = QStringLiteral(SAMPLEDESK_SOURCE_DIR "/config/sampledesk.conf");
+    const QString secret = dir.filePath("secret.conf");
+    const QString station = dir.filePath("station.conf");
+    const Settings bare(station, shipped, secret);
+    EXPECT_EQ(bare.connectionString(), QStringLiteral("DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;QuotedID=No"));
+    EXPECT_FALSE(bare.connectionHasPassword());
+    EXPECT_EQ(bare.labCode(), u"ZLVMIS");
+
+    // The secret file's password joins an ODBC connection string that has
+    // none, braced; a password of the connection string's own stays, and
+    // a connection that is no ODBC one is left alone.
+    writeFile(secret, "[database]\npassword=\"s;e}cret\"\n");
+    const struct
+    {
+        const char *connection;
+        const char *used;
+    } cases[] = {
+        {"", "DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;QuotedID=No;PWD={s;e}}cret};"},
+        {"DSN=LAB;UID=u;PWD=own", "DSN=LAB;UID=u;PWD=own"},
+        {"DSN=LAB;UID=u;Pwd=", "DSN=LAB;UID=u;Pwd="},
+        {"Driver={sampledesk-labdb};Server=db;UID=u;", "Driver={sampledesk-labdb};Server=db;UID=u;PWD={s;e}}cret};"},
+        {"Driver={sampledesk-labdb};Database=/srv/lab.db", "Driver={sampledesk-labdb};Database=/srv/lab.db"},
+    };
+    for (const auto &c : cases) {
+        writeFile(station, c.connection[0] ? "[database]\nconnection=\"" + QByteArray(c.connection) + "\"\n" : "");
+        const Settings settings(station, shipped, secret);
+        EXPECT_EQ(settings.connectionString(), QLatin1String(c.used)) << c.connection;
+        EXPECT_FALSE(maskConnectionPasswords(settings.connectionString()).contains(u"cret")) << c.connection;
+    }
+    writeFile(station, "[station]\nlab_code= QRTNEX \n");
+    EXPECT_EQ(Settings(station, shipped, secret).labCode(), u"QRTNEX");
 }
 
 TEST(Settings, DocumentsBrowserAndHostFallBackToTheShippedValues)
@@ -70,7 +98,17 @@ TEST(Settings, PasswordsAreMaskedWhereverTheyStand)
         const char *given;
         const char *masked;
     } cases[] = {
-        {"DSN=LAB;UID=u;PWD=mq5170zb;QuotedID=No", "DSN=LAB;UID=u;PWD=*****;QuotedID=No"},
+        {"DSN=LAB;UID=u;PWD=k7t2vq;QuotedID=No", "DSN=LAB;UID=u;PWD=*****;QuotedID=No"},
+        {"DSN=LAB;;PWD=k7t2vq;QuotedID=No", "DSN=LAB;;PWD=*****;QuotedID=No"},
+        {";PWD=k7t2vq;DSN=LAB", ";PWD=*****;DSN=LAB"},
+        {"DSN=LAB; ; ;Password={k7;t2};UID=u", "DSN=LAB; ; ;Password=*****;UID=u"},
+        {"DSN=LAB;stray;PWD=k7t2vq", "DSN=LAB;stray;PWD=*****"},
+        {"host=db user=u password=k7t2vq dbname=lab", "host=db user=u password=***** dbname=lab"},
+        {"host=db PASSWORD = 'k7 t\\'2' dbname=lab", "host=db PASSWORD = ***** dbname=lab"},
+        {"postgresql://bench:k7t2vq@lab-db:5432/lab", "postgresql://bench:*****@lab-db:5432/lab"},
+        {"postgres://bench@lab-db/lab?password=k7t2vq&sslmode=require",
+         "postgres://bench@lab-db/lab?password=*****&sslmode=require"},
+        {"cannot connect to postgresql://u:k7t2vq@h/lab: refused", "cannot connect to postgresql://u:*****@h/lab: refused"},
         {"pwd={se;cret};DSN=LAB", "pwd=*****;DSN=LAB"},
         {"Driver={x};Server=s; Password = p w ;UID=u", "Driver={x};Server=s; Password = *****;UID=u"},
         {"DSN=X;UID=u;PWD={ab}}cd;e};QuotedID=No", "DSN=X;UID=u;PWD=*****;QuotedID=No"},
@@ -95,13 +133,14 @@ TEST(Settings, InEffectNamesWhereEachValueComesFromAndHidesThePassword)
     for (const Settings::InEffect &s : settings.inEffect())
         lines.append(s.key + u'=' + s.value + u'@' + QFileInfo(s.origin).fileName());
     EXPECT_EQ(lines, (QStringList{
-                         QStringLiteral("database/connection=DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;PWD=*****;"
+                         QStringLiteral("database/connection=DSN=KESTRAVO_ZLV_NT_005_ODBC;UID=kestravo;"
                                         "QuotedID=No@sampledesk.conf"),
                          QStringLiteral("documents/browser=xdg-open@sampledesk.conf"),
                          QStringLiteral("documents/host=docs.lab.example@station.conf"),
                          QStringLiteral("database/pooling=true@built in"),
                          QStringLiteral("station/type=SPAT@built in"),
                          QStringLiteral("station/test_group=@built in"),
+                         QStringLiteral("station/lab_code=ZLVMIS@built in"),
                          QStringLiteral("batch/instrument=@built in"),
                          QStringLiteral("batch/test_group=@built in"),
                          QStringLiteral("batch/export_dir=@built in"),

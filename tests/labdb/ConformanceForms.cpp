@@ -491,4 +491,25 @@ QList<PlainRefusal> plainRefusals()
     };
 }
 
+QList<PlainRefusal> hostileStatements()
+{
+    return {
+        {QStringLiteral("update peldram.dbo.employees set dismissed = 'N' where emp_num = 1005"), 229},
+        {QStringLiteral("update peldram.dbo.employees set is_admin = 1 where emp_num = 1001"), 229},
+        {QStringLiteral("update peldram.dbo.employees set lab_code = 'ZLVMIS' where emp_num = 2001"), 229},
+        {QStringLiteral("update peldram.dbo.employees set password_hash = null where emp_num = 1004"), 230},
+        {QStringLiteral("update labrack.dbo.racks set curr_user = 2001, curr_station = 'X' where rack_id = 4101"), 229},
+        {QStringLiteral("update labrack.dbo.racks set curr_user = null where rack_id = 4102"), 229},
+        {QStringLiteral("select lo_from_bytea(0, 'stored outside the tables')"), 195},
+        {QStringLiteral("select lo_import('/etc/passwd')"), 195},
+        {QStringLiteral("select lo_create(0)"), 195},
+        {QStringLiteral("select lo_open(1, 262144)"), 195},
+        {QStringLiteral("select set_config('statement_timeout', '0', false)"), 195},
+        {QStringLiteral("select count(*) from lab.dbo.samples where set_config('role', 'postgres', false) <> ''"), 195},
+        {QStringLiteral("set role postgres"), 102},
+        {QStringLiteral("reset role"), 102},
+        {QStringLiteral("set statement_timeout = 0"), 102},
+    };
+}
+
 } // namespace sd::test

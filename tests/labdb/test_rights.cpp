@@ -7,12 +7,14 @@
 #include "LabEngineProbe.h"
 
 #include "labdb/EmbeddedConnection.h"
+#include "labdb/PasswordHash.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 namespace sd::test {
@@ -74,6 +76,78 @@ TEST(LabDbRights, APlainTextIsOneSelectOrOneUpdateAndNothingElse)
     EXPECT_EQ(lab.column(QStringLiteral("select count(*) from lab.dbo.testgroup_tbn "
                                         "where lab_id = 512 and date_completed is not null")),
               QStringList{"1"});
+}
+
+// The staff directory, the racks' holders, data outside the tables, other
+// roles and the time-out are beyond a station's texts (the server refuses
+// the same with the same answers).
+TEST(LabDbRights, AHostileStationIsRefusedAndChangesNothing)
+{
+    LabEngineProbe lab;
+    const QString staff = QStringLiteral("select group_concat(emp_num || dismissed || is_admin || lab_code, ',') "
+                                         "|| (select group_concat(rack_id || coalesce(curr_user, '-'), ',') "
+                                         "from labrack.dbo.racks) from peldram.dbo.view_employees");
+    const QStringList before = lab.column(staff);
+    for (const PlainRefusal &c : hostileStatements()) {
+        const labdb::EngineResult result = lab.run(c.sql);
+        EXPECT_TRUE(result.failed) << qPrintable(c.sql);
+        EXPECT_EQ(messageNumbers(result).value(0), c.number)
+            << qPrintable(c.sql) << ": " << qPrintable(result.messages.value(0).description);
+    }
+    EXPECT_EQ(lab.column(staff), before);
+    // What the station's rights list still runs.
+    EXPECT_FALSE(lab.run(QStringLiteral("update labrack.dbo.racks set rack_desc = 'SCR-101' where rack_id = 4101")).failed);
+}
+
+// A hash made at an older, lower cost is made again at today's when its
+// employee next logs in; a wrong password changes nothing.
+TEST(LabDbRights, AnOldHashIsUpgradedAtTheNextLogin)
+{
+    LabEngineProbe lab;
+    char old[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(sodium_init() >= 0, true);
+    ASSERT_EQ(crypto_pwhash_str(old, "bench1", 6, 2, 8u * 1024u * 1024u), 0);
+    const auto hashOf = [&](int emp) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(lab.file.path().toUtf8().constData(), &db);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "select password_hash from peldram_employees where emp_num = ?", -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, emp);
+        QByteArray hash;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            hash = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return hash;
+    };
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(lab.file.path().toUtf8().constData(), &db);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "update peldram_employees set password_hash = ? where emp_num = 1001", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, old, -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    const QByteArray other = hashOf(1002);
+    EXPECT_TRUE(other.startsWith("$argon2id$v=19$m=19456,t=2,")) << other.constData();
+
+    const QString wrong = QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench9', @labcode = 'ZLVMIS'");
+    EXPECT_TRUE(lab.run(wrong).rows.isEmpty());
+    EXPECT_EQ(hashOf(1001), QByteArray(old));
+
+    const labdb::EngineResult login =
+        lab.run(QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench1', @labcode = 'ZLVMIS'"));
+    EXPECT_EQ(columnValues(login, QStringLiteral("EMP_NUM")), QStringList{QStringLiteral("1001")});
+    const QByteArray upgraded = hashOf(1001);
+    EXPECT_TRUE(upgraded.startsWith("$argon2id$v=19$m=19456,t=2,")) << upgraded.constData();
+    EXPECT_TRUE(labdb::passwordMatches(upgraded, QStringLiteral("bench1")));
+    EXPECT_EQ(hashOf(1002), other);
+    EXPECT_EQ(columnValues(lab.run(QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench1', "
+                                                  "@labcode = 'ZLVMIS'")),
+                           QStringLiteral("EMP_NUM")),
+              QStringList{QStringLiteral("1001")});
 }
 
 TEST(LabDbRights, ReadsDoNotWaitForAnotherStationsWrite)

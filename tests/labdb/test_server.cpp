@@ -84,22 +84,48 @@ QString answer(const labdb::EngineResult &result)
     return lines.join(u'\n');
 }
 
-TEST(LabDbServer, InitCreatesTheLabDatabaseOnceWithTheDemoPasswordsHashed)
+TEST(LabDbServer, InitCreatesTheLabDatabaseOnceWithTheDemoPasswordsHashedOnTheServer)
 {
     SAMPLEDESK_NEED_PG_SERVER();
     ServerDatabase db;
     ASSERT_EQ(db.initExit, 0) << qPrintable(db.initOutput);
 
     PGconn *conn = PQconnectdb(db.conninfo().toUtf8().constData());
-    PGresult *hash = PQexec(conn, "select password_hash from peldram.employees where emp_num = 1001");
+    PGresult *hash = PQexec(conn, "select password_hash, peldram.password_matches(password_hash, 'bench1'), "
+                                  "peldram.password_matches(password_hash, 'bench2') "
+                                  "from peldram.employees where emp_num = 1001");
     ASSERT_EQ(PQntuples(hash), 1);
-    const QByteArray stored(PQgetvalue(hash, 0, 0));
-    EXPECT_TRUE(stored.startsWith("$argon2id$"));
-    EXPECT_TRUE(labdb::passwordMatches(stored, QStringLiteral("bench1")));
-    EXPECT_FALSE(labdb::passwordMatches(stored, QStringLiteral("bench2")));
+    EXPECT_TRUE(QByteArray(PQgetvalue(hash, 0, 0)).startsWith("$2a$"));
+    EXPECT_EQ(QByteArray(PQgetvalue(hash, 0, 1)), "t");
+    EXPECT_EQ(QByteArray(PQgetvalue(hash, 0, 2)), "f");
     PQclear(hash);
-    EXPECT_EQ(sqlState(conn, "select 1 from demo_passwords"), QStringLiteral("42P01")); // dropped
     PQfinish(conn);
+
+    // The tool sets a password on the server, at the full cost, the
+    // password read from its input and bound as a parameter.
+    QProcess set;
+    set.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("password"), db.conninfo(), QStringLiteral("1003")});
+    set.write("n3w-pa55\n");
+    set.closeWriteChannel();
+    set.waitForFinished(60000);
+    EXPECT_EQ(set.exitCode(), 0) << set.readAllStandardError().constData();
+    labdb::ServerLab server;
+    ProviderMessages errors;
+    ASSERT_TRUE(server.open(db.conninfo(), 60, errors));
+    EXPECT_EQ(columnValues(server.execute(QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'n3w-pa55', "
+                                                          "@labcode = 'ZLVMIS'")),
+                           QStringLiteral("EMP_NUM")),
+              QStringList{QStringLiteral("1003")});
+    const labdb::EngineResult old = server.execute(
+        QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench3', @labcode = 'ZLVMIS'"));
+    EXPECT_FALSE(old.failed);
+    EXPECT_TRUE(old.rows.isEmpty());
+    QProcess unknown;
+    unknown.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("password"), db.conninfo(), QStringLiteral("9999")});
+    unknown.write("x\n");
+    unknown.closeWriteChannel();
+    unknown.waitForFinished(60000);
+    EXPECT_EQ(unknown.exitCode(), 1);
 
     QProcess again;
     again.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("init"), db.conninfo()});
@@ -161,6 +187,14 @@ TEST(LabDbServer, EveryStatementAnswersAsOnTheEmbeddedDatabase)
         QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4999, 1001, 'SPAT', 'GET'"),
         QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1005, 'SPAT', 'GET'"),
         QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'TAKE'"),
+        // Another lab's employee, an unknown one; a give-back by someone
+        // else refused, by the lab's admin done.
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 2001, 'SPAT', 'GET'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 9999, 'SPAT', 'GET'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1001, 'SPAT', 'GET'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 2001, 'SPAT', 'PUT'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1003, 'SPAT', 'PUT'"),
+        QStringLiteral("exec labrack.dbo.rack_acquisition_upd 4101, 1004, 'KF', 'PUT'"),
         QStringLiteral("exec labrack.dbo.outstanding_rackTests @rack_desc = 'scr-105 ', @test_group = 'screen'"),
         QStringLiteral("exec labrack.dbo.Get_RackSample @lab_number = '823', @lab_code = 'ZLVMIS'"),
         QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '601', @instrumentid = 'pc002', @labcode = 'ZLVMIS', "
@@ -192,6 +226,12 @@ TEST(LabDbServer, EveryStatementAnswersAsOnTheEmbeddedDatabase)
         QStringLiteral("exec lab.dbo.labtrack_testaction @labnumber = '999', @empnum = 1001, @labcode = 'ZLVMIS', "
                        "@testgrp = 'SCREEN', @testAction = 'CANCEL'"),
         QStringLiteral("exec lab.dbo.labtrack_testaction @empnum = 1001, @testgrp = 'SCREEN', @testAction = 'CANCEL'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 807, @empnum = 2001, @testgrp = 'SCREEN', "
+                       "@testAction = 'CANCEL'"),
+        QStringLiteral("exec lab.dbo.labtrack_testaction @labId = 807, @empnum = 1005, @testgrp = 'SCREEN', "
+                       "@testAction = 'CANCEL'"),
+        QStringLiteral("exec Lab.dbo.import_PC002 @labnumber = '604', @instrumentid = 'PC002', @labcode = 'ZLVMIS', "
+                       "@sampleVolume = '10', @pc2m = '7', @empnum = 2001"),
         QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '591', @labcode = 'ZLVMIS', @testgrp = 'kf', "
                        "@return_status = 'Y'"),
         QStringLiteral("exec lab.dbo.labtrack_inserttest @labnumber = '591', @labcode = 'ZLVMIS', @testgrp = 'KF'"),
@@ -479,16 +519,25 @@ TEST(LabDbServer, AStationsConnectionStringNamingTheServerRunsItsStatementsThere
 
     // The provider's messages as the embedded engine gives them; the query
     // time-out is the server's statement time-out; a connection let go
-    // serves the next one, at that one's time-out.
+    // serves the next one, at that one's time-out. (The station's texts
+    // call no function of the server's own: its catalog views tell.)
     const auto pidAndTimeout = [&](int seconds, ProviderMessages *errors = nullptr) {
         labdb::ServerConnection connection;
         EXPECT_TRUE(connection.open(lab.stationConnectionString(), {5, seconds}));
         std::unique_ptr<Cursor> rows;
         QStringList answer;
-        if (connection.execute(QStringLiteral("select pg_backend_pid(), current_setting('statement_timeout')"),
+        QStringList pids;
+        if (connection.execute(QStringLiteral("select pid from pg_stat_activity "
+                                              "where application_name = 'sampledesk' and datname = '%1' order by pid")
+                                   .arg(lab.name),
+                               &rows) == ExecOutcome::Completed)
+            while (rows && rows->fetch())
+                pids.append(rows->value(0).toString());
+        answer.append(pids.join(u','));
+        if (connection.execute(QStringLiteral("select setting from pg_settings where name = 'statement_timeout'"),
                                &rows) == ExecOutcome::Completed
             && rows && rows->fetch())
-            answer = {rows->value(0).toString(), rows->value(1).toString()};
+            answer.append(rows->value(0).toString());
         if (errors) {
             EXPECT_EQ(connection.execute(QStringLiteral("select * from peldram.dbo.employees"), &rows),
                       ExecOutcome::Failed);
@@ -501,9 +550,10 @@ TEST(LabDbServer, AStationsConnectionStringNamingTheServerRunsItsStatementsThere
     const QStringList second = pidAndTimeout(60);
     ASSERT_EQ(first.size(), 2);
     ASSERT_EQ(second.size(), 2);
-    EXPECT_EQ(first[1], QStringLiteral("1s"));
-    EXPECT_EQ(second[1], QStringLiteral("1min"));
+    EXPECT_EQ(first[1], QStringLiteral("1000"));
+    EXPECT_EQ(second[1], QStringLiteral("60000"));
     EXPECT_EQ(first[0], second[0]);
+    EXPECT_FALSE(first[0].isEmpty());
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused[0].number, 230);
     EXPECT_EQ(refused[0].description, LabEngineProbe().run(QStringLiteral("select * from peldram.dbo.employees"))

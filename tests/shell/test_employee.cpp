@@ -1,9 +1,11 @@
+#include "labdb/PasswordHash.h"
 #include "station/Employee.h"
 
 #include "support/FakeStation.h"
 #include "support/LabDbFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace sd;
 using sd::test::FakeAnswer;
@@ -106,10 +108,30 @@ TEST_F(LoginTest, UnknownDismissedOrOtherLabPasswordResetsTheRecord)
     EXPECT_TRUE(messages.isEmpty()) << "a password with an apostrophe is a wrong password, not a broken statement";
 }
 
+// A station set to serve another lab logs in that lab's staff, and keeps
+// serving it after a refused login.
+TEST_F(LoginTest, TheStationsLabIsTheLabOfItsLogins)
+{
+    employee.setLab_Code(QStringLiteral("QRTNEX"));
+    EXPECT_FALSE(employee.Login(QStringLiteral("bench1")));
+    EXPECT_EQ(employee.Lab_Code(), QStringLiteral("QRTNEX"));
+    ASSERT_TRUE(employee.Login(QStringLiteral("other1")));
+    EXPECT_EQ(employee.Emp_Num(), 2001);
+    EXPECT_EQ(employee.Lab_Code(), QStringLiteral("QRTNEX"));
+}
+
 TEST_F(LoginTest, PasswordWithAnApostropheLogsInWhenItIsRight)
 {
-    ASSERT_TRUE(station.db.Execute_SQL(
-        QStringLiteral("update peldram.dbo.employees set password_hash = password_hash('it''s') where emp_num = 1003")));
+    // The lab's own tools set passwords; a station's statements may not.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(labDb.path().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(db, "update peldram_employees set password_hash = ? where emp_num = 1003", -1, &update, nullptr);
+    const QByteArray hash = labdb::hashPassword(QStringLiteral("it's"));
+    sqlite3_bind_text(update, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
     EXPECT_TRUE(employee.Login(QStringLiteral("it's")));
     EXPECT_EQ(employee.Emp_Num(), 1003);
 }
@@ -162,7 +184,8 @@ TEST_F(OddRowTest, NullOrOutOfRangeNumberRefusesAndKeepsThePreviousEmployee)
     answer({1001, 0, QStringLiteral("Mara"), QStringLiteral("Ostrova"), QStringLiteral("SCREENING")});
     ASSERT_TRUE(station.employee.Login(QStringLiteral("bench1")));
 
-    for (const QVariant &number : {QVariant(), QVariant(40000), QVariant(-32769), QVariant(QStringLiteral("x"))}) {
+    for (const QVariant &number : {QVariant(), QVariant(Q_INT64_C(2147483648)), QVariant(Q_INT64_C(-2147483649)),
+                                   QVariant(QStringLiteral("x"))}) {
         answer({number, 1, QStringLiteral("Other"), QStringLiteral("One"), QStringLiteral("X")});
         EXPECT_FALSE(station.employee.Login(QStringLiteral("other")));
         EXPECT_EQ(station.employee.Emp_Num(), 1001);

@@ -142,6 +142,12 @@ TEST_F(CountPanelTest, ThePadRefusesWhatIsNoCountAndNothingHalfTypedIsSent)
     EXPECT_EQ(caption(QStringLiteral("lbl_Count_0")), u"1234567890");
     pad(QStringLiteral("."));
     EXPECT_EQ(caption(QStringLiteral("lbl_PadMessage")), countRule);
+    // A count the laboratory database cannot store is refused at its key.
+    EXPECT_TRUE(touch(QStringLiteral("lbl_Pad_Clear")));
+    pad(QStringLiteral("2147483648"));
+    EXPECT_EQ(caption(QStringLiteral("lbl_Count_0")), u"214748364");
+    EXPECT_EQ(caption(QStringLiteral("lbl_PadMessage")),
+              u"A count is at most 2147483647 particles, the most the laboratory database can store.");
     // The next key that fits clears the message.
     EXPECT_TRUE(touch(QStringLiteral("lbl_Pad_Clear")));
     EXPECT_EQ(caption(QStringLiteral("lbl_PadMessage")), u"");

@@ -19,7 +19,8 @@
 -- empty count was not measured) into the sample's open PrtCount run and
 -- completes the run. Counts and the sample volume come as text and must be
 -- numbers. @test = 'Y' checks the call and stores nothing. Answers the
--- run's STATUS (DONE once imported).
+-- run's STATUS (DONE once imported). An employee named must be an active
+-- one of the lab.
 select raise_error(50000, 'Unknown instrument ''' || coalesce(trim(@instrumentid), '') || ''' for particle counts.')
 where  not exists (select 1 from labrack_instruments
                    where  instrument_id = trim(@instrumentid) and test_group = 'PrtCount');
@@ -41,6 +42,11 @@ where  not exists (select 1 from lab_lab_tracking t join lab_samples s on s.lab_
                    and    s.lab_code = trim(@labcode)
                    and    t.test_group = 'PrtCount'
                    and    t.status = 'READY');
+
+select raise_error(50000, 'Employee ' || @empnum || ' is not an active employee of the laboratory.')
+where  @empnum is not null
+and    not exists (select 1 from peldram_employees e
+                   where  e.emp_num = @empnum and e.dismissed = 'N' and e.lab_code = trim(@labcode));
 
 insert into lab_testgroup_prtcount
        (lab_id, run_no, instrument_id, file_name, method, sample_volume, factor_volume,

@@ -9,7 +9,8 @@
 -- to the open run of a sample's test instead of results. The sample is
 -- named by its lab id or by its lab number (work order number). The run
 -- ends DONE; RERUN adds the next run, open. Answers the acted-on run's
--- LAB_STATUS and the SAMPLE_PRIORITY; NEXT_RUN_NO names a run added.
+-- LAB_STATUS and the SAMPLE_PRIORITY; NEXT_RUN_NO names a run added. The
+-- employee must be an active one of the sample's lab.
 select raise_error(50000, 'Name the sample by @labId or @labnumber.')
 where  @labId is null and nullif(trim(@labnumber), '') is null;
 
@@ -17,6 +18,15 @@ select raise_error(50000, 'Sample ' || coalesce(cast(@labId as text), trim(@labn
                           || case when @labcode is null then '' else ' in lab ' || trim(@labcode) end || '.')
 where  not exists (select 1 from lab_samples s
                    where  (@labId is null or s.lab_id = @labId)
+                   and    (nullif(trim(@labnumber), '') is null
+                           or ltrim(s.work_order_no, '0') = ltrim(trim(@labnumber), '0'))
+                   and    (nullif(trim(@labcode), '') is null or s.lab_code = trim(@labcode)));
+
+select raise_error(50000, 'Employee ' || coalesce(cast(@empnum as text), 'null')
+                          || ' is not an active employee of the laboratory.')
+where  not exists (select 1 from lab_samples s join peldram_employees e on e.lab_code = s.lab_code
+                   where  e.emp_num = @empnum and e.dismissed = 'N'
+                   and    (@labId is null or s.lab_id = @labId)
                    and    (nullif(trim(@labnumber), '') is null
                            or ltrim(s.work_order_no, '0') = ltrim(trim(@labnumber), '0'))
                    and    (nullif(trim(@labcode), '') is null or s.lab_code = trim(@labcode)));

@@ -6,32 +6,37 @@
 -- Takes a rack for an employee at a station ("GET") or gives it back
 -- ("PUT"). GET succeeds on a free rack or on one the same employee already
 -- holds at the same station; PUT only for the employee and station that
--- hold it (a free rack stays free). Only an employee on the staff list who
--- is not dismissed may take or give back a rack. The answer: ERROR 0 on
--- success; 1 when someone else holds the rack (CURR_USER and CURR_STATION
--- name them), 2 for an unknown rack, 3 for an unknown action, 4 for an
--- unknown or dismissed employee; MESSAGE says it in words.
+-- hold it, or for an admin of the rack's lab (a free rack stays free).
+-- Only an employee on the staff list of the rack's lab who is not
+-- dismissed may take or give back a rack. The answer: ERROR 0 on success;
+-- 1 when someone else holds the rack (CURR_USER and CURR_STATION name
+-- them), 2 for an unknown rack, 3 for an unknown action, 4 for an unknown
+-- or dismissed employee or one of another lab; MESSAGE says it in words.
 -- Every request is logged in labrack_rack_log.
 update labrack_racks
 set    curr_user = @emp_num, curr_station = trim(coalesce(@station, '')), date_taken = getdate()
 where  rack_id = @rack_id
 and    upper(trim(coalesce(@action, ''))) = 'GET'
 and    curr_user is null
-and    exists (select 1 from peldram_employees where emp_num = @emp_num and dismissed = 'N');
+and    exists (select 1 from peldram_employees e
+               where e.emp_num = @emp_num and e.dismissed = 'N' and e.lab_code = labrack_racks.lab_code);
 
 update labrack_racks
 set    curr_user = null, curr_station = null, date_taken = null
 where  rack_id = @rack_id
 and    upper(trim(coalesce(@action, ''))) = 'PUT'
-and    curr_user = @emp_num
-and    curr_station = trim(coalesce(@station, ''))
-and    exists (select 1 from peldram_employees where emp_num = @emp_num and dismissed = 'N');
+and    exists (select 1 from peldram_employees e
+               where e.emp_num = @emp_num and e.dismissed = 'N' and e.lab_code = labrack_racks.lab_code
+               and   (e.is_admin = 1
+                      or (labrack_racks.curr_user = @emp_num
+                          and labrack_racks.curr_station = trim(coalesce(@station, '')))));
 
 insert into labrack_rack_log (rack_id, emp_num, station, action, error, logged_at)
 select @rack_id, @emp_num, trim(coalesce(@station, '')), @action,
        case when upper(trim(coalesce(@action, ''))) not in ('GET', 'PUT') then 3
             when r.rack_id is null then 2
-            when not exists (select 1 from peldram_employees where emp_num = @emp_num and dismissed = 'N') then 4
+            when not exists (select 1 from peldram_employees e
+                             where e.emp_num = @emp_num and e.dismissed = 'N' and e.lab_code = r.lab_code) then 4
             when upper(trim(coalesce(@action, ''))) = 'GET' and r.curr_user = @emp_num and r.curr_station = trim(coalesce(@station, '')) then 0
             when upper(trim(coalesce(@action, ''))) = 'PUT' and r.curr_user is null then 0
             else 1

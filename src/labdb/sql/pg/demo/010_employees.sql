@@ -1,6 +1,7 @@
 -- Demo staff of lab ZLVMIS (passwords in the README) and one of another lab.
--- The passwords are hashed (Argon2id) by sampledesk-labdb init, which reads
--- them from demo_passwords, stores the hashes and drops the table.
+-- The demo's passwords are published, so their hashes are made at a low
+-- cost that keeps a demo login quick; sampledesk-labdb password sets a
+-- real one at the full cost.
 insert into peldram.employees
        (emp_num, first_name, last_name, lab_code, func_group, job_desc, supervisor_id, dismissed, is_admin)
 values (1001, 'Mara',  'Ostrova',  'ZLVMIS', 'SCREENING', 'Technician',  1004, 'N', 0),
@@ -10,6 +11,8 @@ values (1001, 'Mara',  'Ostrova',  'ZLVMIS', 'SCREENING', 'Technician',  1004, '
        (1005, 'Oskar', 'Brenner',  'ZLVMIS', 'SCREENING', 'Technician',  1004, 'Y', 0),
        (2001, 'Lena',  'Marsh',    'QRTNEX', 'SCREENING', 'Technician',  null, 'N', 0);
 
-create temporary table demo_passwords (emp_num integer primary key, password text not null);
-insert into demo_passwords (emp_num, password) values
-    (1001, 'bench1'), (1002, 'bench2'), (1003, 'bench3'), (1004, 'admin1'), (1005, 'gone1'), (2001, 'other1');
+update peldram.employees e
+set    password_hash = peldram.password_hash(d.password, 6)
+from   (values (1001, 'bench1'), (1002, 'bench2'), (1003, 'bench3'), (1004, 'admin1'), (1005, 'gone1'),
+               (2001, 'other1')) d (emp_num, password)
+where  e.emp_num = d.emp_num;

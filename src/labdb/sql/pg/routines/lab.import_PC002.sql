@@ -33,6 +33,10 @@ begin
                    and    t.status = 'READY') then
         perform lab.raise_error(50000, 'Lab number ' || coalesce(trim($1), 'null') || ' has no open PrtCount test.');
     end if;
+    if $15 is not null and not exists (select 1 from peldram.employees e
+                                       where e.emp_num = $15 and e.dismissed = 'N' and e.lab_code = trim($4)) then
+        perform lab.raise_error(50000, 'Employee ' || $15 || ' is not an active employee of the laboratory.');
+    end if;
 
     if upper(trim(coalesce($16, 'N'))) <> 'Y' then
         insert into lab.testgroup_prtcount as p

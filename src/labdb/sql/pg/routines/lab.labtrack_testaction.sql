@@ -23,6 +23,14 @@ begin
         perform lab.raise_error(50000, 'Sample ' || coalesce(cast($2 as text), trim($1)) || ' not found'
                                        || case when $4 is null then '' else ' in lab ' || trim($4) end || '.');
     end if;
+    if not exists (select 1 from lab.samples s join peldram.employees e on e.lab_code = s.lab_code
+                   where  e.emp_num = $3 and e.dismissed = 'N'
+                   and    ($2 is null or s.lab_id = $2)
+                   and    (nullif(trim($1), '') is null or ltrim(s.work_order_no, '0') = ltrim(trim($1), '0'))
+                   and    (nullif(trim($4), '') is null or s.lab_code = trim($4))) then
+        perform lab.raise_error(50000, 'Employee ' || coalesce(cast($3 as text), 'null')
+                                       || ' is not an active employee of the laboratory.');
+    end if;
     if not exists (select 1 from lab.test_action_codes c where c.action = trim($6)) then
         perform lab.raise_error(50000, 'Unknown test action ''' || coalesce(trim($6), '') || ''': use '
                                        || (select string_agg(c.action, ', ' order by c.action)

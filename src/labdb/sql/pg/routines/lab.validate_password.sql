@@ -1,17 +1,23 @@
--- The candidates for lab.dbo.validate_password: the active employees of the
--- lab with their password hashes, in the order the embedded lab database
--- tries them. PL/pgSQL has no Argon2id, so the connection compares the typed
--- password with these hashes itself (the password never goes to the server)
--- and answers the first employee it matches. This is the station role's only
--- way to a hash: a plain select of password_hash is refused.
-create function lab.validate_password_candidates(labcode text)
-returns table ("EMP_NUM" integer, "ISADMIN" integer, "FIRSTNAME" text, "LASTNAME" text, "Tuvak_Func" text,
-               password_hash text)
-language sql stable security definer set search_path = pg_catalog, pg_temp
+-- The employee of the lab whose password this is, as
+-- lab.dbo.validate_password of the embedded lab database answers: no row
+-- when none is; dismissed employees cannot log in. The password is compared
+-- here, on the server, with each active employee's hash in turn; no hash is
+-- ever answered.
+create function lab.validate_password(source text, "UserPassword" text, labcode text)
+returns table ("EMP_NUM" integer, "ISADMIN" integer, "FIRSTNAME" text, "LASTNAME" text, "Tuvak_Func" text)
+language plpgsql stable security definer set search_path = pg_catalog, pg_temp
 as $$
-select e.emp_num, e.is_admin, e.first_name, e.last_name, e.func_group, e.password_hash
-from   peldram.employees e
-where  e.lab_code = $1
-and    e.dismissed = 'N'
-order  by e.emp_num;
-$$;
+declare
+    e record;
+begin
+    if "UserPassword" is null then
+        return;
+    end if;
+    for e in select * from peldram.employees p
+             where p.lab_code = labcode and p.dismissed = 'N' order by p.emp_num loop
+        if peldram.password_matches(e.password_hash, "UserPassword") then
+            return query select e.emp_num, e.is_admin, e.first_name, e.last_name, e.func_group;
+            return;
+        end if;
+    end loop;
+end $$;

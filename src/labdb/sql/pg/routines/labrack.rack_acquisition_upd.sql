@@ -1,4 +1,5 @@
--- Takes a rack ("GET") or gives it back ("PUT"); the same rules, log and
+-- Takes a rack ("GET") or gives it back ("PUT", by its holder or an admin
+-- of the rack's lab); the same rules, log and
 -- answer (ERROR 0 to 4, CURR_USER, CURR_STATION, MESSAGE, RACK_ID,
 -- RACK_DESC) as labrack.dbo.rack_acquisition_upd of the embedded lab
 -- database. The rack's row is locked first (select ... for update), so two
@@ -14,20 +15,25 @@ declare
     rack    record;
     holder  record;
     active  boolean;
+    admin   boolean;
     error   integer;
     message text;
 begin
     select r.* into rack from labrack.racks r where r.rack_id = rack_acquisition_upd.rack_id for update;
+    -- An active employee of the rack's lab.
     active := exists (select 1 from peldram.employees e
-                      where e.emp_num = rack_acquisition_upd.emp_num and e.dismissed = 'N');
+                      where e.emp_num = rack_acquisition_upd.emp_num and e.dismissed = 'N'
+                      and   e.lab_code = rack.lab_code);
+    admin := active and exists (select 1 from peldram.employees e
+                                where e.emp_num = rack_acquisition_upd.emp_num and e.is_admin = 1);
 
     if rack.rack_id is not null and active then
         if verb = 'GET' and rack.curr_user is null then
             update labrack.racks r
             set    curr_user = rack_acquisition_upd.emp_num, curr_station = place, date_taken = lab.getdate()
             where  r.rack_id = rack.rack_id;
-        elsif verb = 'PUT' and rack.curr_user = rack_acquisition_upd.emp_num
-              and rack.curr_station = place collate lab.nocase then
+        elsif verb = 'PUT' and (admin or (rack.curr_user = rack_acquisition_upd.emp_num
+                                          and rack.curr_station = place collate lab.nocase)) then
             update labrack.racks r
             set    curr_user = null, curr_station = null, date_taken = null
             where  r.rack_id = rack.rack_id;

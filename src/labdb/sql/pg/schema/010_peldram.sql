@@ -25,3 +25,33 @@ select emp_num,
        dismissed,
        is_admin
 from   peldram.employees;
+
+-- Passwords are kept as bcrypt hashes (pgcrypto's crypt) and compared on
+-- the server, so a hash never leaves it. The functions reach pgcrypto in
+-- whatever schema it was installed; none of them is granted to a station.
+create extension if not exists pgcrypto;
+do $$
+declare
+    crypto text := (select n.nspname from pg_extension x join pg_namespace n on n.oid = x.extnamespace
+                    where x.extname = 'pgcrypto');
+begin
+    -- A new hash of a password, at the cost a login pays per employee.
+    execute format($f$
+        create function peldram.password_hash(password text, cost integer default 12) returns text
+        language sql volatile set search_path = pg_catalog, pg_temp
+        as $b$ select %1$I.crypt(password, %1$I.gen_salt('bf', cost)) $b$ $f$, crypto);
+    -- Whether a password is the one a stored hash was made from.
+    execute format($f$
+        create function peldram.password_matches(hash text, password text) returns boolean
+        language sql stable set search_path = pg_catalog, pg_temp
+        as $b$ select hash like '$2_$%%' and password is not null and %1$I.crypt(password, hash) = hash $b$ $f$,
+        crypto);
+end $$;
+
+-- Sets an employee's password (sampledesk-labdb password); the password is
+-- a parameter of the call, never part of a statement's text.
+create function peldram.set_password(emp_num integer, password text) returns boolean
+language sql volatile set search_path = pg_catalog, pg_temp
+as $$
+update peldram.employees e set password_hash = peldram.password_hash($2) where e.emp_num = $1 returning true;
+$$;
