@@ -2,6 +2,7 @@
 // laboratory in a browser, read from the lab database.
 
 #include "BoardServer.h"
+#include "BoardSettings.h"
 
 #include "db/ConnectionPool.h"
 #include "db/Database.h"
@@ -38,7 +39,8 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     const sd::Settings settings(parser.value(config));
-    for (const QString &problem : settings.problems() + settings.boardProblems())
+    const sd::BoardSettings board(settings);
+    for (const QString &problem : settings.problems() + board.problems())
         err << "sampledesk-board: settings: " << problem << Qt::endl;
     // Three statements per refresh: each on a connection of its own, so a
     // reading never rests on anything a kept connection saw before.
@@ -46,7 +48,7 @@ int main(int argc, char *argv[])
     // The board only reads: on a server its sessions take the board role.
     sd::labdb::ServerLab::setReadOnlySessions(true);
 
-    QString connection = settings.boardConnectionString();
+    QString connection = board.connectionString();
     if (parser.isSet(demo)) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QDir().mkpath(folder);
@@ -61,7 +63,7 @@ int main(int argc, char *argv[])
 
     QHostAddress address;
     quint16 port = 0;
-    const QString where = parser.isSet(listen) ? parser.value(listen) : settings.boardListen();
+    const QString where = parser.isSet(listen) ? parser.value(listen) : board.listen();
     if (!sd::BoardServer::parseListen(where, &address, &port)) {
         err << "sampledesk-board: board/listen is \"" << sd::Settings::echoed(where)
             << "\", which is no HOST:PORT (for example 127.0.0.1:8470)." << Qt::endl;
@@ -76,10 +78,10 @@ int main(int argc, char *argv[])
     });
     db.setConnection_String(connection);
     db.setConnectTimeoutSeconds(10);
-    sd::BoardServer board(db, settings.boardLabCode(), settings.boardStaleMinutes(), settings.boardRefreshSeconds(),
-                          [] { return QDateTime::currentDateTime(); });
-    server = &board;
-    const quint16 bound = board.listen(address, port);
+    sd::BoardServer http(db, board.labCode(), board.staleMinutes(), board.refreshSeconds(),
+                         [] { return QDateTime::currentDateTime(); });
+    server = &http;
+    const quint16 bound = http.listen(address, port);
     if (bound == 0) {
         err << "sampledesk-board: cannot listen on " << where << "." << Qt::endl;
         return 1;

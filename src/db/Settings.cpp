@@ -11,8 +11,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <optional>
-
 namespace sd {
 
 namespace {
@@ -387,70 +385,6 @@ QString embeddedConnectionString(const QString &path)
 {
     return QStringLiteral("Driver={sampledesk-labdb};Database=") + bracedValue(QDir::toNativeSeparators(path))
            + u';';
-}
-
-// ---- the lab's board --------------------------------------------------
-
-namespace {
-const QString BoardConnectionKey = QStringLiteral("board/connection");
-const QString BoardListenKey = QStringLiteral("board/listen");
-const QString BoardStaleKey = QStringLiteral("board/stale_minutes");
-const QString BoardRefreshKey = QStringLiteral("board/refresh_seconds");
-const QString BoardLabCodeKey = QStringLiteral("board/lab_code");
-constexpr int DefaultBoardStaleMinutes = 120;
-constexpr int DefaultBoardRefreshSeconds = 5;
-
-// A whole number from `low` to `high`, or nullopt.
-std::optional<int> numberWithin(const QString &text, int low, int high)
-{
-    bool number = false;
-    const int value = text.trimmed().toInt(&number);
-    return number && value >= low && value <= high ? std::optional<int>(value) : std::nullopt;
-}
-} // namespace
-
-QString Settings::boardConnectionString() const
-{
-    const QString own = value(BoardConnectionKey).trimmed();
-    return own.isEmpty() ? connectionString() : own;
-}
-
-QString Settings::boardListen() const
-{
-    const QString listen = value(BoardListenKey).trimmed();
-    return listen.isEmpty() ? QStringLiteral("127.0.0.1:8470") : listen;
-}
-
-int Settings::boardStaleMinutes() const
-{
-    return numberWithin(value(BoardStaleKey, QString::number(DefaultBoardStaleMinutes)), 1, 7 * 24 * 60)
-        .value_or(DefaultBoardStaleMinutes);
-}
-
-int Settings::boardRefreshSeconds() const
-{
-    return numberWithin(value(BoardRefreshKey, QString::number(DefaultBoardRefreshSeconds)), 1, 3600)
-        .value_or(DefaultBoardRefreshSeconds);
-}
-
-QString Settings::boardLabCode() const
-{
-    const QString code = value(BoardLabCodeKey).trimmed();
-    return code.isEmpty() ? QStringLiteral("ZLVMIS") : code;
-}
-
-QStringList Settings::boardProblems() const
-{
-    QStringList found;
-    if (!numberWithin(value(BoardStaleKey, QString::number(DefaultBoardStaleMinutes)), 1, 7 * 24 * 60))
-        found.append(QStringLiteral("board/stale_minutes is \"%1\", which is no number of minutes from 1 to 10080: "
-                                    "120 is used.")
-                         .arg(echoed(value(BoardStaleKey))));
-    if (!numberWithin(value(BoardRefreshKey, QString::number(DefaultBoardRefreshSeconds)), 1, 3600))
-        found.append(QStringLiteral("board/refresh_seconds is \"%1\", which is no number of seconds from 1 to 3600: "
-                                    "5 is used.")
-                         .arg(echoed(value(BoardRefreshKey))));
-    return found;
 }
 
 } // namespace sd

@@ -92,21 +92,6 @@ public:
     QString balancePort() const;
     int balanceBaud() const;
 
-    // The lab's board (sampledesk-board), section [board]: its own
-    // connection string (board/connection; empty: the station's
-    // database/connection), the address it listens on (board/listen,
-    // 127.0.0.1:8470), after how many minutes a hold counts as stale
-    // (board/stale_minutes, 120; 1 to 10080), how often the page reads
-    // the data (board/refresh_seconds, 5; 1 to 3600) and the lab whose
-    // racks it shows (board/lab_code, ZLVMIS). boardProblems() says what
-    // the board cannot use of them.
-    QString boardConnectionString() const;
-    QString boardListen() const;
-    int boardStaleMinutes() const;
-    int boardRefreshSeconds() const;
-    QString boardLabCode() const;
-    QStringList boardProblems() const;
-
     QString fileName() const;
     QString defaultsFileName() const;
 

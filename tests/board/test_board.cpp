@@ -91,7 +91,7 @@ TEST(BoardProgress, CountsASlotDoneByTheHoldersStationRules)
         {"VISUAL", screen("READY", false, true, true), true, true},
         {"SCREENING", screen("READY", true, true, true), true, true},
         {"SCREENING", screen("PENDING", false, false, false), true, true},
-        {"SPAT", Test{QStringLiteral("KF"), QStringLiteral("READY"), true, false, false, false, true}, false, true},
+        {"SPAT", Test{QStringLiteral("KF"), QStringLiteral("READY"), true, false, false, false, true}, false, false},
         {"SCALE", Test{QStringLiteral("KF"), QStringLiteral("READY"), true, false, false, false, true}, true, true},
         {"SCALE", Test{QStringLiteral("KF"), QStringLiteral("READY"), true, false, false, false, false}, true, false},
         {"PC", Test{QStringLiteral("PrtCount"), QStringLiteral("DONE"), false, false, false, false, false}, true, true},

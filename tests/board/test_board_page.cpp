@@ -52,6 +52,10 @@ protected:
 
     void TearDown() override
     {
+        if (board) {
+            board->kill();
+            board->waitForFinished();
+        }
         writeFile(QStringLiteral("stop"), QString());
         for (auto &process : processes) {
             if (!process->waitForFinished(15000)) {
@@ -133,7 +137,7 @@ protected:
                 address = match.captured(1);
         }
         EXPECT_FALSE(address.isEmpty()) << process->readAllStandardError().toStdString();
-        processes.push_back(std::move(process));
+        board = std::move(process);
         return address;
     }
 
@@ -182,7 +186,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<QProcess>> processes; // the stations
+    std::unique_ptr<QProcess> board;
 };
 
 TEST_F(BoardPage, ShowsTheHoldsAndQueuesOfTheStationsAndSaysWhenTheDatabaseIsGone)
