@@ -41,9 +41,12 @@ TEST_F(AdminRelease, AnAdministratorReleasesAHoldOnTheHoldersBehalfAndTheLogName
     login(QStringLiteral("admin1"));
     ASSERT_EQ(holderOf(4105), u"1002");
     whenModal(QStringLiteral("Form_Search"), [this] {
-        // FIND gave the administrator's own rack back first: Tomas Velde's
-        // hold of SCR-105 is the one left, six days old.
-        EXPECT_EQ(heldLines(), QStringList{QStringLiteral("SCR-105  Tomas Velde at VISUAL, since 2024-03-12 09:30 (5 d)")});
+        // Tomas Velde's hold of SCR-105, six days old, and the
+        // administrator's own rack on screen, in the order they were taken.
+        const QStringList held = heldLines();
+        ASSERT_EQ(held.size(), 2);
+        EXPECT_EQ(held.at(0), u"SCR-105  Tomas Velde at VISUAL, since 2024-03-12 09:30 (5 d)");
+        EXPECT_TRUE(held.at(1).startsWith(u"SCR-102  Petra Lindqvist at SPAT, since ")) << qPrintable(held.at(1));
         touchHeldRow(0);
         whenModal(QStringLiteral("MessageBox"), [this] {
             EXPECT_EQ(caption(QStringLiteral("lbl_Message")),
@@ -53,7 +56,8 @@ TEST_F(AdminRelease, AnAdministratorReleasesAHoldOnTheHoldersBehalfAndTheLogName
         });
         expectMessage(QStringLiteral("Rack SCR-105 released on behalf of Tomas Velde by Petra Lindqvist"));
         EXPECT_TRUE(touch(QStringLiteral("cmd_Release")));
-        EXPECT_EQ(heldLines(), QStringList());
+        ASSERT_EQ(heldLines().size(), 1);
+        EXPECT_TRUE(heldLines().at(0).startsWith(u"SCR-102  Petra Lindqvist"));
         EXPECT_TRUE(touch(QStringLiteral("lbl_exit")));
     });
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_2")));
