@@ -7,6 +7,7 @@
 #include "labdb/LabEngine.h"
 #include "labdb/LabGrowth.h"
 #include "app/RecordKinds.h"
+#include "board/BoardData.h"
 #include "rack/Rack.h"
 #include "screening/Screen.h"
 #include "station/StationContext.h"
@@ -275,6 +276,13 @@ bool printGrowthFigures(const QString &folder, const QString &keep, int rounds)
          [](Station &s) { readAll(s.rack().Get_Rack_Priority(QStringLiteral("ZLVMIS"), TestGroup)); }},
         {QStringLiteral("search by lab number (Get_RackSample)"),
          [](Station &s) { s.rack().Sample_Found(QStringLiteral("00000823"), TestGroup); }},
+        // The lab's board: its three read procedures, as one refresh
+        // sends them.
+        {QStringLiteral("board refresh (holds, queues, finished)"),
+         [](Station &s) {
+             sd::BoardData board(s.context.db, QStringLiteral("ZLVMIS"));
+             board.read(QDateTime::currentDateTime(), nullptr);
+         }},
     };
 
     out << "growth: the demo lab database (1x) and copies grown 10, 100 and 1000 times, " << rounds

@@ -9,7 +9,8 @@ namespace bench {
 // operation on each, interleaved round by round and printed as ratios to
 // the demo's own size (1x): the rack query, the rack load (rack, GET and
 // each sample's results), the queue list, the priority icons, the search by
-// lab number and a process's first connection (its start-up check). Then
+// lab number, the board's refresh and a process's first connection (its
+// start-up check). Then
 // the real program's start, login and rack painted on the 1x and the 1000x
 // file. The files are made in `folder`; with `keep` they are taken from
 // there when present and left there when made, since a 1000x file takes a

@@ -17,6 +17,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 
@@ -386,20 +387,36 @@ bool ServerLab::open(const QList<std::pair<QByteArray, QByteArray>> &parameters,
     return true;
 }
 
+namespace {
+std::atomic<bool> readOnlySessions{false};
+}
+
+void ServerLab::setReadOnlySessions(bool on)
+{
+    readOnlySessions = on;
+}
+
 bool ServerLab::prepareSession(int queryTimeoutSeconds, ProviderMessages &errors)
 {
     if (PQstatus(m_conn) == CONNECTION_OK) {
         m_queryTimeoutSeconds = qMax(0, queryTimeoutSeconds);
         const QByteArray timeout = QByteArray::number(m_queryTimeoutSeconds * 1000);
-        const char *values[] = {timeout.constData()};
+        // A station takes the station role's rights, the board the board
+        // role's; the role's name is one of the two fixed names.
+        const bool readOnly = readOnlySessions;
+        const char *role = readOnly ? "sampledesk_board" : "sampledesk_station";
+        const char *values[] = {timeout.constData(), readOnly ? "on" : "off", role};
         const Result set(PQexecParams(m_conn,
                                       "select set_config('statement_timeout', $1, false), "
-                                      "case when exists (select 1 from pg_roles where rolname = 'sampledesk_station') "
-                                      "then pg_has_role('sampledesk_station', 'MEMBER') else false end",
-                                      1, nullptr, values, nullptr, nullptr, 0));
-        const bool member = ok(set.get()) && QByteArrayView(PQgetvalue(set.get(), 0, 1)) == "t";
-        const Result role(PQexec(m_conn, member ? "set role sampledesk_station" : "select 1"));
-        if (ok(set.get()) && ok(role.get()))
+                                      "set_config('default_transaction_read_only', $2, false), "
+                                      "case when exists (select 1 from pg_roles where rolname = $3) "
+                                      "then pg_has_role($3, 'MEMBER') else false end",
+                                      3, nullptr, values, nullptr, nullptr, 0));
+        const bool member = ok(set.get()) && QByteArrayView(PQgetvalue(set.get(), 0, 2)) == "t";
+        const Result taken(PQexec(m_conn, !member   ? "select 1"
+                                          : readOnly ? "set role sampledesk_board"
+                                                     : "set role sampledesk_station"));
+        if (ok(set.get()) && ok(taken.get()))
             return true;
     }
     // libpq's own words name the host and port, never the password.

@@ -65,6 +65,12 @@ public:
     // Asks the server to stop the statement running now (PQcancel); safe
     // from another thread while execute() runs.
     void cancelRunning();
+    // Whether this process only reads (the lab's board): its sessions then
+    // take the board role's rights (sampledesk_board) where the login may,
+    // and every transaction is read-only whatever the login. Set once at
+    // start-up, before the first connection.
+    static void setReadOnlySessions(bool on);
+
     // A new query time-out for the statements that follow.
     void setQueryTimeout(int seconds);
     // Whether the connection is up with no transaction left open: it may

@@ -3,10 +3,13 @@
 #include "db/SqlText.h"
 #include "rack/RackWork.h"
 #include "db/Values.h"
+#include "shell/DrawnKey.h"
 #include "shell/Look.h"
+#include "shell/MessageDialog.h"
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -25,6 +28,13 @@ const Key digitKeys[] = {
     {6000, 2400}, {7080, 2400}, {4920, 3360}, {6000, 3360}, {7080, 3360},
 };
 
+// The window's design size, and the administrator's panel under it.
+constexpr int WidthTwips = 9435;
+constexpr int HeightTwips = 5625;
+constexpr int HoldsTwips = 3400;
+// A held rack's line: tall enough for a finger.
+constexpr int HoldRowTwips = 660;
+
 } // namespace
 
 Form_Search::Form_Search(StationContext &station, RackWork &work, QWidget *parent)
@@ -42,7 +52,9 @@ void Form_Search::createControls()
     const Palette &p = m_station.palette;
     ui::setBackground(this, ui::color(p.clr_Text));
     setAutoFillBackground(true);
-    ui::dialogBackground(m_station, this, QStringLiteral("Image1"), QStringLiteral("dlg_search.bmp"), 9435, 5625);
+    ui::dialogBackground(m_station, this, QStringLiteral("Image1"), QStringLiteral("dlg_search.bmp"), WidthTwips,
+                         HeightTwips);
+    m_designSize = size();
 
     lst_os = new QListWidget(this);
     lst_os->setObjectName(QStringLiteral("lst_os"));
@@ -86,6 +98,83 @@ void Form_Search::createControls()
             &Form_Search::lbl_getRack_Click);
     connect(key(QStringLiteral("lbl_exit"), 3500, 4500, 1180, 900), &ui::TouchArea::touched, this,
             &Form_Search::lbl_exit_Click);
+    createHoldControls();
+}
+
+void Form_Search::createHoldControls()
+{
+    const Palette &p = m_station.palette;
+    lbl_held = new QLabel(this);
+    lbl_held->setObjectName(QStringLiteral("lbl_held"));
+    ui::Set_Font(lbl_held, QStringLiteral("HELD RACKS (administrator)"), QStringLiteral("Eurostile"), 14, true,
+                 ui::color(p.clr_Accent));
+    ui::placeTwips(lbl_held, 360, HeightTwips + 60, 6600, 420);
+
+    lst_held = new QListWidget(this);
+    lst_held->setObjectName(QStringLiteral("lst_held"));
+    lst_held->setSelectionMode(QAbstractItemView::SingleSelection);
+    lst_held->setFocusPolicy(Qt::NoFocus);
+    lst_held->setFrameShape(QFrame::NoFrame);
+    lst_held->setPalette(lst_os->palette());
+    ui::Set_Font(lst_held, QString(), QStringLiteral("Eurostile"), 16, true, ui::color(p.clr_Accent));
+    ui::placeTwips(lst_held, 360, HeightTwips + 480, WidthTwips - 720, 3 * HoldRowTwips);
+
+    ui::TouchArea *release = ui::drawnKey(QStringLiteral("cmd_Release"), this, p);
+    release->setText(QStringLiteral("RELEASE"));
+    ui::Set_Font(release, QStringLiteral("RELEASE"), QStringLiteral("Eurostile"), 16, true, ui::color(p.clr_Text));
+    ui::placeTwips(release, WidthTwips - 360 - 1900, HeightTwips + 480 + 3 * HoldRowTwips + 120, 1900, 800);
+    connect(release, &ui::TouchArea::touched, this, &Form_Search::cmd_Release_Click);
+    cmd_Release = release;
+    for (QWidget *control : {static_cast<QWidget *>(lbl_held), static_cast<QWidget *>(lst_held),
+                             static_cast<QWidget *>(cmd_Release)})
+        control->hide();
+}
+
+void Form_Search::showHolds()
+{
+    const bool admin = m_station.employee.isAdmin();
+    m_holds.clear();
+    lst_held->clear();
+    for (QWidget *control : {static_cast<QWidget *>(lbl_held), static_cast<QWidget *>(lst_held),
+                             static_cast<QWidget *>(cmd_Release)})
+        control->setVisible(admin);
+    setFixedSize(m_designSize.width(), m_designSize.height() + (admin ? ui::pixels(HoldsTwips) : 0));
+    if (!admin)
+        return;
+    m_holds = RackHolds::read(m_station.db, m_station.employee.Lab_Code(), true).value_or(QList<RackHold>());
+    const QDateTime now = m_station.now();
+    for (const RackHold &hold : std::as_const(m_holds)) {
+        const QString holder = hold.holderName.isEmpty() ? QStringLiteral("employee %1").arg(hold.holder)
+                                                         : hold.holderName;
+        QString line = QStringLiteral("%1  %2 at %3, since %4").arg(hold.rackDesc, holder, hold.station,
+                                                                   RackHolds::sinceText(hold.since, now));
+        if (hold.since.isValid())
+            line += QStringLiteral(" (%1)").arg(RackHolds::ageText(hold.since.secsTo(now)));
+        auto *item = new QListWidgetItem(line, lst_held);
+        item->setSizeHint(QSize(0, ui::pixels(HoldRowTwips)));
+    }
+}
+
+void Form_Search::cmd_Release_Click()
+{
+    if (!m_station.employee.isAdmin())
+        return;
+    const int row = lst_held->currentRow();
+    if (row < 0 || row >= m_holds.size())
+        return;
+    const RackHold hold = m_holds.at(row);
+    if (!m_question)
+        m_question = new MessageDialog(m_station, this);
+    if (!m_question->askText(RackHolds::releaseQuestion(hold, m_station.now())))
+        return;
+    QString message;
+    const Outcome released =
+        RackHolds::release(m_station.db, hold, m_station.employee.Emp_Num(), m_station.employee.Station(), &message);
+    if (!released.failed() && !message.isEmpty())
+        m_station.messageBox.show(message);
+    showHolds();
+    // A released rack is back in the queue.
+    lbl_Refresh_Click();
 }
 
 RackChoice Form_Search::showModal()
@@ -99,6 +188,7 @@ RackChoice Form_Search::showModal()
     ItemCurrent = 0;
     txt_wo->clear();
     showQueue();
+    showHolds();
     exec();
     return choice();
 }

@@ -4,12 +4,18 @@
 #include <QString>
 
 #include "rack/RackChoice.h"
+#include "rack/RackHolds.h"
 
+#include <QList>
+#include <QSize>
+
+class QLabel;
 class QLineEdit;
 class QListWidget;
 
 namespace sd {
 
+class MessageDialog;
 class RackWork;
 class StationContext;
 
@@ -50,9 +56,21 @@ public:
     void lbl_Refresh_Click();
     void lbl_getRack_Click();
     void lbl_exit_Click();
+    // An administrator's release of the highlighted held rack, after a
+    // question, on its holder's behalf.
+    void cmd_Release_Click();
+
+    // The held racks an administrator is shown (none for anyone else).
+    const QList<RackHold> &holds() const { return m_holds; }
 
 private:
     void createControls();
+    // The administrator's panel under the pad: the held racks with holder
+    // and age, and RELEASE.
+    void createHoldControls();
+    // Shows the panel and reads the held racks when the employee is an
+    // administrator; hides it otherwise.
+    void showHolds();
     bool Load_Rack_List(const QString &testGroup);
     // The queue's racks as lines; the one line of a list of one highlighted.
     void showQueue();
@@ -61,6 +79,12 @@ private:
     RackWork &m_work;
     QListWidget *lst_os = nullptr;
     QLineEdit *txt_wo = nullptr;
+    QLabel *lbl_held = nullptr;
+    QListWidget *lst_held = nullptr;
+    QLabel *cmd_Release = nullptr;
+    MessageDialog *m_question = nullptr;
+    QList<RackHold> m_holds;
+    QSize m_designSize; // without the administrator's panel
 };
 
 } // namespace sd
