@@ -165,8 +165,8 @@ void BatchWork::readClosedBatches()
         const QDateTime closed = columnDateTime(rs.value(QStringLiteral("DATE_COMPLETED"))).value_or(QDateTime());
         if (closed.isValid() && closed < since)
             break;
-        batches.append({rs.value(QStringLiteral("BATCH_ID")),
-                        {textOf(rs.value(QStringLiteral("BATCH_NAME"))).trimmed(), closed}});
+        batches.append(std::pair(rs.value(QStringLiteral("BATCH_ID")),
+                                 ClosedBatch{textOf(rs.value(QStringLiteral("BATCH_NAME"))).trimmed(), closed}));
     }
     for (const auto &[batchId, closed] : std::as_const(batches)) {
         // Read into a batch of its own: the open batch's positions stay.

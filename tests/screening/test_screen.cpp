@@ -242,9 +242,13 @@ TEST_F(ScreenTest, NormalRatingsKeepTheFieldsNamedAndTellTheAbnormalOnes)
     screen.setH2O_Free(QStringLiteral("0.1%"));
     EXPECT_EQ(screen.abnormalFields(QStringLiteral("VISUAL")), QStringList{QStringLiteral("DEBRIS")});
     EXPECT_EQ(screen.abnormalFields(QStringLiteral("SPAT")), QStringList{QStringLiteral("H2O FREE")});
-    for (const auto &[key, normal] : {std::pair{"DEBRIS", "NONE"}, {"ODOR", "NORML"}, {"APPEARANCE", "NORML"},
-                                      {"H2O FREE", "NEG"}, {"NO SUCH", ""}})
-        EXPECT_EQ(screen.normalCode(QLatin1String(key)), QLatin1String(normal)) << key;
+    const struct
+    {
+        const char *key;
+        const char *normal;
+    } normals[] = {{"DEBRIS", "NONE"}, {"ODOR", "NORML"}, {"APPEARANCE", "NORML"}, {"H2O FREE", "NEG"}, {"NO SUCH", ""}};
+    for (const auto &n : normals)
+        EXPECT_EQ(screen.normalCode(QLatin1String(n.key)), QLatin1String(n.normal)) << n.key;
 
     screen.setNormal(QStringLiteral("VISUAL"), {QStringLiteral("DEBRIS")});
     EXPECT_EQ(ratings(screen),
