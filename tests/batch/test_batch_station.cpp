@@ -169,7 +169,7 @@ TEST_F(BatchStation, BuildsWeighsSavesExportsAndClosesTheOpenBatch)
     EXPECT_TRUE(caption(QStringLiteral("lbl_position_3")).contains(u"00000502"));
 
     // The export asks first; No leaves the batch open.
-    answerExport(exportQuestion(3), QStringLiteral("cmd_No"));
+    answerExport(exportQuestion(3), QStringLiteral("cmd_Cancel"));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
     EXPECT_EQ(closedWith(), u"- open");
     EXPECT_TRUE(exported().isEmpty());
@@ -287,9 +287,7 @@ TEST_F(BatchStation, LeavingWithChangesNotSavedAsksAndSaves)
 TEST_F(BatchStation, PositionsKeepTheirNumbersThroughDeleteSaveAndExport)
 {
     start();
-    column(QStringLiteral("delete from labrack.dbo.batch_samples where batch_id = 7 and position > 1"));
-    screen().work().open();
-    for (const char *sample : {"00000501", "00000502", "00000503", "00000504", "00000505", "00000506"})
+    for (const char *sample : {"00000503", "00000504", "00000505", "00000506"})
         addByTouch(QString::fromLatin1(sample));
     ASSERT_TRUE(caption(QStringLiteral("lbl_position_7")).contains(u"00000506"));
 
@@ -303,7 +301,7 @@ TEST_F(BatchStation, PositionsKeepTheirNumbersThroughDeleteSaveAndExport)
     EXPECT_TRUE(caption(QStringLiteral("lbl_position_7")).contains(u"00000506"));
     EXPECT_TRUE(caption(QStringLiteral("lbl_rackSample_00000506")).contains(u"in position 7"));
     EXPECT_TRUE(isShown(QStringLiteral("cmd_CloseUp"))) << "the gap can be closed up";
-    EXPECT_EQ(stored(), (QStringList{"1 - BLANK - -", "2 00000501 SAMPLE - -", "3 00000502 SAMPLE - -",
+    EXPECT_EQ(stored(), (QStringList{"1 - BLANK - -", "2 00000501 SAMPLE 1.02 1003", "3 00000502 SAMPLE 0.98 1003",
                                      "4 00000503 SAMPLE - -", "5 00000504 SAMPLE - -", "6 - - - -",
                                      "7 00000506 SAMPLE - -"}));
 
@@ -311,7 +309,7 @@ TEST_F(BatchStation, PositionsKeepTheirNumbersThroughDeleteSaveAndExport)
     expectMessage(QStringLiteral("Batch KF01-0007 is closed"));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
     EXPECT_EQ(fileText(QStringLiteral("KF01-0007.csv")),
-              u"Position,Sample ID,Sample Type,Weight\r\n2,00000501,SAMPLE,\r\n3,00000502,SAMPLE,\r\n"
+              u"Position,Sample ID,Sample Type,Weight\r\n2,00000501,SAMPLE,1.02\r\n3,00000502,SAMPLE,0.98\r\n"
               u"4,00000503,SAMPLE,\r\n5,00000504,SAMPLE,\r\n7,00000506,SAMPLE,\r\n");
 }
 
@@ -333,7 +331,7 @@ TEST_F(BatchStation, AGapIsFilledOrClosedUpOnlyWhenAsked)
     EXPECT_TRUE(touch(QStringLiteral("cmd_Delete")));
     const QString question = QStringLiteral("Close up the empty position 3 of batch KF01-0007? The positions after "
                                             "it take new numbers: move their vials up the same way.");
-    for (const char *answer : {"cmd_No", "cmd_Yes"}) {
+    for (const char *answer : {"cmd_Cancel", "cmd_Yes"}) {
         whenModal(QStringLiteral("MessageBox"), [this, question, answer] {
             EXPECT_EQ(caption(QStringLiteral("lbl_Message")), question);
             EXPECT_TRUE(touch(QString::fromLatin1(answer)));
@@ -356,7 +354,7 @@ TEST_F(BatchStation, ASampleOfARecentlyClosedBatchIsAskedAbout)
     expectMessage(QStringLiteral("Batch KF01-0007 is closed"));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
 
-    for (const char *answer : {"cmd_No", "cmd_Yes"}) {
+    for (const char *answer : {"cmd_Cancel", "cmd_Yes"}) {
         whenModal(QStringLiteral("MessageBox"), [this, answer] {
             const QString text = caption(QStringLiteral("lbl_Message"));
             EXPECT_TRUE(text.startsWith(u"Work order 00000502 was exported in batch KF01-0007, closed "))

@@ -30,6 +30,14 @@ protected:
         return tagOf(QStringLiteral("img_sample_status_%1_%2").arg(QLatin1String(icon)).arg(k));
     }
     QString stored(const char *sql) { return column(QLatin1String(sql)).join(u'|'); }
+    // 825's stored free water, 0.1 %, is asked about by WATER NORMAL.
+    void keepAbnormal(const char *answer = "lbl_no")
+    {
+        whenModal(QStringLiteral("Form_AlertYesNo"), [this, answer] {
+            EXPECT_EQ(caption(QStringLiteral("lbl_Message")), u"H2O FREE is 0.1%. Set it to NEG?");
+            EXPECT_TRUE(touch(QLatin1String(answer)));
+        });
+    }
 };
 
 } // namespace
@@ -39,6 +47,7 @@ TEST_F(TrueStatesTest, ASampleWithoutAPictureRatedNormalCompletesWhenSaved)
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_5")));
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Picture")), u"done");
     EXPECT_TRUE(touch(QStringLiteral("img_Visual")));
+    keepAbnormal("lbl_Yes");
     EXPECT_TRUE(touch(QStringLiteral("img_Spat")));
     // Shown again twice by the buttons, the sample keeps every category.
     for (const char *icon : {"screen", "water", "picture"})
@@ -78,9 +87,12 @@ TEST_F(TrueStatesTest, ShowingASampleAgainKeepsItsCategoryStates)
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_5")));
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Water")), u"ready");
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Screen")), u"done");
-    // A normal-ratings button makes its category done, whatever it showed.
+    // A normal-ratings button makes its category done, whatever it showed;
+    // the stored 0.1 % is asked about first and kept.
+    keepAbnormal();
     EXPECT_TRUE(touch(QStringLiteral("img_Spat")));
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Water")), u"done");
+    keepAbnormal();
     EXPECT_TRUE(touch(QStringLiteral("img_Spat")));
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Water")), u"done");
 }
@@ -195,6 +207,8 @@ TEST_P(TechniciansChangeTest, IsAskedAboutBeforeTheRackIsLeft)
         EXPECT_TRUE(touch(QStringLiteral("img_opt_9")));
         EXPECT_TRUE(touch(QStringLiteral("lbl_pic_3")));
     } else {
+        if (change == u"img_Spat")
+            keepAbnormal("lbl_Yes");
         EXPECT_TRUE(touch(change));
     }
     answerQuestion("lbl_Cancel");
