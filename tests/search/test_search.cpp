@@ -34,7 +34,9 @@ TEST_F(SearchWindow, PadKeysAtMostEightDigitsAndGoPadsThemWithZeros)
         for (const char *key : {"lbl_no_1", "lbl_no_2", "lbl_no_3"})
             EXPECT_TRUE(touch(QLatin1String(key)));
         EXPECT_EQ(keyed(), u"123");
-        // On no rack: the padded number stays and so does the window.
+        // On no rack: the window says so; the padded number stays and so
+        // does the window.
+        expectMessage(QStringLiteral("Work order 00000123 is on no rack of the queue."));
         EXPECT_TRUE(touch(QStringLiteral("lbl_Go")));
         EXPECT_EQ(keyed(), u"00000123");
         EXPECT_TRUE(touch(QStringLiteral("lbl_Clear")));
