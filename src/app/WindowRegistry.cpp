@@ -319,7 +319,7 @@ bool WindowRegistry::handOverWork()
         return true;
     // The question stands on its dialog, over the login screen: the work
     // windows of the one who left stay hidden.
-    return m_rack->Leave_Rack();
+    return m_rack->Hand_Over();
 }
 
 void WindowRegistry::Unload_Main_Forms()

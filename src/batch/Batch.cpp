@@ -97,6 +97,17 @@ RecordSet Batch::get_active_batch(const QString &testGroup)
     return m_station.db.Get_Recordset(sql, true);
 }
 
+RecordSet Batch::get_closed_batches(const QString &testGroup)
+{
+    const QString sql = QStringLiteral("select  ibl.* ")
+                        + QStringLiteral("from    labrack.dbo.instrument_batch_log ibl (nolock) ")
+                        + QStringLiteral("Where   ibl.Date_Completed is not null ")
+                        + QStringLiteral("and     test_group = ") + sqlTextLiteral(trimBlanks(testGroup))
+                        + QStringLiteral(" ") + QStringLiteral("and     lab_code = ") + sqlTextLiteral(LabCode)
+                        + QStringLiteral(" ") + QStringLiteral("order by ibl.Date_Completed desc");
+    return m_station.db.Get_Recordset(sql, true);
+}
+
 RecordSet Batch::Get_Available_Racks(const QString &instrumentId, const QString &testGroup)
 {
     const QString sql = QStringLiteral("exec labrack.dbo.get_BatchRacks_Available @instrument_id = ")
@@ -210,7 +221,7 @@ Outcome Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, co
                 m_station.messageBox.show(QStringLiteral("The batch was not saved: position %1 holds \"%2\", "
                                                          "and a batch entry may not contain a comma or an "
                                                          "apostrophe.")
-                                              .arg(i + 1)
+                                              .arg(item.Position() > 0 ? int(item.Position()) : int(i + 1))
                                               .arg(text));
                 return Outcome::no();
             }
@@ -225,18 +236,29 @@ Outcome Batch::Save_Batch(const QVariant &batchId, const QVariant &batchName, co
     const QString groupText = sqlTextLiteral(trimBlanks(testGroup));
     const QString instrumentText = sqlTextLiteral(trimBlanks(instrumentId.toString()));
 
-    // Each list starts every item with a comma.
+    // Each list starts every item with a comma. The log numbers the
+    // entries in their order, so a position keeps its number only when
+    // every number before it has an entry: a number no item holds (a
+    // deleted position the technician has not filled) goes as an empty
+    // entry, which the log keeps as a position without sample and type.
     QString ids, types, weights, employees;
     int withoutId = -1;
+    int entries = 0;
     const auto append = [](QString &list, const QVariant &value) {
         if (!isNull(value))
             list += value.toString();
     };
-    for (Samples &item : m_samples) {
+    const auto startEntry = [&] {
         ids += u',';
         types += u',';
         weights += u',';
         employees += u',';
+        ++entries;
+    };
+    for (Samples &item : m_samples) {
+        while (entries + 1 < item.Position())
+            startEntry();
+        startEntry();
         if (!isNull(item.Weight()) && isNull(item.Emp_Num()))
             item.setEmp_Num(QStringLiteral(""));
         append(ids, item.Sample_ID());

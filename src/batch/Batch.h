@@ -55,6 +55,9 @@ public:
 
     // The open batch log entries of a test group, unread.
     RecordSet get_active_batch(const QString &testGroup);
+    // The closed batch log entries of a test group, the latest closed
+    // first, unread.
+    RecordSet get_closed_batches(const QString &testGroup);
     // The racks that can go on the instrument, unread.
     RecordSet Get_Available_Racks(const QString &instrumentId, const QString &testGroup);
     // The samples of a batch; refills `sample` from the rows without error
@@ -67,7 +70,10 @@ public:
                               const QVariant &sampleType, const QVariant &weight, const QVariant &empNum);
     bool Del_Sample_Position(const QVariant &batchId, const QVariant &position);
     // Saves every position in one call (test groups "KF" and "TAN Auto"
-    // only); on success (yes) Batch_Id and the batch name come back. A
+    // only); on success (yes) Batch_Id and the batch name come back. Each
+    // position keeps its number: a number between them that no position
+    // holds is sent as an empty entry, which the log stores as a position
+    // without sample id and type. A
     // position whose values hold a comma or an apostrophe refuses the save
     // with a message and nothing sent. A statement that fails is shown to
     // the technician and gives failed().

@@ -1,6 +1,7 @@
 #include "BatchWork.h"
 
 #include "db/Values.h"
+#include "rack/ColumnValues.h"
 #include "rack/Rack.h"
 #include "rack/RackPositions.h"
 #include "station/StationContext.h"
@@ -27,6 +28,13 @@ QString plainWorkOrder(const QString &workOrder)
 bool hasSample(const Samples &position)
 {
     return !textOf(position.Sample_ID()).trimmed().isEmpty();
+}
+
+// An entry the save sent for a number no position held: neither sample nor
+// type. It keeps the numbers after it and is no position of the batch.
+bool isGap(const Samples &position)
+{
+    return !hasSample(position) && position.Sample_Type().trimmed().isEmpty();
 }
 
 } // namespace
@@ -58,6 +66,7 @@ void BatchWork::open()
     m_batch.setTest_Group(group);
     m_batch.setLab_Code(m_station.employee.Lab_Code());
     m_batch.setExport_Dir(m_station.Batch_Export_Dir);
+    m_closedRead = false;
     // The log lists the open batches of the test group on every
     // instrument: this station's is the one of its instrument.
     for (RecordSet rs = m_batch.get_active_batch(group); !rs.eof(); rs.moveNext()) {
@@ -80,6 +89,7 @@ void BatchWork::readPositions()
         m_batch.Get_Batch_Samples(m_batch.Batch_Id(), m_station.Batch_Instrument, m_station.employee.Lab_Code(),
                                   m_station.Station_Test_Group);
     QList<Samples> &list = m_batch.sample();
+    list.removeIf(isGap);
     std::stable_sort(list.begin(), list.end(),
                      [](const Samples &a, const Samples &b) { return a.Position() < b.Position(); });
     for (const Samples &position : std::as_const(list))
@@ -108,6 +118,65 @@ int BatchWork::nextFreePosition() const
             break;
     }
     return next;
+}
+
+QList<int> BatchWork::gaps() const
+{
+    QList<int> numbers;
+    int expected = 1;
+    for (const Samples &position : positions()) {
+        for (; expected < position.Position(); ++expected)
+            numbers.append(expected);
+        expected = std::max(expected, position.Position() + 1);
+    }
+    return numbers;
+}
+
+void BatchWork::closeUp()
+{
+    QList<Samples> &list = m_batch.sample();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].Position() != i + 1) {
+            list[i].setPosition(qint16(i + 1));
+            m_changed = true;
+        }
+    }
+}
+
+std::optional<BatchWork::ClosedBatch> BatchWork::closedBatchOf(const QString &workOrder)
+{
+    if (!m_closedRead) {
+        readClosedBatches();
+        m_closedRead = true;
+    }
+    const auto found = m_closed.constFind(plainWorkOrder(workOrder));
+    return found == m_closed.constEnd() ? std::nullopt : std::optional<ClosedBatch>(*found);
+}
+
+void BatchWork::readClosedBatches()
+{
+    m_closed.clear();
+    const QDateTime since = QDateTime::currentDateTime().addDays(-ClosedBatchDays);
+    QList<std::pair<QVariant, ClosedBatch>> batches;
+    // Newest first: the reading stops at the first batch closed before the
+    // window.
+    for (RecordSet rs = m_batch.get_closed_batches(m_station.Station_Test_Group); !rs.eof(); rs.moveNext()) {
+        const QDateTime closed = columnDateTime(rs.value(QStringLiteral("DATE_COMPLETED"))).value_or(QDateTime());
+        if (closed.isValid() && closed < since)
+            break;
+        batches.append(std::pair(rs.value(QStringLiteral("BATCH_ID")),
+                                 ClosedBatch{textOf(rs.value(QStringLiteral("BATCH_NAME"))).trimmed(), closed}));
+    }
+    for (const auto &[batchId, closed] : std::as_const(batches)) {
+        // Read into a batch of its own: the open batch's positions stay.
+        Batch read(m_station);
+        read.Get_Batch_Samples(batchId, m_station.Batch_Instrument, LabCode, m_station.Station_Test_Group);
+        for (const Samples &position : read.sample()) {
+            const QString plain = plainWorkOrder(textOf(position.Sample_ID()));
+            if (hasSample(position) && !m_closed.contains(plain))
+                m_closed.insert(plain, closed);
+        }
+    }
 }
 
 QStringList BatchWork::availableRacks()
@@ -220,6 +289,9 @@ BatchWork::Exported BatchWork::exportAndClose()
     }
     result.kind = m_batch.Set_Batch_Closed(m_batch.Batch_Id(), result.file.fileName) ? Exported::Kind::Closed
                                                                                      : Exported::Kind::NotClosed;
+    // The batch just closed is one of the last days' now.
+    if (result.kind == Exported::Kind::Closed)
+        m_closedRead = false;
     return result;
 }
 

@@ -5,10 +5,14 @@
 
 #include "db/Outcome.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace sd {
 
@@ -75,7 +79,23 @@ public:
     void setWeight(int index, const QString &weight);
     // Removes position `index`; a position the database holds is deleted
     // there first. False when the database refused (its message shown).
+    // The other positions keep their numbers: the vials stay where they
+    // stand, and the number removed is a gap the next sample fills.
     bool remove(int index);
+    // The numbers before the last position that no position holds.
+    QList<int> gaps() const;
+    // Numbers the positions 1, 2, 3, ... in their order, gaps closed up
+    // (the technician moves the vials the same way).
+    void closeUp();
+
+    // A closed batch of the last ClosedBatchDays days that held a sample.
+    static constexpr int ClosedBatchDays = 7;
+    struct ClosedBatch
+    {
+        QString name;
+        QDateTime closed;
+    };
+    std::optional<ClosedBatch> closedBatchOf(const QString &workOrder);
     // Saves the batch; yes: its positions are read back as stored.
     Outcome save();
 
@@ -91,12 +111,17 @@ public:
 
 private:
     void readPositions();
+    // The samples of the test group's batches closed in the last days, by
+    // work order without leading zeros.
+    void readClosedBatches();
 
     StationContext &m_station;
     Batch m_batch;
     bool m_changed = false;
     // Positions as the database holds them, by number.
     QSet<int> m_stored;
+    QHash<QString, ClosedBatch> m_closed;
+    bool m_closedRead = false;
 };
 
 } // namespace sd

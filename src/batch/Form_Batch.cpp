@@ -61,13 +61,16 @@ void Form_Batch::showBatch()
     lbl_Batch->setText(QStringLiteral("%1 · %2 · %3%4")
                            .arg(name, m_station.Batch_Instrument, m_station.Station_Test_Group,
                                 m_work.isChanged() ? QStringLiteral(" · not saved") : QString()));
+    const QList<int> gaps = m_work.gaps();
     lbl_Count->setText(QStringLiteral("%1 positions filled: %2 with a sample, %3 without (blank or standard). "
-                                      "Next free position: %4.")
+                                      "Next free position: %4%5.")
                            .arg(m_work.positions().size())
                            .arg(m_work.samplesCount())
                            .arg(m_work.withoutSampleCount())
-                           .arg(m_work.nextFreePosition()));
+                           .arg(m_work.nextFreePosition())
+                           .arg(gaps.isEmpty() ? QString() : QStringLiteral(" (empty, between vials)")));
     showPositions();
+    cmd_CloseUp->setVisible(!gaps.isEmpty());
     cmd_Delete->setEnabled(m_selected >= 0);
     cmd_Save->setEnabled(!m_work.positions().isEmpty());
     cmd_Export->setEnabled(m_work.samplesCount() > 0);
@@ -93,6 +96,16 @@ void Form_Batch::lbl_rackSample_Click(int index)
 
 void Form_Batch::addSample(const BatchWork::RackSample &sample)
 {
+    // A sample a batch of the last days already took to the instrument goes
+    // in again only when the technician says so.
+    if (m_work.indexOf(sample.workOrder) < 0 && sample.open()) {
+        if (const std::optional<BatchWork::ClosedBatch> closed = m_work.closedBatchOf(sample.workOrder)) {
+            if (!ask(QStringLiteral("Work order %1 was exported in batch %2, closed %3. Put it into %4 again?")
+                         .arg(sample.workOrder, closed->name,
+                              QLocale().toString(closed->closed, QLocale::ShortFormat), batchTitle())))
+                return;
+        }
+    }
     switch (m_work.add(sample)) {
     case BatchWork::Added::AlreadyIn:
         say(QStringLiteral("Work order %1 is already in the batch, at position %2; it is not added twice.")
@@ -221,11 +234,37 @@ void Form_Batch::cmd_Save_Click()
     }
 }
 
+void Form_Batch::cmd_CloseUp_Click()
+{
+    m_station.recordActivity();
+    const QList<int> gaps = m_work.gaps();
+    if (gaps.isEmpty())
+        return;
+    QStringList numbers;
+    for (int gap : gaps)
+        numbers << QString::number(gap);
+    if (!ask(QStringLiteral("Close up %1 of %2? The positions after %3 take new numbers: move their vials up "
+                            "the same way.")
+                 .arg(gaps.size() == 1 ? QStringLiteral("the empty position ") + numbers.first()
+                                       : QStringLiteral("the empty positions ") + numbers.join(QStringLiteral(", ")),
+                      batchTitle(), gaps.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"))))
+        return;
+    m_work.closeUp();
+    openPosition(m_selected);
+    showRackSamples();
+}
+
 void Form_Batch::cmd_Export_Click()
 {
     m_station.recordActivity();
-    const BatchWork::Exported done = m_work.exportAndClose();
     const QString folder = QDir::toNativeSeparators(m_station.Batch_Export_Dir);
+    const int samples = m_work.samplesCount();
+    if (!ask(QStringLiteral("Export %1 (%2) to %3 and close it?")
+                 .arg(m_work.name().isEmpty() ? QStringLiteral("the new batch") : m_work.name(),
+                      samples == 1 ? QStringLiteral("1 sample") : QStringLiteral("%1 samples").arg(samples),
+                      folder)))
+        return;
+    const BatchWork::Exported done = m_work.exportAndClose();
     const QString name = m_work.name();
     if (done.kind == BatchWork::Exported::Kind::Closed) {
         // The next batch starts empty.

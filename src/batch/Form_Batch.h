@@ -30,8 +30,9 @@ class TouchArea;
 // in order, the racks that can go on the instrument with the samples of the
 // one chosen, and the weight panel on the station's balance for the chosen
 // position. Touching a rack's sample, or scanning its bottle, puts it into
-// the next free position; DELETE (asked first), SAVE BATCH and EXPORT AND
-// CLOSE act on the batch.
+// the next free position; DELETE, CLOSE UP (shown while deleted positions
+// leave gaps), SAVE BATCH and EXPORT AND CLOSE act on the batch, those
+// that change what the instrument is told asked first.
 class Form_Batch : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ public:
     void lbl_rack_Click(int index);
     void lbl_rackSample_Click(int index);
     void cmd_Delete_Click();
+    // Numbers the positions afresh without gaps, asked first.
+    void cmd_CloseUp_Click();
     void cmd_Save_Click();
     void cmd_Export_Click();
 
@@ -108,6 +111,7 @@ private:
     QWidget *m_sampleList = nullptr;
     QVBoxLayout *m_sampleRows = nullptr;
     ui::TouchArea *cmd_Delete = nullptr;
+    ui::TouchArea *cmd_CloseUp = nullptr;
     ui::TouchArea *cmd_Save = nullptr;
     ui::TouchArea *cmd_Export = nullptr;
     Form_Weight *m_panel = nullptr;

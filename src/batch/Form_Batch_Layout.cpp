@@ -1,6 +1,6 @@
 // The batch screen's controls and layout: three columns under the banner.
 // Left, the batch: its name, the count of its positions, the positions in
-// order and the DELETE, SAVE BATCH and EXPORT AND CLOSE keys. Middle, the
+// order and the DELETE, CLOSE UP, SAVE BATCH and EXPORT AND CLOSE keys. Middle, the
 // racks that can go on the instrument and the samples of the rack chosen.
 // Right, the weight panel of the weighing station for the open position.
 // The rows of the three lists are made anew whenever what they show
@@ -144,12 +144,16 @@ void Form_Batch::createControls()
     cmd_Delete = key(QStringLiteral("cmd_Delete"), QStringLiteral("DELETE"), 13);
     cmd_Save = key(QStringLiteral("cmd_Save"), QStringLiteral("SAVE BATCH"), 13);
     cmd_Export = key(QStringLiteral("cmd_Export"), QStringLiteral("EXPORT AND CLOSE"), 13);
+    cmd_CloseUp = key(QStringLiteral("cmd_CloseUp"), QStringLiteral("CLOSE UP"), 13);
+    cmd_CloseUp->hide();
     connect(cmd_Delete, &ui::TouchArea::touched, this, &Form_Batch::cmd_Delete_Click);
+    connect(cmd_CloseUp, &ui::TouchArea::touched, this, &Form_Batch::cmd_CloseUp_Click);
     connect(cmd_Save, &ui::TouchArea::touched, this, &Form_Batch::cmd_Save_Click);
     connect(cmd_Export, &ui::TouchArea::touched, this, &Form_Batch::cmd_Export_Click);
     auto *keys = new QHBoxLayout;
     keys->setSpacing(8);
     keys->addWidget(cmd_Delete, 2);
+    keys->addWidget(cmd_CloseUp, 2);
     keys->addWidget(cmd_Save, 3);
     keys->addWidget(cmd_Export, 4);
     auto *batchColumn = new QVBoxLayout;

@@ -388,6 +388,11 @@ void Form_Rack::drawProgress(int Index)
     icons[0]->setVisible(progress.shown);
     icons[1]->setVisible(progress.shown);
     icons[2]->setVisible(progress.picturesWanted);
+    // A rating station's border says at a glance whether the sample is
+    // complete, opened or not.
+    const StationType type = m_station.employee.stationType();
+    if (type.ratesWater() || type.ratesVisual())
+        showProgressColor(Index);
 }
 
 const RackPositions *Form_Rack::drawnSlot(int Index) const

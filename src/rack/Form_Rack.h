@@ -86,6 +86,12 @@ public:
     // Before the station leaves the rack (log-out, Exit): the save question,
     // then the rack goes back to the queue. False when the technician stays.
     bool Leave_Rack();
+    // Another technician logs in at the hibernating station: the work left
+    // unsaved is asked about, naming whose it is, rack and time, and saved
+    // under that technician's number; then the rack goes back. False when
+    // the technician cancels (or the save failed): the station stays as
+    // it was.
+    bool Hand_Over();
     // Another technician took over after hibernation: the rack on screen is
     // loaded afresh and taken under their number.
     void Take_Over();
@@ -142,6 +148,9 @@ private:
     // pictures) from its progress in the rack at work: tags, pictures and
     // whether they show.
     void drawProgress(int Index);
+    // The border colour of slot Index from its progress: the colour of a
+    // done sample once the station's categories are done, else its own.
+    void showProgressColor(int Index);
     // The slot as drawn: nullptr while no rack is shown.
     const RackPositions *drawnSlot(int Index) const;
     // The save icon's action; true when no result was left unsaved.

@@ -34,6 +34,7 @@ void Form_Rack::bttn_Nav_Click(int Index)
     // station keeps working on its rack, still holding it.
     if (!Requires_saving())
         goToRack(chooseRack(bttn_Nav[size_t(Index)]->Tag()));
+    // Whatever came of it, nothing is being retrieved any more.
     m_windows.Set_Status(QString());
 }
 
@@ -49,7 +50,12 @@ RackChoice Form_Rack::chooseRack(const QString &action)
     if (const std::optional<int> place =
             queue.chooseWithoutAsking(action, m_work.Current_Rack.Rack_Desc(), m_station.Results_Saved))
         return queue.choiceAt(*place);
-    return m_windows.chooseRack(action);
+    // While the technician chooses, nothing is being retrieved.
+    m_windows.Set_Status(QString());
+    const RackChoice choice = m_windows.chooseRack(action);
+    if (!choice.rackDesc.isEmpty())
+        m_windows.Set_Status(QStringLiteral("RETRIEVING RACK INFORMATION"));
+    return choice;
 }
 
 void Form_Rack::Scan_Work_Order(const QString &text)
@@ -63,12 +69,9 @@ void Form_Rack::Scan_Work_Order(const QString &text)
                 .arg(text.trimmed().left(40)));
         return;
     }
-    for (int k = 0; k < Slots; ++k) {
-        const RackPositions *slot = drawnSlot(k);
-        if (slot && slot->Sample_Desc().left(8) == *workOrder) {
-            Open_Work_Order(*workOrder);
-            return;
-        }
+    if (m_work.Current_Rack.holdsWorkOrder(*workOrder)) {
+        Open_Work_Order(*workOrder);
+        return;
     }
     if (m_station.Current_Test_Group.isEmpty())
         return;
@@ -90,6 +93,12 @@ void Form_Rack::goToRack(const RackChoice &choice)
 {
     if (m_stopped || m_station.Current_Test_Group.isEmpty() || choice.rackDesc.isEmpty())
         return;
+    // A sample found on the rack on screen opens where it stands: the rack
+    // is not given back and loaded again.
+    if (choice.sampleFound && choice.rackDesc == m_work.Current_Rack.Rack_Desc() && m_hold == Hold::Taken) {
+        Open_Work_Order(choice.workOrder);
+        return;
+    }
     // Only now is the rack left: it goes back to the queue. A failed
     // giving back is not tried again at once.
     const bool givenBack = giveBackRack();
@@ -124,11 +133,16 @@ bool Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
     }
     m_station.Results_Saved = false;
     m_station.Active_Sample_Key.clear();
+    m_work.clearLastEdit();
     m_station.Selected_Position = -1;
     m_slotOpened = false;
     lbl_ActiveWo->hide();
     img_ptr->show();
     Show_Rack();
+    // What the lab holds of each sample shows before it is opened.
+    const StationType type = m_station.employee.stationType();
+    if (type.ratesWater() || type.ratesVisual())
+        m_work.showStoredProgress();
     lbl_RackDate->setText(QLocale().toString(rack.Rack_Date(), QLocale::ShortFormat));
     lbl_RackStatus->setText(rack.Rack_Status());
     // Nothing is open on the new rack yet.
@@ -300,7 +314,8 @@ void Form_Rack::setNavigation(int items, int current)
     }
     bttn_Nav[0]->setVisible(previous);
     bttn_Nav[1]->setVisible(next);
-    bttn_Nav[2]->setVisible(previous || next);
+    // The search window finds any sample, whatever the queue holds.
+    bttn_Nav[2]->setVisible(true);
 }
 
 ui::TouchArea *Form_Rack::Priority_Icon(const QString &code) const

@@ -119,8 +119,12 @@ void Form_Rack::Rack_Pos_DeActivate(int Index)
 
 void Form_Rack::lbl_status_update()
 {
-    const int Index = m_station.Selected_Position;
-    if (Index < 0 || Index >= Slots)
+    showProgressColor(m_station.Selected_Position);
+}
+
+void Form_Rack::showProgressColor(int Index)
+{
+    if (Index < 0 || Index >= Slots || m_drawnStatus[size_t(Index)].isEmpty())
         return;
     const auto k = size_t(Index);
     const RackWork::SlotProgress progress = m_work.progress(Index);
@@ -179,6 +183,8 @@ bool Form_Rack::saveResults()
     if (unsaved == 0 && workPanel().AllSaved())
         setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     m_station.Results_Saved = unsaved == 0;
+    if (unsaved == 0)
+        m_work.clearLastEdit();
     // A sample saved done is no longer open.
     lbl_ActiveWo->setVisible(m_station.Selected_Position != -1);
     qCInfo(lcStation, "rack %s saved: %d sample(s) left unsaved", qUtf8Printable(trimBlanks(m_work.Current_Rack.Rack_Desc())),
@@ -312,6 +318,43 @@ void Form_Rack::Offer_Restore()
                                                changedSince.size() == 1 ? QStringLiteral("it is")
                                                                         : QStringLiteral("they are")));
     }
+}
+
+bool Form_Rack::Hand_Over()
+{
+    if (m_slotOpened && !m_station.Results_Saved && m_hold == Hold::Taken && workPanel().Edited_Samples() > 0) {
+        // The employee is still the one who left: the save is theirs.
+        const RackWork::LastEdit last = m_work.lastEdit();
+        const QString rater = last.rater.isEmpty() ? m_station.employee.Full_name().trimmed() : last.rater.trimmed();
+        const QDateTime at = last.at.isValid() ? last.at : m_station.Last_Activity;
+        const int ratings = m_work.unsavedRatings();
+        const int samples = workPanel().Edited_Samples();
+        const QString what = ratings == 1 ? QStringLiteral("1 unsaved rating")
+                             : ratings > 1 ? QStringLiteral("%1 unsaved ratings").arg(ratings)
+                             : samples == 1 ? QStringLiteral("unsaved results of 1 sample")
+                                            : QStringLiteral("unsaved results of %1 samples").arg(samples);
+        const qint16 answer = m_windows.alertYesNo().ask(
+            QStringLiteral("%1 left %2 on %3 at %4. Save %5 under their name?")
+                .arg(rater, what, trimBlanks(m_work.Current_Rack.Rack_Desc()),
+                     at.toString(QStringLiteral("HH:mm")), ratings == 1 || (ratings == 0 && samples == 1)
+                                                                ? QStringLiteral("it")
+                                                                : QStringLiteral("them")),
+            {QStringLiteral("YES – SAVE"), QStringLiteral("NO – DISCARD"), QStringLiteral("CANCEL"),
+             Form_AlertYesNo::Yes});
+        if (answer == Form_AlertYesNo::Cancel)
+            return false;
+        if (answer == Form_AlertYesNo::Yes) {
+            qCInfo(lcStation, "takeover: rack %s saved under employee %d",
+                   qUtf8Printable(trimBlanks(m_work.Current_Rack.Rack_Desc())), int(m_station.employee.Emp_Num()));
+            if (!saveResults())
+                return false;
+        } else {
+            m_work.discardJournalSamples();
+        }
+    }
+    if (giveBackRack())
+        giveBackEarlierRacks();
+    return true;
 }
 
 void Form_Rack::Take_Over()

@@ -416,4 +416,15 @@ QString Rack::Sample_Found(const QVariant &Lab_Number, const QVariant &Test_Grou
     return answer;
 }
 
+bool Rack::holdsWorkOrder(const QString &workOrder) const
+{
+    if (m_rackDesc.isEmpty() || workOrder.isEmpty())
+        return false;
+    for (int i = 1; i <= PosCount(); ++i) {
+        if (Pos(i)->Sample_Desc().left(8) == workOrder)
+            return true;
+    }
+    return false;
+}
+
 } // namespace sd

@@ -55,6 +55,9 @@ public:
     // The slots, 1-based: Pos(k) is slot k - 1; nullptr outside 1..PosCount().
     RackPositions *Pos(int index) const;
     int PosCount() const { return int(m_pos.size()); }
+    // Whether a slot of the rack holds the work order (its first eight
+    // characters, as keyed or scanned).
+    bool holdsWorkOrder(const QString &workOrder) const;
 
     // Asks the rack database to hand the rack to this station ("GET") or
     // takes it back ("PUT"); yes when the server accepted. The holder and

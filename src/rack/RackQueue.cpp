@@ -41,7 +41,9 @@ std::optional<int> RackQueue::chooseWithoutAsking(const QString &action, const Q
     if (m_racks.isEmpty())
         return std::nullopt;
     if (action == u"PREV" || action == u"NEXT") {
-        const int next = resultsSaved ? -1 : neighbour(current, action);
+        // After a save PREV starts the queue again, while NEXT goes on to
+        // the rack after the one saved where it is still listed.
+        const int next = resultsSaved && action == u"PREV" ? -1 : neighbour(current, action);
         return next >= 0 && m_racks.at(next) != current ? next : 0;
     }
     if (action == u"FIND" && m_racks.size() == 1)

@@ -32,10 +32,11 @@ public:
     // The place of the neighbour of `current` for "PREV" or "NEXT"; -1
     // when `current` is not listed or has no neighbour that way.
     int neighbour(const QString &current, const QString &action) const;
-    // The rack chosen without asking: for "PREV" and "NEXT" the first of
-    // the list, or the neighbour of the rack on screen while its results
-    // are not saved; for "FIND" the one rack of a list of one. nullopt
-    // when the technician is to choose (or the list is empty).
+    // The rack chosen without asking: for "PREV" and "NEXT" the neighbour
+    // of the rack on screen, or the first of the list where it has none
+    // that way; "PREV" takes the first also after a save. For "FIND" the
+    // one rack of a list of one. nullopt when the technician is to choose
+    // (or the list is empty).
     std::optional<int> chooseWithoutAsking(const QString &action, const QString &current, bool resultsSaved) const;
     // The choice of the rack at `place`, as the rack screen takes it.
     RackChoice choiceAt(int place) const;

@@ -139,6 +139,17 @@ int RackWork::unsavedSamples() const
     return unsaved;
 }
 
+int RackWork::unsavedRatings() const
+{
+    int ratings = 0;
+    for (int i = 1; i <= Current_Rack.PosCount(); ++i) {
+        const TestRecord *record = Current_Rack.Pos(i)->Rec();
+        if (record && Current_Rack.Pos(i)->Lab_Id() != u"0")
+            ratings += record->changedRatings();
+    }
+    return ratings;
+}
+
 QStringList RackWork::restoreSamples(const QList<JournalSample> &samples)
 {
     QStringList notRestored;
@@ -215,6 +226,71 @@ void RackWork::clearProgress()
         m_progress[k] = SlotProgress{};
         emit progressChanged(int(k));
     }
+}
+
+void RackWork::readStoredProgress(int Index)
+{
+    RackPositions *position = Current_Rack.Pos(Index + 1);
+    TestRecord *record = position ? position->Rec() : nullptr;
+    if (!record || position->Lab_Id().isEmpty() || position->Lab_Id() == u"0" || record->wasViewed()
+        || record->isChanged())
+        return;
+    record->Get_Current_Results();
+    if (record->loadFailed())
+        return;
+    const bool done[] = {record->status_Visual() >= 0, record->status_Spat() >= 0,
+                         record->status_Image() >= 0 || !progress(Index).picturesWanted};
+    for (int which = 0; which < 3; ++which)
+        setDone(Index, Category(which), done[which]);
+}
+
+void RackWork::showStoredProgress()
+{
+    const Database::SayOnce sayOnce(m_station.db);
+    for (int i = 1; i <= Current_Rack.PosCount() && i <= int(m_progress.size()); ++i) {
+        const RackPositions *position = Current_Rack.Pos(i);
+        const TestRecord *record = position->Rec();
+        // Only a sample still to do whose record was not read yet: one
+        // opened or changed shows its own progress.
+        if (!record || position->Status() != u"READY" || record->wasViewed() || record->isChanged())
+            continue;
+        if (const std::optional<TestRecord::Statuses> stored = record->readStoredStatuses()) {
+            const bool done[] = {(*stored)[0] >= 0, (*stored)[1] >= 0,
+                                 (*stored)[2] >= 0 || !progress(i - 1).picturesWanted};
+            for (int which = 0; which < 3; ++which)
+                setDone(i - 1, Category(which), done[which]);
+        }
+        // Once the database cannot be reached, the rest shows when opened.
+        if (m_station.db.lastOpenFailed())
+            return;
+    }
+}
+
+void RackWork::ratingChanged(int Index, Category category)
+{
+    const RackPositions *position = Current_Rack.Pos(Index + 1);
+    const TestRecord *record = position ? position->Rec() : nullptr;
+    noteEdit();
+    if (record && category != Pictures && record->isRated(category == Visual ? QStringLiteral("VISUAL")
+                                                                             : QStringLiteral("SPAT"))
+        && !progress(Index).done[size_t(category)])
+        setDone(Index, category, true);
+    else
+        journalSample(Index);
+}
+
+void RackWork::markCategory(int Index, Category category, bool done)
+{
+    const RackPositions *position = Current_Rack.Pos(Index + 1);
+    if (TestRecord *record = position ? position->Rec() : nullptr; record && category != Pictures)
+        record->markCategory(category == Visual ? QStringLiteral("VISUAL") : QStringLiteral("SPAT"), done);
+    noteEdit();
+    setDone(Index, category, done);
+}
+
+void RackWork::noteEdit()
+{
+    m_lastEdit = {m_station.employee.Full_name(), m_station.now()};
 }
 
 qint16 RackWork::saveSamples(const std::function<void(int Index)> &slotDone)

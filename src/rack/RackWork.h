@@ -3,6 +3,7 @@
 #include "Rack.h"
 #include "RackQueue.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <array>
@@ -57,6 +58,31 @@ public:
     void setTouched(int Index, bool touched);
     // No slot shows anything and every category is ready.
     void clearProgress();
+    // Reads the stored results of slot Index into its record once (not
+    // over changes not saved) and starts its categories from the stored
+    // statuses.
+    void readStoredProgress(int Index);
+    // Every slot whose sample is still to do and not read yet starts its
+    // categories from the stored statuses, so what the lab holds shows at a
+    // glance before the sample is opened; its record is read when opened.
+    // A failure to read is said once for the rack.
+    void showStoredProgress();
+    // A rating of slot Index changed: its category is done the moment its
+    // last field is rated. The technician's change is kept in the journal.
+    void ratingChanged(int Index, Category category);
+    // The technician marked a category of slot Index done or not by its
+    // status icon: the record keeps the mark, which the save sends.
+    void markCategory(int Index, Category category, bool done);
+    // Who last changed the rack's results by hand and when; empty before
+    // the first change since the rack was loaded or saved.
+    struct LastEdit
+    {
+        QString rater;
+        QDateTime at;
+    };
+    LastEdit lastEdit() const { return m_lastEdit; }
+    void noteEdit();
+    void clearLastEdit() { m_lastEdit = {}; }
     // Whether every sample of the rack is saved: each slot holds its record
     // and each record is empty, DONE or PENDING.
     bool allSaved() const;
@@ -100,8 +126,10 @@ public:
     // rack log means another bench took it over). A rack the database could
     // not take back is given back at the next chance.
     void giveBackJournalHold();
-    // How many slots hold unsaved changes.
+    // How many slots hold unsaved changes, and how many ratings of the
+    // rack differ from the saved ones.
     int unsavedSamples() const;
+    int unsavedRatings() const;
 
 signals:
     void progressChanged(int Index);
@@ -114,6 +142,7 @@ private:
     WorkJournal *m_journal = nullptr;
     QString m_holdMark;
     QString m_heldRackId;
+    LastEdit m_lastEdit;
 
     std::array<SlotProgress, Rack::SlotsPerRack> m_progress{};
 };

@@ -4,6 +4,10 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
 
 namespace sd {
 
@@ -51,6 +55,8 @@ public:
     }
     // Whether the record holds changes not saved yet.
     virtual bool isChanged() const { return false; }
+    // How many ratings differ from the saved ones.
+    virtual int changedRatings() const { return 0; }
     // The technician changed a rating.
     virtual void setEdited(bool value) { Q_UNUSED(value); }
     // What the record holds now is what the station opened the sample with;
@@ -60,8 +66,37 @@ public:
     // loaded or saved.
     virtual bool hasEdits() const { return isChanged(); }
     // Sets the category's ratings ("VISUAL", or the water pair) to their
-    // normal codes.
-    virtual void setNormal(const QString &category) { Q_UNUSED(category); }
+    // normal codes, but for the fields named in `keep`.
+    virtual void setNormal(const QString &category, const QStringList &keep = {})
+    {
+        Q_UNUSED(category);
+        Q_UNUSED(keep);
+    }
+    // The category's fields rated with a code other than their normal one,
+    // by key, and a field's normal code.
+    virtual QStringList abnormalFields(const QString &category) const
+    {
+        Q_UNUSED(category);
+        return {};
+    }
+    virtual QString normalCode(const QString &sField) const
+    {
+        Q_UNUSED(sField);
+        return {};
+    }
+    // Whether every field of the category ("VISUAL", "SPAT") is rated.
+    virtual bool isRated(const QString &category) const
+    {
+        Q_UNUSED(category);
+        return false;
+    }
+    // The technician marked the category ("VISUAL", "SPAT") done or not by
+    // its status icon: the mark is saved in place of what the ratings say.
+    virtual void markCategory(const QString &category, bool done)
+    {
+        Q_UNUSED(category);
+        Q_UNUSED(done);
+    }
     // The stored results, loaded when the sample is first shown and after
     // each save; a load that failed keeps the record from being saved.
     virtual bool wasViewed() const { return true; }
@@ -72,6 +107,11 @@ public:
     virtual qint16 status_Spat() const { return -1; }
     virtual qint16 status_Image() const { return -1; }
     virtual void setstatus_Image(qint16 value) { Q_UNUSED(value); }
+    // The stored statuses (visual, spat, image) read afresh, the record
+    // left as it is; nullopt when they could not be read (said) or the
+    // record keeps none.
+    using Statuses = std::array<qint16, 3>;
+    virtual std::optional<Statuses> readStoredStatuses() const { return std::nullopt; }
     // Saves the record's changes for the employee at the station type:
     // yes when saved (the record then holds the sample's new status and
     // priority); failed() when the statement failed, which has been shown.

@@ -8,6 +8,7 @@
 #include "rack/Form_Rack.h"
 #include "rack/RackWork.h"
 #include "records/TestRecord.h"
+#include "shell/Form_Alert.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
 #include "shell/StationWindows.h"
@@ -194,24 +195,19 @@ void Form_Test::Quick_Show(qint16 Index)
     // A sample is loaded when first shown and after each save, but never
     // over ratings not saved yet. Its categories then start from the stored
     // statuses; shown again, it keeps the states it has.
-    if (!record->wasViewed() && !record->isChanged()) {
-        record->Get_Current_Results();
-        const bool picturesWanted = m_work.progress(Index).picturesWanted;
-        // No picture wanted of the sample: its pictures are done, and a
-        // station that takes pictures records that with the sample's next
-        // save, so the sample completes once its ratings are.
-        const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
-        if (slot && !slot->doPicture() && !record->loadFailed() && record->status_Image() < 0
-            && m_station.employee.stationType().takesPictures()) {
-            record->setstatus_Image(0);
+    m_work.readStoredProgress(Index);
+    // No picture wanted of the sample: its pictures are done, and a
+    // station that takes pictures records that with the sample's next save
+    // once it was opened, so the sample completes once its ratings are.
+    const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
+    if (slot && !slot->doPicture() && !record->loadFailed() && record->status_Image() < 0
+        && m_station.employee.stationType().takesPictures()) {
+        const bool edited = record->hasEdits();
+        record->setstatus_Image(0);
+        if (!edited)
             record->markOpened();
-        }
-        const bool done[] = {record->status_Visual() >= 0, record->status_Spat() >= 0,
-                             record->status_Image() >= 0 || !picturesWanted};
-        for (int which = 0; which < 3; ++which)
-            m_work.setDone(Index, RackWork::Category(which), done[which]);
-        m_windows.rack().lbl_status_update();
     }
+    m_windows.rack().lbl_status_update();
     for (int i = 0; i < Fields; ++i)
         lbl_Scrn_Value[size_t(i)]->setText(record->Get_Rating_String(img_opt[size_t(i)]->Tag()));
     showCategories(Index);
@@ -258,10 +254,15 @@ void Form_Test::Toggle_Status(const QString &type)
 
 void Form_Test::lbl_Status_Click(const QString &type)
 {
-    if (m_station.Selected_Position == -1)
+    const int Index = m_station.Selected_Position;
+    if (Index == -1)
         return;
-    Toggle_Status(type);
-    m_work.setTouched(m_station.Selected_Position, true);
+    // The technician's mark is the sample's: it is saved with it.
+    const RackWork::Category category = type == u"VISUAL" ? RackWork::Visual : RackWork::Water;
+    m_work.markCategory(Index, category, !m_work.progress(Index).done[size_t(category)]);
+    showCategories(Index);
+    m_windows.rack().lbl_status_update();
+    m_work.setTouched(Index, true);
 }
 
 void Form_Test::img_Visual_Click()
@@ -279,7 +280,23 @@ void Form_Test::setCategoryNormal(const QString &category)
     TestRecord *record = openRecord();
     if (!record)
         return;
-    record->setNormal(category);
+    // A field rated abnormal is never set normal unasked: No keeps it,
+    // Cancel leaves the whole category as it is.
+    QStringList keep;
+    for (const QString &key : record->abnormalFields(category)) {
+        const QString rating = record->Get_Rating_String(key);
+        const QString normal = record->normalCode(key);
+        const qint16 answer = m_windows.alertYesNo().ask(
+            QStringLiteral("%1 is %2. Set it to %3?").arg(key, rating, normal),
+            {QStringLiteral("YES – SET %1").arg(normal), QStringLiteral("NO – KEEP %1").arg(rating),
+             QStringLiteral("CANCEL"), Form_AlertYesNo::No});
+        if (answer == Form_AlertYesNo::Cancel)
+            return;
+        if (answer != Form_AlertYesNo::Yes)
+            keep << key;
+    }
+    record->setNormal(category, keep);
+    m_work.noteEdit();
     Quick_Show(qint16(m_station.Selected_Position));
     setCategory(category == u"VISUAL" ? RackWork::Visual : RackWork::Water, true);
     m_work.setTouched(m_station.Selected_Position, true);

@@ -9,6 +9,7 @@
 #include "rack/RackWork.h"
 #include "shell/Look.h"
 #include "shell/Shape.h"
+#include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
 
@@ -84,12 +85,6 @@ void Form_Test::Show_Field_Pictures(int index)
         return;
     Selected_Field_Key = img_opt[size_t(index)]->Tag();
     Load_Reference_Pictures(Selected_Field_Key);
-    // The current rating is marked once more (Load_Reference_Pictures has
-    // stored it).
-    TestRecord *record = openRecord();
-    const QString key = img_opt[size_t(Selected_Field)]->Tag();
-    if (record->isOnScale(key))
-        Mark_Picture(record->Field_Value_Get(key), true);
 }
 
 void Form_Test::Load_Reference_Pictures(const QString &key)
@@ -109,15 +104,14 @@ void Form_Test::Load_Reference_Pictures(const QString &key)
         setPicture(img_sub_opt[k], pictures.at(j));
         img_sub_opt[k]->show();
     }
-    // The field's current code is marked and stored again; an unrated field
-    // takes its scale's first code. A code that is not on the scale is kept
-    // as it is, with no picture marked, until a picture is touched.
+    // Looking rates nothing: the field's current code is marked, and an
+    // unrated field (or a code not on the scale) marks no picture until
+    // one is touched.
     TestRecord *record = openRecord();
-    if (record && (record->isOnScale(Selected_Field_Key) || record->Get_Rating_String(Selected_Field_Key).isEmpty()))
-        lbl_pic_Click(record->Field_Value_Get(Selected_Field_Key));
-    else
-        for (int j = 0; j < PictureSlots; ++j)
-            Mark_Picture(j, false);
+    const int current = record && record->isOnScale(Selected_Field_Key) ? record->Field_Value_Get(Selected_Field_Key)
+                                                                        : -1;
+    for (int j = 0; j < PictureSlots; ++j)
+        Mark_Picture(j, j == current);
     frame_cat_pics->show();
     frame_cat_pics->raise();
 }
@@ -134,11 +128,15 @@ void Form_Test::lbl_pic_Click(int Index)
             Mark_Picture(i, true);
             record->Field_Value_Set(key, qint16(Index));
             lbl_Scrn_Value[size_t(Selected_Field)]->setText(record->Get_Rating_String(key));
-            m_work.journalSample(m_station.Selected_Position);
         } else {
             Mark_Picture(i, false);
         }
     }
+    // The category is done the moment its last field is rated.
+    const int open = m_station.Selected_Position;
+    m_work.ratingChanged(open, Selected_Field < Screen::VisualFields ? RackWork::Visual : RackWork::Water);
+    showCategories(open);
+    m_windows.rack().lbl_status_update();
 }
 
 void Form_Test::Mark_Picture(int index, bool on)

@@ -144,11 +144,14 @@ void Screen::markOpened()
 {
     m_opened = m_values;
     m_openedStatusImage = m_statusImage;
+    m_openedStatusVisual = m_statusVisual;
+    m_openedStatusSpat = m_statusSpat;
 }
 
 bool Screen::hasEdits() const
 {
-    return m_values != m_opened || m_statusImage != m_openedStatusImage;
+    return m_values != m_opened || m_statusImage != m_openedStatusImage || m_statusVisual != m_openedStatusVisual
+           || m_statusSpat != m_openedStatusSpat;
 }
 
 void Screen::takeStatusCopies()
@@ -226,11 +229,23 @@ bool Screen::isOnScale(const QString &sField) const
 
 bool Screen::isChanged() const
 {
-    return m_values != m_reference || m_statusImage != m_dfltStatusImage;
+    return m_values != m_reference || m_statusImage != m_dfltStatusImage || m_statusVisual != m_dfltStatusVisual
+           || m_statusSpat != m_dfltStatusSpat;
 }
 
-// The picture status, kept beside the ratings.
+int Screen::changedRatings() const
+{
+    int changed = 0;
+    for (size_t i = 0; i < m_values.size(); ++i)
+        changed += m_values[i] != m_reference[i];
+    return changed;
+}
+
+// The picture status and the category statuses marked by hand, kept beside
+// the ratings.
 const QString ImageStatusKey = QStringLiteral("IMAGE STATUS");
+const QString VisualStatusKey = QStringLiteral("VISUAL STATUS");
+const QString SpatStatusKey = QStringLiteral("SPAT STATUS");
 
 Screen::Values Screen::unsavedChanges() const
 {
@@ -241,6 +256,10 @@ Screen::Values Screen::unsavedChanges() const
     }
     if (m_statusImage != m_dfltStatusImage)
         changes.insert(ImageStatusKey, QString::number(m_statusImage));
+    if (m_statusVisual != m_dfltStatusVisual)
+        changes.insert(VisualStatusKey, QString::number(m_statusVisual));
+    if (m_statusSpat != m_dfltStatusSpat)
+        changes.insert(SpatStatusKey, QString::number(m_statusSpat));
     return changes;
 }
 
@@ -266,6 +285,10 @@ bool Screen::restoreChanges(const Values &changes, const Values &stored)
     }
     if (changes.contains(ImageStatusKey))
         m_statusImage = qint16(changes.value(ImageStatusKey).toInt());
+    if (changes.contains(VisualStatusKey))
+        m_statusVisual = qint16(changes.value(VisualStatusKey).toInt());
+    if (changes.contains(SpatStatusKey))
+        m_statusSpat = qint16(changes.value(SpatStatusKey).toInt());
     m_edited = true;
     return true;
 }
@@ -285,6 +308,40 @@ void Screen::SetValues(const QString &sType, bool toNormal)
     m_edited = toNormal;
 }
 
+QString Screen::normalCode(const QString &sField) const
+{
+    QString scale;
+    return fieldOf(sField, &scale) ? scale.section(Tilde, 0, 0) : QString();
+}
+
+QStringList Screen::abnormalFields(const QString &category) const
+{
+    const bool visual = category == Visual;
+    QStringList keys;
+    for (int i = visual ? 0 : VisualFields; i < (visual ? VisualFields : FieldCount); ++i) {
+        const QString key = QString::fromUtf16(FieldTable[i].key);
+        if (!m_values[size_t(i)].isEmpty() && m_values[size_t(i)] != normalCode(key))
+            keys << key;
+    }
+    return keys;
+}
+
+void Screen::setNormal(const QString &category, const QStringList &keep)
+{
+    const std::array<QString, FieldCount> before = m_values;
+    SetValues(category, true);
+    for (int i = 0; i < FieldCount; ++i) {
+        if (keep.contains(QString::fromUtf16(FieldTable[i].key)))
+            m_values[size_t(i)] = before[size_t(i)];
+    }
+}
+
+void Screen::markCategory(const QString &category, bool done)
+{
+    qint16 &status = category == Visual ? m_statusVisual : m_statusSpat;
+    status = done ? 0 : -1;
+}
+
 QString Screen::Get_Field_Status(const QString &sType) const
 {
     bool complete = false;
@@ -302,6 +359,31 @@ QString Screen::Get_Field_Status(const QString &sType) const
         throw std::invalid_argument("unknown category key");
     }
     return complete ? QStringLiteral("0") : QStringLiteral("-1");
+}
+
+QString Screen::sentStatus(const QString &category) const
+{
+    // A status the technician marked by hand differs from the stored one:
+    // it is sent as marked.
+    const qint16 status = category == Visual ? m_statusVisual : m_statusSpat;
+    const qint16 stored = category == Visual ? m_dfltStatusVisual : m_dfltStatusSpat;
+    if (status != stored)
+        return status >= 0 ? QStringLiteral("0") : QStringLiteral("-1");
+    return Get_Field_Status(category);
+}
+
+std::optional<TestRecord::Statuses> Screen::readStoredStatuses() const
+{
+    if (!isPlainInteger(trimBlanks(Lab_Id())))
+        return std::nullopt;
+    // Read by a record of its own: this one stays unread until opened.
+    Screen stored(m_db);
+    stored.setLab_Id(Lab_Id());
+    stored.setLab_Code(Lab_Code());
+    stored.Get_Current_Results();
+    if (stored.loadFailed())
+        return std::nullopt;
+    return Statuses{stored.status_Visual(), stored.status_Spat(), stored.status_Image()};
 }
 
 QString Screen::currentResultsStatement() const
@@ -366,8 +448,8 @@ QString Screen::saveStatement(qint32 vEmpNum) const
                + QStringLiteral("@testAction = ") + sqlTextLiteral(trimBlanks(m_testAction));
     }
 
-    const QString sv = Get_Field_Status(Visual);
-    const QString ss = Get_Field_Status(Spat);
+    const QString sv = sentStatus(Visual);
+    const QString ss = sentStatus(Spat);
     const QString si = Get_Field_Status(Image);
     const QString completed = (sv != u"-1" && ss != u"-1" && si != u"-1") ? QStringLiteral("'Y'")
                                                                            : QStringLiteral("'N'");
@@ -403,8 +485,8 @@ Outcome Screen::Save_Screen(qint32 vEmpNum, const QString &Station)
         return Outcome::no();
 
     const bool testAction = !m_testAction.isEmpty();
-    const QString sv = testAction ? QString() : Get_Field_Status(Visual);
-    const QString ss = testAction ? QString() : Get_Field_Status(Spat);
+    const QString sv = testAction ? QString() : sentStatus(Visual);
+    const QString ss = testAction ? QString() : sentStatus(Spat);
 
     RecordSet rs = m_db.Get_Recordset(saveStatement(vEmpNum), true);
     if (rs.eof()) {

@@ -105,6 +105,7 @@ public:
     void setstatus_Spat(qint16 value) { m_statusSpat = value; }
     qint16 status_Image() const override { return m_statusImage; }
     void setstatus_Image(qint16 value) override { m_statusImage = value; }
+    std::optional<Statuses> readStoredStatuses() const override;
     qint16 dflt_status_Image() const { return m_dfltStatusImage; }
     void setdflt_status_Image(qint16 value) { m_dfltStatusImage = value; }
     qint16 dflt_status_Spat() const { return m_dfltStatusSpat; }
@@ -137,9 +138,10 @@ public:
     // Whether the field's code is one of its scale's codes.
     bool isOnScale(const QString &sField) const override;
 
-    // Whether any rating, or the picture status, differs from its reference
+    // Whether any rating, or a category status, differs from its reference
     // copy (the stored values, as loaded or last saved).
     bool isChanged() const override;
+    int changedRatings() const override;
     // What the record holds now is what the station opened the sample with
     // (its stored results, and what the station set by itself): changes
     // from here on are the technician's. A load and a save do this too.
@@ -153,7 +155,15 @@ public:
     // "VISUAL": the eight visual ratings; any other type: the water pair.
     // Sets them to their normal codes (toNormal) or clears them.
     void SetValues(const QString &sType, bool toNormal);
-    void setNormal(const QString &category) override { SetValues(category, true); }
+    // Normal codes for the category's fields but those in `keep`.
+    void setNormal(const QString &category, const QStringList &keep = {}) override;
+    QStringList abnormalFields(const QString &category) const override;
+    QString normalCode(const QString &sField) const override;
+    bool isRated(const QString &category) const override { return Get_Field_Status(category) == u"0"; }
+    // Sets status_Visual or status_Spat to 0 (done) or -1; a status that
+    // differs from the stored one is a change, saved in place of the status
+    // the ratings give.
+    void markCategory(const QString &category, bool done) override;
     // "0" when the category ("VISUAL", "SPAT", "IMAGE") is complete, "-1"
     // when not; any other key throws std::invalid_argument.
     QString Get_Field_Status(const QString &sType) const;
@@ -179,6 +189,9 @@ private:
     QString *fieldOf(const QString &sField, QString *scale = nullptr);
     const QString *fieldOf(const QString &sField, QString *scale = nullptr) const;
     void takeReferenceCopies();
+    // The category status the save sends: the one marked by hand, else
+    // what the ratings give.
+    QString sentStatus(const QString &category) const;
     void takeStatusCopies();
 
     Database &m_db;
@@ -193,6 +206,8 @@ private:
     // The ratings and the picture status as the sample was opened.
     std::array<QString, FieldCount> m_opened;
     qint16 m_openedStatusImage = 0;
+    qint16 m_openedStatusVisual = 0;
+    qint16 m_openedStatusSpat = 0;
     bool m_edited = false;
     QString m_testAction;
     bool m_wasViewed = false;

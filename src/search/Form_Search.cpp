@@ -238,9 +238,12 @@ void Form_Search::lbl_Go_Click()
     const QString number = RackQueue::workOrderNumber(txt_wo->text()).value_or(txt_wo->text());
     txt_wo->setText(number);
     const QString found = m_work.queue.rackOfSample(number, m_station.Current_Test_Group);
-    // The sample on the rack on screen, or on none: the window stays.
-    if (found == m_work.Current_Rack.Rack_Desc())
+    // On no rack (the search answers with the rack on screen then): the
+    // technician is told, and the window stays for another number.
+    if (found == m_work.Current_Rack.Rack_Desc() && !m_work.Current_Rack.holdsWorkOrder(number)) {
+        m_station.messageBox.show(QStringLiteral("Work order %1 is on no rack of the queue.").arg(number));
         return;
+    }
     strWo = number;
     bSampleFound = true;
     strRackDesc = found;

@@ -232,6 +232,24 @@ TEST_F(BatchTest, SaveSendsTheFourWrappedListsAndTakesTheBatchBack)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// The log numbers the entries in their order: numbers no position holds
+// go as empty entries, so every position keeps its number.
+TEST_F(BatchTest, SaveKeepsEachPositionsNumberThroughTheGapsBeforeIt)
+{
+    batch.Add_New_Batch_Sample(7, 1, QVariant(), QStringLiteral("BLANK"), QVariant(), QVariant());
+    batch.Add_New_Batch_Sample(7, 3, QStringLiteral("A"), QStringLiteral("OIL"), QVariant(), QVariant());
+    batch.Add_New_Batch_Sample(7, 6, QStringLiteral("B"), QStringLiteral("OIL"), 1.5, 42);
+    fake.answers.push_back(answer({QStringLiteral("ERROR"), QStringLiteral("BATCH_ID"), QStringLiteral("BATCH_NAME")},
+                                 {0, 7, QStringLiteral("KF01-0007")}));
+    EXPECT_TRUE(batch.Save_Batch(7, QVariant(), QStringLiteral("KF01"), QStringLiteral("KF")));
+    EXPECT_EQ(fake.sent, QStringList(QStringLiteral(
+                            "exec labrack.dbo.set_batch_samples    @batch_id = 7, @batch_name = null, "
+                            "@sample_id = ',,,A,,,B,,', @sample_type = ',BLANK,,OIL,,,OIL,,', "
+                            "@weight = ',,,,,,1.5,,', @emp_num = ',,,,,,42,,', @instrument_id = 'KF01', "
+                            "@test_group = 'KF', @lab_code = 'ZLVMIS'")));
+    EXPECT_EQ(batch.sample().size(), 3) << "the gaps are sent, not added";
+}
+
 TEST_F(BatchTest, SaveOfANamedBatchUnderTanAuto)
 {
     addSample(QStringLiteral("A"), QStringLiteral("OIL"), QVariant(), QVariant());

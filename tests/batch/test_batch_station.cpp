@@ -75,8 +75,9 @@ protected:
     // The positions as the database holds them: "position id type weight employee".
     QStringList stored(int batchId = 7)
     {
-        return column(QStringLiteral("select position || ' ' || coalesce(sample_id, '-') || ' ' || sample_type || ' ' "
-                                     "|| coalesce(weight, '-') || ' ' || coalesce(emp_num, '-') "
+        return column(QStringLiteral("select position || ' ' || coalesce(sample_id, '-') || ' ' || "
+                                     "coalesce(sample_type, '-') || ' ' || coalesce(weight, '-') || ' ' || "
+                                     "coalesce(emp_num, '-') "
                                      "from labrack.dbo.batch_samples where batch_id = %1 order by position")
                           .arg(batchId));
     }
@@ -97,6 +98,20 @@ protected:
     {
         EXPECT_TRUE(touch(QStringLiteral("lbl_rack_WGT-201")));
         EXPECT_TRUE(touch(QStringLiteral("lbl_rackSample_") + workOrder));
+    }
+    // EXPORT AND CLOSE asks first; the question is answered with `key`.
+    void answerExport(const QString &question, const QString &key = QStringLiteral("cmd_Yes"))
+    {
+        whenModal(QStringLiteral("MessageBox"), [this, question, key] {
+            EXPECT_EQ(caption(QStringLiteral("lbl_Message")), question);
+            EXPECT_TRUE(touch(key));
+        });
+    }
+    QString exportQuestion(int samples)
+    {
+        return QStringLiteral("Export KF01-0007 (%1 samples) to %2 and close it?")
+            .arg(samples)
+            .arg(QDir::toNativeSeparators(station.Batch_Export_Dir));
     }
 
     PtyBalance line;
@@ -146,18 +161,27 @@ TEST_F(BatchStation, BuildsWeighsSavesExportsAndClosesTheOpenBatch)
 
     expectMessage(QStringLiteral("The batch is saved as KF01-0007."));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Save")));
-    // The log numbers the positions in their order.
-    const QStringList saved = {"1 - BLANK - -", "2 00000502 SAMPLE 0.98 1003", "3 00000504 SAMPLE 0.987 1003",
-                               "4 00000505 SAMPLE 1.103 1003"};
+    // The vials stay where they stand: position 2 is empty, and the log
+    // keeps it as a position without sample.
+    const QStringList saved = {"1 - BLANK - -", "2 - - - -", "3 00000502 SAMPLE 0.98 1003",
+                               "4 00000504 SAMPLE 0.987 1003", "5 00000505 SAMPLE 1.103 1003"};
     EXPECT_EQ(stored(), saved);
-    EXPECT_TRUE(caption(QStringLiteral("lbl_position_2")).contains(u"00000502"));
+    EXPECT_FALSE(isShown(QStringLiteral("lbl_position_2")));
+    EXPECT_TRUE(caption(QStringLiteral("lbl_position_3")).contains(u"00000502"));
 
+    // The export asks first; No leaves the batch open.
+    answerExport(exportQuestion(3), QStringLiteral("cmd_Cancel"));
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
+    EXPECT_EQ(closedWith(), u"- open");
+    EXPECT_TRUE(exported().isEmpty());
+
+    answerExport(exportQuestion(3));
     expectMessage(QStringLiteral("Batch KF01-0007 is closed; the instrument's sequence file is KF01-0007.csv"));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
     EXPECT_EQ(exported(), QStringList(QStringLiteral("KF01-0007.csv")));
     EXPECT_EQ(fileText(QStringLiteral("KF01-0007.csv")),
-              u"Position,Sample ID,Sample Type,Weight\r\n2,00000502,SAMPLE,0.98\r\n3,00000504,SAMPLE,0.987\r\n"
-              u"4,00000505,SAMPLE,1.103\r\n");
+              u"Position,Sample ID,Sample Type,Weight\r\n3,00000502,SAMPLE,0.98\r\n4,00000504,SAMPLE,0.987\r\n"
+              u"5,00000505,SAMPLE,1.103\r\n");
     EXPECT_EQ(closedWith(), u"KF01-0007.csv closed");
     EXPECT_TRUE(caption(QStringLiteral("lbl_Batch")).startsWith(u"New batch")) << "the next batch starts empty";
     EXPECT_FALSE(isShown(QStringLiteral("lbl_position_1")));
@@ -185,6 +209,7 @@ TEST_F(BatchStation, AnExportFolderThatCannotTakeTheFileClosesNothing)
         cases.append({readOnly, "could not be written"});
     for (const Case &c : cases) {
         station.Batch_Export_Dir = c.folder;
+        answerExport(exportQuestion(3));
         expectMessage(QStringLiteral("Batch KF01-0007 was not closed: "));
         EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
         EXPECT_EQ(closedWith(), u"- open") << c.said;
@@ -238,6 +263,7 @@ TEST_F(BatchStation, ARefusedCloseKeepsTheFileAndTheNextTryWritesNoSecondFile)
     start();
     // Another station closed the batch meanwhile.
     column(QStringLiteral("exec labrack.dbo.Set_Batch_Closed @batch_id = 7, @file_name = 'elsewhere.csv'"));
+    answerExport(exportQuestion(2));
     expectMessage(QStringLiteral("was closed on"));
     expectMessage(QStringLiteral("The sequence file KF01-0007.csv is in "));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
@@ -251,6 +277,7 @@ TEST_F(BatchStation, ARefusedCloseKeepsTheFileAndTheNextTryWritesNoSecondFile)
     }
 
     column(QStringLiteral("update labrack.dbo.batches set date_completed = null, file_name = null where batch_id = 7"));
+    answerExport(exportQuestion(2));
     expectMessage(QStringLiteral("Batch KF01-0007 is closed"));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
     EXPECT_EQ(exported(), QStringList(QStringLiteral("KF01-0007.csv")));
@@ -290,4 +317,93 @@ TEST_F(BatchStation, LeavingWithChangesNotSavedAsksAndSaves)
     EXPECT_TRUE(touch(QStringLiteral("img_Login")));
     EXPECT_EQ(stored().size(), 4);
     EXPECT_EQ(windows->existingBatch(), nullptr);
+}
+
+// A position is where the vial stands: a deleted position stays empty
+// through the save and the export, and the screen, the rack's sample list,
+// the batch log and the sequence file all name the same position.
+TEST_F(BatchStation, PositionsKeepTheirNumbersThroughDeleteSaveAndExport)
+{
+    start();
+    for (const char *sample : {"00000503", "00000504", "00000505", "00000506"})
+        addByTouch(QString::fromLatin1(sample));
+    ASSERT_TRUE(caption(QStringLiteral("lbl_position_7")).contains(u"00000506"));
+
+    EXPECT_TRUE(touch(QStringLiteral("lbl_position_6")));
+    whenModal(QStringLiteral("MessageBox"), [this] { EXPECT_TRUE(touch(QStringLiteral("cmd_Yes"))); });
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Delete")));
+    expectMessage(QStringLiteral("The batch is saved as KF01-0007."));
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Save")));
+
+    EXPECT_FALSE(isShown(QStringLiteral("lbl_position_6")));
+    EXPECT_TRUE(caption(QStringLiteral("lbl_position_7")).contains(u"00000506"));
+    EXPECT_TRUE(caption(QStringLiteral("lbl_rackSample_00000506")).contains(u"in position 7"));
+    EXPECT_TRUE(isShown(QStringLiteral("cmd_CloseUp"))) << "the gap can be closed up";
+    EXPECT_EQ(stored(), (QStringList{"1 - BLANK - -", "2 00000501 SAMPLE 1.02 1003", "3 00000502 SAMPLE 0.98 1003",
+                                     "4 00000503 SAMPLE - -", "5 00000504 SAMPLE - -", "6 - - - -",
+                                     "7 00000506 SAMPLE - -"}));
+
+    answerExport(exportQuestion(5));
+    expectMessage(QStringLiteral("Batch KF01-0007 is closed"));
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
+    EXPECT_EQ(fileText(QStringLiteral("KF01-0007.csv")),
+              u"Position,Sample ID,Sample Type,Weight\r\n2,00000501,SAMPLE,1.02\r\n3,00000502,SAMPLE,0.98\r\n"
+              u"4,00000503,SAMPLE,\r\n5,00000504,SAMPLE,\r\n7,00000506,SAMPLE,\r\n");
+}
+
+// A gap is filled by the next sample, or closed up after a question that
+// says the vials move; No keeps every number.
+TEST_F(BatchStation, AGapIsFilledOrClosedUpOnlyWhenAsked)
+{
+    start();
+    addByTouch(QStringLiteral("00000504"));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_position_2")));
+    whenModal(QStringLiteral("MessageBox"), [this] { EXPECT_TRUE(touch(QStringLiteral("cmd_Yes"))); });
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Delete")));
+    addByTouch(QStringLiteral("00000505"));
+    EXPECT_TRUE(caption(QStringLiteral("lbl_position_2")).contains(u"00000505")) << "the gap is filled first";
+    EXPECT_FALSE(isShown(QStringLiteral("cmd_CloseUp")));
+
+    EXPECT_TRUE(touch(QStringLiteral("lbl_position_3")));
+    whenModal(QStringLiteral("MessageBox"), [this] { EXPECT_TRUE(touch(QStringLiteral("cmd_Yes"))); });
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Delete")));
+    const QString question = QStringLiteral("Close up the empty position 3 of batch KF01-0007? The positions after "
+                                            "it take new numbers: move their vials up the same way.");
+    for (const char *answer : {"cmd_Cancel", "cmd_Yes"}) {
+        whenModal(QStringLiteral("MessageBox"), [this, question, answer] {
+            EXPECT_EQ(caption(QStringLiteral("lbl_Message")), question);
+            EXPECT_TRUE(touch(QString::fromLatin1(answer)));
+        });
+        EXPECT_TRUE(touch(QStringLiteral("cmd_CloseUp")));
+    }
+    EXPECT_TRUE(caption(QStringLiteral("lbl_position_3")).contains(u"00000504"));
+    EXPECT_FALSE(isShown(QStringLiteral("lbl_position_4")));
+    expectMessage(QStringLiteral("The batch is saved as KF01-0007."));
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Save")));
+    EXPECT_EQ(stored(), (QStringList{"1 - BLANK - -", "2 00000505 SAMPLE - -", "3 00000504 SAMPLE - -"}));
+}
+
+// A sample that a batch of the last days took to the instrument is put
+// into the next batch only when the technician says so, told which batch.
+TEST_F(BatchStation, ASampleOfARecentlyClosedBatchIsAskedAbout)
+{
+    start();
+    answerExport(exportQuestion(2));
+    expectMessage(QStringLiteral("Batch KF01-0007 is closed"));
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
+
+    for (const char *answer : {"cmd_Cancel", "cmd_Yes"}) {
+        whenModal(QStringLiteral("MessageBox"), [this, answer] {
+            const QString text = caption(QStringLiteral("lbl_Message"));
+            EXPECT_TRUE(text.startsWith(u"Work order 00000502 was exported in batch KF01-0007, closed "))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(u"Put it into the new batch again?")) << text.toStdString();
+            EXPECT_TRUE(touch(QString::fromLatin1(answer)));
+        });
+        addByTouch(QStringLiteral("00000502"));
+        EXPECT_EQ(isShown(QStringLiteral("lbl_position_1")), QLatin1String(answer) == "cmd_Yes") << answer;
+    }
+    // A sample of no recent batch goes in unasked.
+    addByTouch(QStringLiteral("00000504"));
+    EXPECT_TRUE(caption(QStringLiteral("lbl_position_2")).contains(u"00000504"));
 }

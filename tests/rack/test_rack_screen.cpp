@@ -45,6 +45,7 @@ TEST_F(RackScreen, StartUpShowsTheFirstRackOfTheQueueTakenForTheStation)
         {2, "00000823", "READY", rgb(255, 165, 0), rgb(44, 61, 77)},  // CRITICAL
         {3, nullptr, "", rgb(44, 61, 77), rgb(91, 101, 110)},
         {4, "00000824", "READY", rgb(65, 203, 81), rgb(44, 61, 77)},  // NORMAL, first run
+        {5, "00000825", "READY", rgb(187, 187, 187), rgb(44, 61, 77)}, // water stored: complete here
         {7, "00000826", "READY", rgb(250, 79, 176), rgb(44, 61, 77)}, // RUSH
         {18, "00000832", "READY", rgb(65, 203, 81), rgb(44, 61, 77)},
         {19, nullptr, "", rgb(44, 61, 77), rgb(91, 101, 110)},
@@ -190,10 +191,12 @@ TEST_F(RackScreen, SearchLeftWithoutARackKeepsTheRackAndItsHold)
 TEST_F(RackScreen, KeyedWorkOrderOfAnotherRackOpensThatRackWithTheSlotSelected)
 {
     whenModal(QStringLiteral("Form_Search"), [this] {
-        // A sample of the rack on screen: the window stays with the number.
-        for (const char *key : {"lbl_no_8", "lbl_no_3", "lbl_no_0", "lbl_Go"})
+        // A number on no rack: the window says so and stays with it.
+        expectMessage(QStringLiteral("Work order 00000999 is on no rack of the queue."));
+        for (const char *key : {"lbl_no_9", "lbl_no_9", "lbl_no_9", "lbl_Go"})
             EXPECT_TRUE(touch(QLatin1String(key)));
-        EXPECT_EQ(control<QLineEdit>(QStringLiteral("txt_wo"))->text(), u"00000830");
+        EXPECT_EQ(control<QLineEdit>(QStringLiteral("txt_wo"))->text(), u"00000999");
+        EXPECT_EQ(windows->existingHeader()->statusLine(), QString()) << "nothing is being retrieved";
         for (const char *key : {"lbl_Clear", "lbl_no_8", "lbl_no_1", "lbl_no_2", "lbl_Go"})
             EXPECT_TRUE(touch(QLatin1String(key)));
     });
@@ -206,6 +209,21 @@ TEST_F(RackScreen, KeyedWorkOrderOfAnotherRackOpensThatRackWithTheSlotSelected)
     EXPECT_EQ(station.Active_Work_Order, u"00000812");
     EXPECT_EQ(navigation(), (std::array<bool, 3>{false, false, true}));
     EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_on.jpg");
+    EXPECT_EQ(windows->existingHeader()->statusLine(), QString());
+}
+
+// A bottle of the rack on screen keyed in the search window opens its slot
+// there: the rack is neither given back nor loaded again.
+TEST_F(RackScreen, KeyedWorkOrderOfTheRackOnScreenOpensItsSlot)
+{
+    findWorkOrder(QStringLiteral("830"));
+    EXPECT_EQ(rackShown(), u"SCR-102");
+    EXPECT_EQ(station.Selected_Position, 14);
+    EXPECT_EQ(station.Active_Work_Order, u"00000830");
+    EXPECT_EQ(holderOf(4102), u"1001");
+    EXPECT_EQ(column(QStringLiteral("select count(*) from labrack.dbo.rack_log where action = 'PUT'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(windows->existingHeader()->statusLine(), QString());
 }
 
 TEST_F(RackScreen, PriorityIconNarrowsTheQueueAndKeepsItsIconOn)
@@ -215,7 +233,8 @@ TEST_F(RackScreen, PriorityIconNarrowsTheQueueAndKeepsItsIconOn)
     EXPECT_EQ(rackShown(), u"SCR-103");
     EXPECT_EQ(station.Priority_Filter, u"URGENT");
     EXPECT_EQ(picture(QStringLiteral("img_urgent")), u"bttn_URGENT_on.gif");
-    EXPECT_EQ(navigation(), (std::array<bool, 3>{false, false, false}));
+    // FIND stays: it finds any bottle, whatever the queue holds.
+    EXPECT_EQ(navigation(), (std::array<bool, 3>{false, false, true}));
     // The same icon again stays on.
     EXPECT_TRUE(touch(QStringLiteral("img_urgent")));
     EXPECT_EQ(picture(QStringLiteral("img_urgent")), u"bttn_URGENT_on.gif");

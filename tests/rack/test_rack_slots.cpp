@@ -93,10 +93,10 @@ TEST_F(RackSlots, SaveIconSavesTheRackAndNothingIsAskedAfterwards)
     // Redrawn while slot 2 is open: a finished sample's border darkens.
     EXPECT_EQ(border(0), rgb(23, 49, 74));
 
-    // Right after a save the automatic choice is the first rack of the
-    // queue: here the same rack again, loaded afresh.
+    // After a save NEXT goes on to the rack after the one saved, though
+    // it is still the first of the queue.
     EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
-    EXPECT_EQ(rackShown(), u"SCR-102");
+    EXPECT_EQ(rackShown(), u"SCR-103");
     EXPECT_EQ(station.Selected_Position, -1);
     EXPECT_FALSE(station.Results_Saved);
 }
@@ -119,7 +119,7 @@ TEST_F(RackSlots, SavingTheLastSampleOfARackClosesItAndIdlesTheIcon)
 
 // How the save question is answered when NEXT leaves a rack with unsaved
 // results, and where the station stands afterwards. After a save NEXT
-// chooses the first rack of the queue, here the same one.
+// goes on to the next rack, though the one saved is still first.
 struct Answer
 {
     const char *control;
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
                          ::testing::Values(Answer{"lbl_Cancel", "SCR-102", "1001", "<none>", "0"},
                                            Answer{"lbl_exit", "SCR-102", "1001", "<none>", "0"},
                                            Answer{"lbl_no", "SCR-103", "", "<none>", "1"},
-                                           Answer{"lbl_Yes", "SCR-102", "1001", "NEG", "1"}));
+                                           Answer{"lbl_Yes", "SCR-103", "", "NEG", "1"}));
 
 TEST_F(RackSlots, YesStaysOnTheRackWhenASampleCouldNotBeSaved)
 {
@@ -206,13 +206,22 @@ TEST_F(RackSlots, ExitLogOutAndTheExitLabelAllAskFirst)
 TEST_F(RackSlots, AnotherTechnicianTakingOverSettlesTheWorkOfTheOneWhoLeftFirst)
 {
     const int bannerWidth = windows->existingHeader()->findChild<QWidget *>(QStringLiteral("shp_mainPanel"))->width();
-    openAndRate(2);
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_2")));
+    EXPECT_TRUE(touch(QStringLiteral("img_opt_8")));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_pic_0")));
+    // The question names whose work it is, the rack and when it was done.
+    const QString question = QStringLiteral("Mara Ostrova left 1 unsaved rating on SCR-102 at %1. Save it under "
+                                            "their name?")
+                                 .arg(station.now().toString(QStringLiteral("HH:mm")));
     advance(300);
     windows->login().Timer1_Timer();
     ASSERT_EQ(station.Hibernate_State, u"HIBERNATE");
 
     // Cancel: nobody takes over, nothing is saved or given back.
-    answerQuestion("lbl_Cancel");
+    whenModal(QStringLiteral("Form_AlertYesNo"), [this, question] {
+        EXPECT_EQ(caption(QStringLiteral("lbl_Message")), question);
+        EXPECT_TRUE(touch(QStringLiteral("lbl_Cancel")));
+    });
     login(QStringLiteral("bench2"));
     EXPECT_EQ(station.Hibernate_State, u"HIBERNATE");
     EXPECT_EQ(station.employee.Emp_Num(), 1001);
@@ -222,8 +231,8 @@ TEST_F(RackSlots, AnotherTechnicianTakingOverSettlesTheWorkOfTheOneWhoLeftFirst)
     // Yes: saved and given back under the one who worked, then the rack is
     // taken afresh under the one who took over. The question stands on its
     // dialog over the login screen, with no banner of the one who left.
-    whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
-        EXPECT_EQ(caption(QStringLiteral("lbl_Message")), u"SAVE EDITED RESULTS?");
+    whenModal(QStringLiteral("Form_AlertYesNo"), [this, question] {
+        EXPECT_EQ(caption(QStringLiteral("lbl_Message")), question);
         EXPECT_FALSE(isShown(QStringLiteral("Form_Header")));
         EXPECT_TRUE(windows->login().isVisible());
         EXPECT_TRUE(touch(QStringLiteral("lbl_Yes")));

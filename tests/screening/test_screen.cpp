@@ -233,6 +233,54 @@ TEST_F(ScreenTest, FieldStatusCountsOnlyTheRatingsAndAnExactlyZeroPicture)
         EXPECT_THROW(screen.Get_Field_Status(QString::fromLatin1(key)), std::invalid_argument) << key;
 }
 
+// The normal-ratings button's rules: which fields are rated abnormal, and
+// normal codes for the rest of the category only.
+TEST_F(ScreenTest, NormalRatingsKeepTheFieldsNamedAndTellTheAbnormalOnes)
+{
+    screen.setDebris(QStringLiteral("HEAVY"));
+    screen.setOdor(QStringLiteral("NORML"));
+    screen.setH2O_Free(QStringLiteral("0.1%"));
+    EXPECT_EQ(screen.abnormalFields(QStringLiteral("VISUAL")), QStringList{QStringLiteral("DEBRIS")});
+    EXPECT_EQ(screen.abnormalFields(QStringLiteral("SPAT")), QStringList{QStringLiteral("H2O FREE")});
+    const struct
+    {
+        const char *key;
+        const char *normal;
+    } normals[] = {{"DEBRIS", "NONE"}, {"ODOR", "NORML"}, {"APPEARANCE", "NORML"}, {"H2O FREE", "NEG"}, {"NO SUCH", ""}};
+    for (const auto &n : normals)
+        EXPECT_EQ(screen.normalCode(QLatin1String(n.key)), QLatin1String(n.normal)) << n.key;
+
+    screen.setNormal(QStringLiteral("VISUAL"), {QStringLiteral("DEBRIS")});
+    EXPECT_EQ(ratings(screen),
+              (QStringList{"NONE", "NONE", "NONE", "NONE", "HEAVY", "NONE", "NORML", "NORML", "", "0.1%"}));
+    screen.setNormal(QStringLiteral("SPAT"));
+    EXPECT_EQ(screen.H2O_Free() + screen.H2O_Emul(), QStringLiteral("NEGNEG"));
+}
+
+// A category marked done or not by its status icon is a change, and the
+// save sends the mark in place of what the ratings give.
+TEST_F(ScreenTest, AMarkedCategoryStatusIsAChangeAndIsSentAsMarked)
+{
+    screen.setLab_Id(QStringLiteral("812"));
+    screen.setRun_no(1);
+    screen.setstatus_Spat(-1);
+    screen.setdflt_status_Spat(-1);
+    screen.markOpened();
+    ASSERT_FALSE(screen.isChanged());
+    screen.markCategory(QStringLiteral("SPAT"), true);
+    EXPECT_TRUE(screen.isChanged());
+    EXPECT_TRUE(screen.hasEdits());
+    screen.SetValues(QStringLiteral("VISUAL"), true);
+    screen.markCategory(QStringLiteral("VISUAL"), false);
+    const QString sent = screen.saveStatement(2001);
+    EXPECT_TRUE(sent.contains(QStringLiteral("@status_visual = -1, @status_spat = 0,"))) << qPrintable(sent);
+    // Marked back as stored: no change left.
+    screen.markCategory(QStringLiteral("SPAT"), false);
+    screen.markCategory(QStringLiteral("VISUAL"), true);
+    screen.SetValues(QStringLiteral("VISUAL"), false);
+    EXPECT_FALSE(screen.isChanged());
+}
+
 TEST_F(ScreenTest, ChangeIsMeasuredAgainstTheReferenceCopies)
 {
     screen.setSilt(QStringLiteral("NONE"));

@@ -88,11 +88,14 @@ TEST_F(TestScreenTest, StoredRatingsShowOnOpeningAndAPictureRatesTheField)
     EXPECT_EQ(mark(0), QColor(192, 192, 192));
 
     // Another field: the first goes off, the new one on; an unrated water
-    // field takes its first code on opening.
+    // field opened is only looked at: no code, no picture marked.
     EXPECT_TRUE(touch(QStringLiteral("img_opt_8")));
     EXPECT_EQ(picture(QStringLiteral("img_opt_7")), u"bttn_ScrnField_7_off.jpg");
     EXPECT_EQ(picture(QStringLiteral("img_opt_8")), u"bttn_ScrnField_8_on.jpg");
-    EXPECT_EQ(rating(8), u"NEG");
+    EXPECT_EQ(rating(8), u"");
+    EXPECT_EQ(record(5)->H2O_Free(), u"");
+    for (int slot = 0; slot < Form_Test::PictureSlots; ++slot)
+        EXPECT_NE(mark(slot), accent()) << slot;
     EXPECT_TRUE(touch(QStringLiteral("lbl_pic_6")));
     EXPECT_EQ(record(5)->H2O_Free(), u">10%");
     EXPECT_EQ(rating(8), u">10%");

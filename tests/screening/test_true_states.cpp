@@ -30,6 +30,14 @@ protected:
         return tagOf(QStringLiteral("img_sample_status_%1_%2").arg(QLatin1String(icon)).arg(k));
     }
     QString stored(const char *sql) { return column(QLatin1String(sql)).join(u'|'); }
+    // 825's stored free water, 0.1 %, is asked about by WATER NORMAL.
+    void keepAbnormal(const char *answer = "lbl_no")
+    {
+        whenModal(QStringLiteral("Form_AlertYesNo"), [this, answer] {
+            EXPECT_EQ(caption(QStringLiteral("lbl_Message")), u"H2O FREE is 0.1%. Set it to NEG?");
+            EXPECT_TRUE(touch(QLatin1String(answer)));
+        });
+    }
 };
 
 } // namespace
@@ -39,6 +47,7 @@ TEST_F(TrueStatesTest, ASampleWithoutAPictureRatedNormalCompletesWhenSaved)
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_5")));
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Picture")), u"done");
     EXPECT_TRUE(touch(QStringLiteral("img_Visual")));
+    keepAbnormal("lbl_Yes");
     EXPECT_TRUE(touch(QStringLiteral("img_Spat")));
     // Shown again twice by the buttons, the sample keeps every category.
     for (const char *icon : {"screen", "water", "picture"})
@@ -78,9 +87,12 @@ TEST_F(TrueStatesTest, ShowingASampleAgainKeepsItsCategoryStates)
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_5")));
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Water")), u"ready");
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Screen")), u"done");
-    // A normal-ratings button makes its category done, whatever it showed.
+    // A normal-ratings button makes its category done, whatever it showed;
+    // the stored 0.1 % is asked about first and kept.
+    keepAbnormal();
     EXPECT_TRUE(touch(QStringLiteral("img_Spat")));
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Water")), u"done");
+    keepAbnormal();
     EXPECT_TRUE(touch(QStringLiteral("img_Spat")));
     EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Water")), u"done");
 }
@@ -112,6 +124,76 @@ TEST_F(TrueStatesTest, OpeningSlotsAsksNothingWhenNothingWasChanged)
     findAndLeave();
 }
 
+// A normal-ratings button never wipes an abnormal rating unasked: No keeps
+// it and sets the rest, Yes sets it too, Cancel changes nothing.
+TEST_F(TrueStatesTest, VisualNormalAsksBeforeItOverwritesAnAbnormalRating)
+{
+    const struct
+    {
+        int slot;
+        const char *answer;
+        const char *debris;
+        const char *silt;
+    } cases[] = {{5, "lbl_no", "HEAVY", "NONE"}, {7, "lbl_Yes", "NONE", "NONE"}, {8, "lbl_Cancel", "HEAVY", ""}};
+    for (const auto &c : cases) {
+        EXPECT_TRUE(touch(QStringLiteral("lbl_sample_%1").arg(c.slot)));
+        EXPECT_TRUE(touch(QStringLiteral("img_opt_4")));
+        EXPECT_TRUE(touch(QStringLiteral("lbl_pic_6")));
+        whenModal(QStringLiteral("Form_AlertYesNo"), [this, answer = c.answer] {
+            EXPECT_EQ(caption(QStringLiteral("lbl_Message")), u"DEBRIS is HEAVY. Set it to NONE?");
+            EXPECT_TRUE(touch(QLatin1String(answer)));
+        });
+        EXPECT_TRUE(touch(QStringLiteral("img_Visual")));
+        EXPECT_EQ(record(c.slot)->Debris(), QLatin1String(c.debris)) << c.answer;
+        EXPECT_EQ(record(c.slot)->Silt(), QLatin1String(c.silt)) << c.answer;
+        EXPECT_EQ(rackTag("screen", c.slot), QLatin1String(*c.silt ? "done" : "ready")) << c.answer;
+    }
+}
+
+// Opening a field only shows its pictures: nothing is rated, nothing is
+// asked at NEXT. Rating the last field of a category makes it done at once.
+TEST_F(TrueStatesTest, LookingRatesNothingAndTheLastRatingCompletesItsCategory)
+{
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_7")));
+    for (const char *field : {"img_opt_3", "img_opt_8", "img_opt_9"})
+        EXPECT_TRUE(touch(QLatin1String(field)));
+    EXPECT_EQ(record(7)->Silt(), QString());
+    EXPECT_EQ(record(7)->H2O_Free(), QString());
+    EXPECT_FALSE(record(7)->isChanged());
+
+    EXPECT_TRUE(touch(QStringLiteral("lbl_pic_1")));
+    EXPECT_EQ(rackTag("water", 7), u"ready") << "one water field of two";
+    EXPECT_TRUE(touch(QStringLiteral("img_opt_8")));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_pic_0")));
+    EXPECT_EQ(rackTag("water", 7), u"done");
+    EXPECT_EQ(tagOf(QStringLiteral("lbl_Status_Water")), u"done");
+
+    // A sample only looked at leaves without a question.
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_8")));
+    EXPECT_TRUE(touch(QStringLiteral("img_opt_4")));
+    EXPECT_TRUE(touch(QStringLiteral("bttn_Nav_1")));
+    EXPECT_EQ(rackShown(), u"SCR-103");
+}
+
+// Stored statuses show on the rack before a sample is opened, and a
+// status icon touched alone is a change that the save stores.
+TEST_F(TrueStatesTest, StoredStatesShowUnopenedAndAStatusIconAloneIsSaved)
+{
+    EXPECT_EQ(rackTag("water", 5), u"done") << "825's water is stored";
+    EXPECT_EQ(rackTag("screen", 4), u"done") << "824's visual ratings are stored";
+    EXPECT_EQ(rackTag("water", 4), u"ready");
+    EXPECT_FALSE(record(5)->wasViewed()) << "read when opened";
+
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_7")));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_Status_Water")));
+    EXPECT_EQ(rackTag("water", 7), u"done");
+    EXPECT_TRUE(record(7)->isChanged());
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_EQ(stored("select status_spat from lab.dbo.testgroup_screen where lab_id = 826"), u"0");
+    EXPECT_EQ(rackTag("water", 7), u"done");
+}
+
 // Each change the technician makes is asked about; Cancel stays on the rack.
 class TechniciansChangeTest : public TrueStatesTest, public ::testing::WithParamInterface<const char *>
 {
@@ -125,6 +207,8 @@ TEST_P(TechniciansChangeTest, IsAskedAboutBeforeTheRackIsLeft)
         EXPECT_TRUE(touch(QStringLiteral("img_opt_9")));
         EXPECT_TRUE(touch(QStringLiteral("lbl_pic_3")));
     } else {
+        if (change == u"img_Spat")
+            keepAbnormal("lbl_Yes");
         EXPECT_TRUE(touch(change));
     }
     answerQuestion("lbl_Cancel");

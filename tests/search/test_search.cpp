@@ -34,7 +34,9 @@ TEST_F(SearchWindow, PadKeysAtMostEightDigitsAndGoPadsThemWithZeros)
         for (const char *key : {"lbl_no_1", "lbl_no_2", "lbl_no_3"})
             EXPECT_TRUE(touch(QLatin1String(key)));
         EXPECT_EQ(keyed(), u"123");
-        // On no rack: the padded number stays and so does the window.
+        // On no rack: the window says so; the padded number stays and so
+        // does the window.
+        expectMessage(QStringLiteral("Work order 00000123 is on no rack of the queue."));
         EXPECT_TRUE(touch(QStringLiteral("lbl_Go")));
         EXPECT_EQ(keyed(), u"00000123");
         EXPECT_TRUE(touch(QStringLiteral("lbl_Clear")));
@@ -68,7 +70,8 @@ TEST_F(SearchWindow, QueueChoosesTheNeighbourOrTheOneRackWithoutTheWindow)
         {"", "SCR-104", false, "NEXT", "SCR-102", 0, 5}, // the last: back to the first
         {"", "SCR-102", false, "PREV", "SCR-102", 0, 5}, // the first stays the first
         {"", "SCR-105", false, "NEXT", "SCR-102", 0, 5}, // not in the list
-        {"", "SCR-103", true, "NEXT", "SCR-102", 0, 5},  // right after a save
+        {"", "SCR-103", true, "NEXT", "SCR-101", 2, 5},  // right after a save: on to the next
+        {"", "SCR-103", true, "PREV", "SCR-102", 0, 5},  // right after a save: the first
         {"URGENT", "SCR-102", false, "FIND", "SCR-103", 0, 1},
         {"", "SCR-102", false, "FIND", nullptr, 0, 5},
         {"NOSUCH", "SCR-102", false, "NEXT", nullptr, 0, 0}, // the window shows the empty list
