@@ -102,6 +102,12 @@ public:
     void giveBackJournalHold();
     // How many slots hold unsaved changes.
     int unsavedSamples() const;
+    // The bench work this station journals and is offered back: ratings at
+    // the rating kinds, a weighing station's weights of its test group,
+    // particle counts.
+    QString journalWork() const;
+    // The journal's entries of the employee for this station's work.
+    QList<JournalSample> journalledFor(qint16 empNum) const;
 
 signals:
     void progressChanged(int Index);
