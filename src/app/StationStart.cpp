@@ -24,8 +24,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -43,6 +45,18 @@ const QString TestGroupOption = QStringLiteral("test-group");
 QString demoFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// A demo run keeps its work journal apart for each demo database, so a
+// demo beside a bench's station (or beside another demo on another
+// database) neither shares nor blocks its journal.
+QString journalFolder(bool demo, const QString &demoDatabase)
+{
+    if (!demo)
+        return WorkJournal::defaultFolder();
+    const QByteArray key = QFile::encodeName(QFileInfo(demoDatabase).absoluteFilePath());
+    return WorkJournal::defaultFolder() + QStringLiteral("/demo-")
+           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(12));
 }
 
 } // namespace
@@ -191,8 +205,23 @@ int StationStart::prepare()
     setConnectionPooling(settings.pooling());
     station.db.setLoginTimeoutSeconds(settings.loginTimeoutSeconds());
     station.db.setQueryTimeoutSeconds(settings.queryTimeoutSeconds());
+    const QString demoDatabase = demoFolder() + QStringLiteral("/demo.db");
+    // One station per account and state folder: a second one would work
+    // without a journal and leave its rack held after a crash. The first
+    // one's lock goes with its process, so a dead one's is taken over.
+    m_journal = std::make_unique<WorkJournal>(journalFolder(demo, demoDatabase),
+                                              [&station] { return station.now(); }, settings.journalKeepDays());
+    const bool journalOpen = m_journal->open();
+    if (!journalOpen && m_journal->inUse()) {
+        const QString running = QStringLiteral("sampledesk already runs under this account (process %1)")
+                                    .arg(m_journal->otherProcess() > 0 ? QString::number(m_journal->otherProcess())
+                                                                       : QStringLiteral("unknown"));
+        err << running << Qt::endl;
+        qCWarning(lcStation, "start: %s; this one ends", qUtf8Printable(running));
+        return 3;
+    }
     if (demo) {
-        const QString path = demoFolder() + QStringLiteral("/demo.db");
+        const QString path = demoDatabase;
         QString error;
         if (!QFile::exists(path) && !labdb::LabEngine::create(path, &error)) {
             err << "sampledesk: cannot create the demo lab database: " << error << Qt::endl;
@@ -238,19 +267,17 @@ int StationStart::prepare()
     m_windows = std::make_unique<WindowRegistry>(station, *m_window);
     QObject::connect(m_windows.get(), &WindowRegistry::exitRequested, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
-    // The work journal keeps the held rack and unsaved ratings through a
-    // stop of any kind; a rack held when the station last stopped without
-    // warning goes back before anyone logs in. SIGTERM and SIGHUP end the
-    // station as Exit does, without questions.
-    m_journal = std::make_unique<WorkJournal>(WorkJournal::defaultFolder(), [&station] { return station.now(); },
-                                              settings.journalKeepDays());
-    if (m_journal->open()) {
-        m_windows->work().setJournal(m_journal.get());
-        m_windows->work().giveBackJournalHold();
-    } else {
-        qCWarning(lcStation, "work journal: %s Unsaved ratings are not kept through a stop.",
+    // The work journal keeps the held rack and every bench's unsaved work
+    // through a stop of any kind; a rack held when the station last stopped
+    // without warning goes back before anyone logs in. A journal that
+    // cannot be written is still used: the banner says what it cannot
+    // protect. SIGTERM and SIGHUP end the station as Exit does, without
+    // questions.
+    if (!journalOpen)
+        qCWarning(lcStation, "work journal: %s Unsaved work is not kept through a stop.",
                   qUtf8Printable(m_journal->errorString()));
-    }
+    m_windows->setJournal(m_journal.get());
+    m_windows->work().giveBackJournalHold();
     m_stopSignals = std::make_unique<StopSignals>();
     if (!m_stopSignals->isInstalled())
         qCWarning(lcStation, "stop signals: %s", qUtf8Printable(m_stopSignals->errorString()));

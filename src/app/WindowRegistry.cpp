@@ -21,6 +21,7 @@
 #include "search/Form_Priority.h"
 #include "search/Form_Search.h"
 #include "station/StationContext.h"
+#include "station/WorkJournal.h"
 #include "weights/Form_Weighing.h"
 #include "weights/Form_Count.h"
 
@@ -142,9 +143,29 @@ MessageDialog &WindowRegistry::messageDialog()
 Form_Header &WindowRegistry::header()
 {
     fitScale();
-    if (!m_header)
+    if (!m_header) {
         m_header = new Form_Header(m_station, *this, &m_window);
+        showJournalWarning();
+    }
     return *m_header;
+}
+
+void WindowRegistry::setJournal(WorkJournal *journal)
+{
+    m_work.setJournal(journal);
+    if (journal)
+        journal->setWatcher([this] { showJournalWarning(); });
+}
+
+void WindowRegistry::showJournalWarning()
+{
+    const WorkJournal *journal = m_work.journal();
+    const QString warning = journal ? journal->protectionWarning() : QString();
+    if (warning != m_journalWarning && !warning.isEmpty())
+        qCWarning(lcStation, "%s", qUtf8Printable(warning));
+    m_journalWarning = warning;
+    if (m_header)
+        m_header->showWarning(warning);
 }
 
 Form_Rack &WindowRegistry::rack()
@@ -264,6 +285,7 @@ void WindowRegistry::startBatchWork()
     m_station.Current_Test_Group = m_station.Station_Test_Group;
     Form_Header &banner = header();
     banner.Resize_Panel(bannerAcross(m_window));
+    const bool login = !m_batch;
     if (!m_batch) {
         m_batch = new Form_Batch(m_station, *this, &m_window);
         m_batch->Init();
@@ -271,6 +293,9 @@ void WindowRegistry::startBatchWork()
     m_batch->show();
     banner.show();
     banner.raise();
+    // A login: batch positions a stopped station kept are offered back.
+    if (login)
+        m_batch->Offer_Restore();
 }
 
 void WindowRegistry::startWork()
@@ -365,9 +390,8 @@ void WindowRegistry::stopStation(int signalNumber)
         [](const QString &text) { qCWarning(lcStation, "stop: %s", qUtf8Printable(text)); });
     if (m_rack)
         m_rack->Stop_Rack();
-    if (m_batch && m_batch->work().isChanged())
-        qCWarning(lcStation, "stop: the changes to batch %s were not saved",
-                  qUtf8Printable(m_batch->work().name().isEmpty() ? QStringLiteral("(new)") : m_batch->work().name()));
+    if (m_batch)
+        m_batch->Stop_Batch();
     Unload_Main_Forms();
     if (m_login)
         m_login->hide();

@@ -15,6 +15,7 @@ class Form_Wait;
 class ScanFilter;
 class MessageDialog;
 class StationContext;
+class WorkJournal;
 
 // Creates every window of the station on first reference, keeps it at most
 // once, and carries out what the windows ask of each other.
@@ -56,6 +57,10 @@ public:
     void exitStation() override;
     QString Set_Status(const QString &text) override;
     void Show_Answer(const QString &text) override;
+    // The station's work journal for the rack at work and the batch
+    // screen; the banner says while it cannot protect the unsaved work.
+    void setJournal(WorkJournal *journal);
+
     // SIGTERM or SIGHUP: the station ends as Exit does, without a
     // question: unsaved ratings stay in the work journal, the rack goes
     // back, the log says so.
@@ -76,6 +81,7 @@ private:
 
     // Creates the work panel the station type names.
     void createWorkPanel();
+    void showJournalWarning();
 
     StationContext &m_station;
     QWidget &m_window;
@@ -97,6 +103,7 @@ private:
     WorkPanel *m_workPanel = nullptr;
     QPointer<Form_Search> m_search;
     QPointer<Form_Priority> m_priority;
+    QString m_journalWarning;
 };
 
 } // namespace sd

@@ -37,6 +37,23 @@ bool isGap(const Samples &position)
     return !hasSample(position) && position.Sample_Type().trimmed().isEmpty();
 }
 
+// A position as the work journal keeps it: sample, type, weight in grams
+// with a decimal point, who weighed it; tab-separated.
+const QString BatchKey = QStringLiteral("batch");
+
+QString positionKey(int number)
+{
+    return QStringLiteral("position %1").arg(number);
+}
+
+QString journalled(const Samples &position)
+{
+    return QStringList{textOf(position.Sample_ID()).trimmed(), position.Sample_Type(),
+                       isNull(position.Weight()) ? QString() : QString::number(position.Weight().toDouble(), 'g', 12),
+                       isNull(position.Emp_Num()) ? QString() : textOf(position.Emp_Num()).trimmed()}
+        .join(u'\t');
+}
+
 } // namespace
 
 bool BatchWork::isBatchTestGroup(const QString &testGroup)
@@ -93,7 +110,7 @@ void BatchWork::readPositions()
     std::stable_sort(list.begin(), list.end(),
                      [](const Samples &a, const Samples &b) { return a.Position() < b.Position(); });
     for (const Samples &position : std::as_const(list))
-        m_stored.insert(position.Position());
+        m_stored.insert(position.Position(), journalled(position));
     m_batch.setSample_Count(qint16(list.size()));
     m_changed = false;
 }
@@ -293,6 +310,66 @@ BatchWork::Exported BatchWork::exportAndClose()
     if (result.kind == Exported::Kind::Closed)
         m_closedRead = false;
     return result;
+}
+
+QMap<QString, QString> BatchWork::storedSnapshot() const
+{
+    QMap<QString, QString> stored{{BatchKey, name()}};
+    for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it)
+        stored.insert(positionKey(it.key()), it.value());
+    return stored;
+}
+
+JournalSample BatchWork::journalEntry() const
+{
+    JournalSample entry;
+    entry.sampleId = QStringLiteral("batch ") + m_station.Batch_Instrument;
+    entry.rackId = m_station.Batch_Instrument;
+    entry.rackName = name().isEmpty() ? QStringLiteral("the new batch of %1").arg(m_station.Batch_Instrument)
+                                      : QStringLiteral("batch ") + name();
+    entry.work = QStringLiteral("batch %1 %2").arg(m_station.Batch_Instrument, m_station.Station_Test_Group);
+    entry.stored = storedSnapshot();
+    // A batch with nothing unsaved leaves the journal.
+    if (!m_changed)
+        return entry;
+    entry.changes.insert(BatchKey, name());
+    for (const Samples &position : positions())
+        entry.changes.insert(positionKey(position.Position()), journalled(position));
+    return entry;
+}
+
+int BatchWork::changedPositions(const JournalSample &entry)
+{
+    int changed = 0;
+    for (auto it = entry.changes.cbegin(); it != entry.changes.cend(); ++it)
+        changed += it.key() != BatchKey && entry.stored.value(it.key()) != it.value();
+    for (auto it = entry.stored.cbegin(); it != entry.stored.cend(); ++it)
+        changed += it.key() != BatchKey && !entry.changes.contains(it.key());
+    return changed;
+}
+
+bool BatchWork::restore(const JournalSample &entry)
+{
+    if (entry.changes.isEmpty() || entry.stored != storedSnapshot())
+        return false;
+    QList<Samples> &list = m_batch.sample();
+    list.clear();
+    for (auto it = entry.changes.cbegin(); it != entry.changes.cend(); ++it) {
+        if (it.key() == BatchKey)
+            continue;
+        const QStringList f = it.value().split(u'\t');
+        bool number = false;
+        const double grams = f.value(2).toDouble(&number);
+        bool weigher = false;
+        const int empNum = f.value(3).toInt(&weigher);
+        m_batch.Add_New_Batch_Sample(m_batch.Batch_Id(), it.key().section(u' ', 1).toInt(),
+                                     f.value(0).isEmpty() ? QVariant() : QVariant(f.value(0)), f.value(1),
+                                     number ? QVariant(grams) : QVariant(), weigher ? QVariant(empNum) : QVariant());
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Samples &a, const Samples &b) { return a.Position() < b.Position(); });
+    m_changed = true;
+    return true;
 }
 
 } // namespace sd

@@ -4,11 +4,12 @@
 #include "SequenceFile.h"
 
 #include "db/Outcome.h"
+#include "station/WorkJournal.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QSet>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +110,19 @@ public:
     };
     Exported exportAndClose();
 
+    // The work journal's view of the batch: every position on screen (its
+    // number, sample, type, weight and who weighed it) against the batch
+    // as the log holds it (its name and stored positions). The entry is
+    // named by the instrument; its employee is left to the caller.
+    JournalSample journalEntry() const;
+    // How many positions the entry changes against the batch it saw
+    // stored: added, weighed or deleted.
+    static int changedPositions(const JournalSample &entry);
+    // Puts the entry's positions back as unsaved changes when the open
+    // batch is still the one it saw stored (its name and positions as
+    // saved); false (nothing changed) otherwise.
+    bool restore(const JournalSample &entry);
+
 private:
     void readPositions();
     // The samples of the test group's batches closed in the last days, by
@@ -118,10 +132,14 @@ private:
     StationContext &m_station;
     Batch m_batch;
     bool m_changed = false;
-    // Positions as the database holds them, by number.
-    QSet<int> m_stored;
     QHash<QString, ClosedBatch> m_closed;
     bool m_closedRead = false;
+    // What the journal keeps of the batch as the log holds it.
+    QMap<QString, QString> storedSnapshot() const;
+
+    // Positions as the database holds them, by number (what the journal
+    // keeps of each).
+    QMap<int, QString> m_stored;
 };
 
 } // namespace sd

@@ -5,11 +5,14 @@
 #include "db/StationLog.h"
 #include "db/Values.h"
 #include "rack/RackQueue.h"
+#include "rack/RackWork.h"
+#include "shell/Form_Alert.h"
 #include "shell/Look.h"
 #include "shell/MessageDialog.h"
 #include "shell/StationWindows.h"
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
+#include "station/WorkJournal.h"
 #include "weights/Form_Weight.h"
 #include "weights/Weights.h"
 
@@ -119,6 +122,7 @@ void Form_Batch::addSample(const BatchWork::RackSample &sample)
     case BatchWork::Added::Added:
         break;
     }
+    journalBatch();
     // The sample just added opens on the weight panel.
     openPosition(m_work.indexOf(sample.workOrder));
     showRackSamples();
@@ -189,6 +193,7 @@ void Form_Batch::weightKept()
         return;
     const QString held = m_weight->heldWeight();
     m_work.setWeight(m_selected, held.isEmpty() ? QString() : Weights::storedText(held));
+    journalBatch();
     showBatch();
 }
 
@@ -216,8 +221,10 @@ void Form_Batch::cmd_Delete_Click()
                  .arg(position.Position())
                  .arg(id.isEmpty() ? position.Sample_Type() : QStringLiteral("work order ") + id, batchTitle())))
         return;
-    if (m_work.remove(m_selected))
+    if (m_work.remove(m_selected)) {
+        journalBatch();
         openPosition(-1);
+    }
     showRackSamples();
 }
 
@@ -225,6 +232,7 @@ void Form_Batch::cmd_Save_Click()
 {
     m_station.recordActivity();
     const bool saved = bool(m_work.save());
+    journalBatch();
     // The screen shows the batch as stored before the answer comes.
     openPosition(m_selected);
     if (saved) {
@@ -269,6 +277,7 @@ void Form_Batch::cmd_Export_Click()
     if (done.kind == BatchWork::Exported::Kind::Closed) {
         // The next batch starts empty.
         m_work.open();
+        journalBatch();
         m_rack.clear();
         m_rackSamples.clear();
         showRacks();
@@ -303,9 +312,99 @@ bool Form_Batch::Leave_Batch()
 {
     if (!m_work.isChanged())
         return true;
-    if (ask(QStringLiteral("The changes to %1 are not saved. Save them now?").arg(batchTitle())))
-        return bool(m_work.save());
-    return ask(QStringLiteral("Leave without saving? The changes to %1 are lost.").arg(batchTitle()));
+    if (ask(QStringLiteral("The changes to %1 are not saved. Save them now?").arg(batchTitle()))) {
+        const bool saved = bool(m_work.save());
+        journalBatch();
+        return saved;
+    }
+    if (!ask(QStringLiteral("Leave without saving? The changes to %1 are lost.").arg(batchTitle())))
+        return false;
+    // Let go: the journal forgets them too.
+    if (WorkJournal *journal = m_windows.work().journal())
+        journal->clearSample(m_station.employee.Emp_Num(), m_work.journalEntry().sampleId);
+    return true;
+}
+
+void Form_Batch::journalBatch()
+{
+    WorkJournal *journal = m_windows.work().journal();
+    if (!journal)
+        return;
+    JournalSample entry = m_work.journalEntry();
+    entry.empNum = m_station.employee.Emp_Num();
+    entry.empName = m_station.employee.Full_name();
+    if (!journal->keepChanges(entry))
+        qCWarning(lcStation, "work journal: %s", qUtf8Printable(journal->errorString()));
+}
+
+void Form_Batch::Stop_Batch()
+{
+    journalBatch();
+    if (m_work.isChanged())
+        qCInfo(lcStation, "stop: the unsaved changes to %s are kept in the work journal", qUtf8Printable(batchTitle()));
+}
+
+void Form_Batch::Offer_Restore()
+{
+    WorkJournal *journal = m_windows.work().journal();
+    if (!journal)
+        return;
+    const qint32 empNum = m_station.employee.Emp_Num();
+    const JournalSample here = m_work.journalEntry();
+    // The batch's latest change the journal could not write before the
+    // station stopped: what it offers is older than what was on screen.
+    bool older = false;
+    for (const JournalGap &gap : journal->gapsOf(empNum))
+        older = older || (gap.work == here.work && gap.sampleId == here.sampleId);
+    journal->forgetGaps(empNum);
+    bool offered = false;
+    for (const JournalSample &entry : journal->samplesOf(empNum)) {
+        if (entry.work != here.work || entry.sampleId != here.sampleId)
+            continue;
+        offered = true;
+        const int changed = BatchWork::changedPositions(entry);
+        const QString what = QStringLiteral("%1 %2 of %3")
+                                 .arg(changed)
+                                 .arg(changed == 1 ? QStringLiteral("position") : QStringLiteral("positions"),
+                                      entry.rackName);
+        const qint16 answer = m_windows.alertYesNo().ask(
+            QStringLiteral("Unsaved changes to %1 from %2 by %3: restore?")
+                    .arg(what, entry.time.toLocalTime().toString(QStringLiteral("HH:mm")), entry.empName)
+                + (older ? QStringLiteral(" The journal could not keep the latest changes: what comes back is older "
+                                          "than what was last on screen.")
+                         : QString()),
+            {QStringLiteral("YES \u2013 RESTORE"), QStringLiteral("NO \u2013 DISCARD"),
+             QStringLiteral("CANCEL \u2013 LATER"), Form_AlertYesNo::Yes});
+        if (answer == Form_AlertYesNo::No) {
+            const qint16 sure = m_windows.alertYesNo().ask(
+                QStringLiteral("Discard the unsaved changes to %1? They cannot be restored afterwards.").arg(what),
+                {QStringLiteral("YES \u2013 DISCARD"), QStringLiteral("NO \u2013 KEEP"),
+                 QStringLiteral("CANCEL \u2013 KEEP"), Form_AlertYesNo::No});
+            if (sure == Form_AlertYesNo::Yes)
+                journal->clearSample(empNum, entry.sampleId);
+            return;
+        }
+        if (answer != Form_AlertYesNo::Yes)
+            return;
+        // Only into the batch they were made on, as it was saved then.
+        if (!m_work.restore(entry)) {
+            journal->clearSample(empNum, entry.sampleId);
+            qCInfo(lcStation, "journal: unsaved changes to %s left: the batch changed since", qUtf8Printable(what));
+            say(QStringLiteral("The unsaved changes to %1 are not restored: the batch was saved, closed or changed "
+                               "since they were made, so it is left as stored.")
+                    .arg(entry.rackName));
+            return;
+        }
+        qCInfo(lcStation, "journal: unsaved changes to %s restored", qUtf8Printable(what));
+        journalBatch();
+        openPosition(-1);
+        showRackSamples();
+        return;
+    }
+    if (older && !offered)
+        say(QStringLiteral("The work journal could not keep the unsaved changes to the batch of %1 when the station "
+                           "stopped: they are lost.")
+                .arg(m_station.Batch_Instrument));
 }
 
 bool Form_Batch::ask(const QString &question)

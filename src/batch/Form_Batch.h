@@ -54,6 +54,12 @@ public:
     // Before the station leaves the batch (log-out, Exit): changes not
     // saved are asked about. False when the technician stays.
     bool Leave_Batch();
+    // After a login: the technician's unsaved batch positions that the work
+    // journal kept are offered back, when the open batch is still the one
+    // they were made on.
+    void Offer_Restore();
+    // SIGTERM or SIGHUP: what is unsaved stays in the work journal.
+    void Stop_Batch();
 
     void lbl_position_Click(int index);
     void lbl_rack_Click(int index);
@@ -83,6 +89,9 @@ private:
     void addSample(const BatchWork::RackSample &sample);
     void weightKept();
     void openNextUnweighed();
+    // Keeps the batch's unsaved changes in the work journal, or lets them
+    // go once nothing is unsaved.
+    void journalBatch();
     bool ask(const QString &question);
     void say(const QString &text);
     QString batchTitle() const;

@@ -249,49 +249,76 @@ void Form_Rack::Offer_Restore()
     if (!journal)
         return;
     const qint32 empNum = m_station.employee.Emp_Num();
+    const QString work = m_station.employee.stationType().unsavedWork();
+    const QList<JournalSample> kept = m_work.journalledFor(empNum);
+    // Samples whose latest change the journal could not write before the
+    // station stopped: what it offers of them is older than what was last
+    // on screen, and the technician is told before choosing.
+    QList<JournalGap> gaps = journal->gapsOf(empNum);
+    gaps.removeIf([&](const JournalGap &gap) { return gap.work != m_work.journalWork(); });
+    journal->forgetGaps(empNum);
+    const auto workOrderOf = [](const JournalGap &gap) {
+        return gap.workOrder.isEmpty() ? QStringLiteral("lab id %1").arg(gap.sampleId) : gap.workOrder;
+    };
     // One offer per rack, the racks in the order their changes were kept.
     QStringList rackIds;
-    for (const JournalSample &sample : journal->samplesOf(empNum)) {
+    for (const JournalSample &sample : kept) {
         if (!rackIds.contains(sample.rackId))
             rackIds << sample.rackId;
     }
     for (const QString &rackId : std::as_const(rackIds)) {
         QList<JournalSample> samples;
         QDateTime last;
-        for (const JournalSample &sample : journal->samplesOf(empNum)) {
+        QStringList older;
+        for (const JournalSample &sample : kept) {
             if (sample.rackId == rackId) {
                 samples << sample;
                 last = std::max(last, sample.time);
+                for (const JournalGap &gap : std::as_const(gaps)) {
+                    if (gap.sampleId == sample.sampleId)
+                        older << workOrderOf(gap);
+                }
             }
         }
+        gaps.removeIf([&](const JournalGap &gap) {
+            return std::any_of(samples.cbegin(), samples.cend(),
+                               [&](const JournalSample &s) { return s.sampleId == gap.sampleId; });
+        });
         const JournalSample &first = samples.first();
         const QString what = QStringLiteral("%1 %2 of %3")
                                  .arg(samples.size())
                                  .arg(samples.size() == 1 ? QStringLiteral("sample") : QStringLiteral("samples"),
                                       first.rackName);
+        const QString olderNote =
+            older.isEmpty() ? QString()
+                            : QStringLiteral(" The journal could not keep the latest changes of %1: what comes back "
+                                             "of %2 is older than what was last on screen.")
+                                  .arg(older.join(QStringLiteral(", ")),
+                                       older.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
         const qint16 answer =
-            m_windows.alertYesNo().ask(QStringLiteral("Unsaved ratings of %1 from %2 by %3: restore?")
-                                           .arg(what, last.toLocalTime().toString(QStringLiteral("HH:mm")),
-                                                first.empName),
+            m_windows.alertYesNo().ask(QStringLiteral("Unsaved %1 of %2 from %3 by %4: restore?")
+                                               .arg(work, what, last.toLocalTime().toString(QStringLiteral("HH:mm")),
+                                                    first.empName)
+                                           + olderNote,
                                        {QStringLiteral("YES \u2013 RESTORE"), QStringLiteral("NO \u2013 DISCARD"),
                                         QStringLiteral("CANCEL \u2013 LATER"), Form_AlertYesNo::Yes});
         if (answer == Form_AlertYesNo::No) {
             const qint16 sure = m_windows.alertYesNo().ask(
-                QStringLiteral("Discard the unsaved ratings of %1? They cannot be restored afterwards.").arg(what),
+                QStringLiteral("Discard the unsaved %1 of %2? They cannot be restored afterwards.").arg(work, what),
                 {QStringLiteral("YES \u2013 DISCARD"), QStringLiteral("NO \u2013 KEEP"), QStringLiteral("CANCEL \u2013 KEEP"),
                  Form_AlertYesNo::No});
             if (sure == Form_AlertYesNo::Yes) {
                 for (const JournalSample &sample : std::as_const(samples))
                     journal->clearSample(empNum, sample.sampleId);
-                qCInfo(lcStation, "journal: unsaved ratings of %s discarded by employee %d", qUtf8Printable(what),
-                       int(empNum));
+                qCInfo(lcStation, "journal: unsaved %s of %s discarded by employee %d", qUtf8Printable(work),
+                       qUtf8Printable(what), int(empNum));
             }
             continue;
         }
         if (answer != Form_AlertYesNo::Yes)
             continue;
         // The rack is taken again (the one on screen goes back first); the
-        // ratings go onto it as unsaved changes.
+        // changes go onto it as unsaved changes.
         if (m_work.Current_Rack.Rack_id() != rackId || m_hold != Hold::Taken) {
             if (Requires_saving())
                 return;
@@ -300,8 +327,8 @@ void Form_Rack::Offer_Restore()
         }
         if (m_hold != Hold::Taken) {
             m_station.messageBox.show(
-                QStringLiteral("Rack %1 could not be taken: the unsaved ratings stay kept for your next login.")
-                    .arg(first.rackName));
+                QStringLiteral("Rack %1 could not be taken: the unsaved %2 stay kept for your next login.")
+                    .arg(first.rackName, work));
             continue;
         }
         const QStringList changedSince = m_work.restoreSamples(samples);
@@ -309,14 +336,24 @@ void Form_Rack::Offer_Restore()
         m_station.Results_Saved = false;
         Save_bttn_toggle(true);
         setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
-        qCInfo(lcStation, "journal: unsaved ratings of %s restored, %d left as stored", qUtf8Printable(what),
-               int(changedSince.size()));
+        workPanel().Rack_Restored();
+        qCInfo(lcStation, "journal: unsaved %s of %s restored, %d left as stored", qUtf8Printable(work),
+               qUtf8Printable(what), int(changedSince.size()));
         if (!changedSince.isEmpty())
-            m_station.messageBox.show(QStringLiteral("The stored results of %1 changed since the ratings were made: "
-                                                     "%2 left as stored.")
-                                          .arg(changedSince.join(QStringLiteral(", ")),
+            m_station.messageBox.show(QStringLiteral("The stored results of %1 changed since the %2 were made: "
+                                                     "%3 left as stored.")
+                                          .arg(changedSince.join(QStringLiteral(", ")), work,
                                                changedSince.size() == 1 ? QStringLiteral("it is")
                                                                         : QStringLiteral("they are")));
+    }
+    // Changes the journal lost whole: nothing of them can come back.
+    if (!gaps.isEmpty()) {
+        QStringList lost;
+        for (const JournalGap &gap : std::as_const(gaps))
+            lost << workOrderOf(gap);
+        m_station.messageBox.show(QStringLiteral("The work journal could not keep the unsaved %1 of %2 when the "
+                                                 "station stopped: they are lost.")
+                                      .arg(work, lost.join(QStringLiteral(", "))));
     }
 }
 

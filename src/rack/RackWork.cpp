@@ -74,14 +74,18 @@ void RackWork::journalSample(int Index)
     sample.rackName = trimBlanks(Current_Rack.Rack_Desc());
     sample.empNum = empNum;
     sample.empName = m_station.employee.Full_name();
+    sample.work = journalWork();
+    sample.workOrder = trimBlanks(slot->Sample_Desc());
     sample.changes = slot->Rec()->unsavedChanges();
     if (!sample.changes.isEmpty()) {
         sample.changes.insert(ProgressKey, progressText(progress(Index)));
         sample.stored = slot->Rec()->storedValues();
     }
-    // Written only when it differs from what the journal holds.
+    // Written only when it differs from what the journal holds (or could
+    // not write: then it is tried again).
     for (const JournalSample &kept : m_journal->samplesOf(empNum)) {
-        if (kept.sampleId == sample.sampleId && kept.changes == sample.changes && kept.stored == sample.stored)
+        if (kept.sampleId == sample.sampleId && kept.changes == sample.changes && kept.stored == sample.stored
+            && m_journal->trouble().isEmpty())
             return;
     }
     if (!m_journal->keepChanges(sample))
@@ -109,8 +113,17 @@ void RackWork::giveBackJournalHold()
     if (!m_journal || !m_journal->hold())
         return;
     const JournalHold hold = *m_journal->hold();
+    // Without its mark the hold cannot be told from one the same employee
+    // took on another bench: it is kept for its owner, never given back
+    // blind.
+    if (hold.mark.isEmpty()) {
+        qCInfo(lcStation, "start: rack %s, held by employee %d when the station stopped, has no mark of this "
+                          "station: kept for its owner",
+               qUtf8Printable(hold.rackName), int(hold.empNum));
+        return;
+    }
     const QString latest = Current_Rack.Last_Grant(hold.rackId);
-    if (!hold.mark.isEmpty() && !latest.isEmpty() && latest != hold.mark) {
+    if (!latest.isEmpty() && latest != hold.mark) {
         qCInfo(lcStation, "start: rack %s, held here when the station stopped, was taken again since: left alone",
                qUtf8Printable(hold.rackName));
     } else {
@@ -148,6 +161,28 @@ int RackWork::unsavedRatings() const
             ratings += record->changedRatings();
     }
     return ratings;
+}
+
+QString RackWork::journalWork() const
+{
+    const StationType type = m_station.employee.stationType();
+    if (type.weighs())
+        return QStringLiteral("weights ") + m_station.Current_Test_Group.toUpper();
+    if (type.countsParticles())
+        return QStringLiteral("counts");
+    return JournalSample::RatingsWork;
+}
+
+QList<JournalSample> RackWork::journalledFor(qint32 empNum) const
+{
+    QList<JournalSample> own;
+    if (m_journal) {
+        for (const JournalSample &sample : m_journal->samplesOf(empNum)) {
+            if (sample.work == journalWork())
+                own << sample;
+        }
+    }
+    return own;
 }
 
 QStringList RackWork::restoreSamples(const QList<JournalSample> &samples)

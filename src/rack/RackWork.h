@@ -130,6 +130,12 @@ public:
     // rack differ from the saved ones.
     int unsavedSamples() const;
     int unsavedRatings() const;
+    // The bench work this station journals and is offered back: ratings at
+    // the rating kinds, a weighing station's weights of its test group,
+    // particle counts.
+    QString journalWork() const;
+    // The journal's entries of the employee for this station's work.
+    QList<JournalSample> journalledFor(qint32 empNum) const;
 
 signals:
     void progressChanged(int Index);

@@ -41,6 +41,9 @@ public:
     virtual bool AllSaved() = 0;
     // How many samples of the rack hold changed results not yet saved.
     virtual qint16 Unsaved_Samples() = 0;
+    // Changes kept in the work journal were put back on the rack's
+    // records: the panel shows them.
+    virtual void Rack_Restored() {}
     // How many samples hold changes the technician made that are not saved
     // yet: only these are asked about before the rack is left. A panel
     // whose records change only by the technician's hand counts its unsaved

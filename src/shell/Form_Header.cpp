@@ -81,6 +81,13 @@ void Form_Header::createControls()
     lbl_Status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui::placeTwips(lbl_Status, 4800, 840, 5655, 255);
 
+    lbl_Warning = new QLabel(this);
+    lbl_Warning->setObjectName(QStringLiteral("lbl_Warning"));
+    lbl_Warning->setAlignment(Qt::AlignCenter);
+    lbl_Warning->setWordWrap(true);
+    lbl_Warning->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbl_Warning->hide();
+
     connect(img_Login, &ui::TouchArea::touched, this, &Form_Header::img_Login_Click);
     connect(userDesc, &ui::TouchArea::touched, this, &Form_Header::img_Login_Click);
     connect(img_iso, &ui::TouchArea::touched, this, &Form_Header::img_iso_Click);
@@ -167,6 +174,32 @@ void Form_Header::Resize_Panel(qint16 width)
     }
     ui::placeTwips(img_zlv, logo);
     ui::placeTwips(lbl_Status, status);
+    placeWarning();
+}
+
+void Form_Header::placeWarning()
+{
+    const int gap = 5 * ui::TwipsPerPixel;
+    const QRect panel = ui::twipsOf(shp_mainPanel);
+    const int left = ui::twipsOf(lbl_UserDesc).right() + 2 * gap;
+    const int right = ui::twipsOf(img_iso).left() - gap;
+    const int top = panel.top() + gap;
+    ui::placeTwips(lbl_Warning, left, top, std::max(right - left, 0), ui::twipsOf(lbl_Status).top() - top);
+}
+
+void Form_Header::showWarning(const QString &text)
+{
+    // White on a deep red: it reads at 6.5:1 and is seen at once.
+    ui::Set_Font(lbl_Warning, text, QStringLiteral("Arial"), 9, true, QColor(255, 255, 255));
+    lbl_Warning->setStyleSheet(QStringLiteral("background-color: rgb(176, 0, 32);"));
+    placeWarning();
+    lbl_Warning->setVisible(!text.isEmpty());
+    lbl_Warning->raise();
+}
+
+QString Form_Header::warning() const
+{
+    return lbl_Warning->isHidden() ? QString() : lbl_Warning->text();
 }
 
 QString Form_Header::statusLine() const

@@ -48,6 +48,11 @@ public:
     // shows again what it showed before.
     void Timer_Answer();
 
+    // A warning that stays in the banner until it is cured (the work
+    // journal cannot be written); empty takes it away.
+    void showWarning(const QString &text);
+    QString warning() const;
+
     // Log-out: the work is left and the login window shown.
     void img_Login_Click();
     // Opens the work instruction of the current test group.
@@ -56,6 +61,9 @@ public:
 private:
     void createControls();
     void startUp();
+    // The warning stands between the technician's name and the ISO badge,
+    // above the status line, over the logo.
+    void placeWarning();
 
     StationContext &m_station;
     StationWindows &m_windows;
@@ -63,6 +71,7 @@ private:
     QLabel *lbl_Station = nullptr;
     QLabel *lbl_UserDesc = nullptr;
     QLabel *lbl_Status = nullptr;
+    QLabel *lbl_Warning = nullptr;
     ui::TouchArea *img_Login = nullptr;
     QLabel *img_zlv = nullptr;
     ui::TouchArea *img_iso = nullptr;

@@ -160,4 +160,18 @@ bool StationType::queuesForWeighing() const
     return m_name == Name::Scale;
 }
 
+QString StationType::unsavedWork() const
+{
+    if (buildsBatches())
+        return QStringLiteral("batch positions");
+    switch (record()) {
+    case RecordKind::Weights:
+        return QStringLiteral("weights");
+    case RecordKind::PrtCount:
+        return QStringLiteral("counts");
+    default:
+        return QStringLiteral("ratings");
+    }
+}
+
 } // namespace sd

@@ -58,6 +58,9 @@ public:
     bool doneOnSave(bool visualComplete, bool waterComplete) const;
     // The queue queries ask for racks still to be weighed.
     bool queuesForWeighing() const;
+    // What the station's unsaved work is called in its questions:
+    // "ratings", "weights", "counts" or "batch positions".
+    QString unsavedWork() const;
 
     bool operator==(const StationType &other) const = default;
 

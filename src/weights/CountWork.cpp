@@ -28,23 +28,29 @@ CountWork::CountWork(StationContext &station, RackWork &work)
 
 CountEntry &CountWork::entry(int Index)
 {
+    // What is typed belongs to the slot's record, so the work journal keeps
+    // it as it keeps any record's changes.
     static CountEntry outside;
-    if (Index < 0 || Index >= int(m_entries.size())) {
-        outside.clearAll();
-        return outside;
-    }
-    return m_entries[size_t(Index)];
+    if (PrtCount *count = record(Index))
+        return count->typed();
+    outside.clearAll();
+    return outside;
 }
 
 void CountWork::clear()
 {
-    for (CountEntry &entry : m_entries)
-        entry.clearAll();
+    for (int Index = 0; Index < Rack::SlotsPerRack; ++Index)
+        entry(Index).clearAll();
 }
 
 qint16 CountWork::unsaved() const
 {
-    return qint16(std::count_if(m_entries.begin(), m_entries.end(), [](const CountEntry &e) { return !e.isBlank(); }));
+    qint16 typed = 0;
+    for (int Index = 0; Index < Rack::SlotsPerRack; ++Index) {
+        const PrtCount *count = record(Index);
+        typed += count && !count->typed().isBlank();
+    }
+    return typed;
 }
 
 RackPositions *CountWork::slot(int Index) const

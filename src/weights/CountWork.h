@@ -26,7 +26,8 @@ class CountWork
 public:
     CountWork(StationContext &station, RackWork &work);
 
-    // What was typed for the sample of slot Index (0-based).
+    // What was typed for the sample of slot Index (0-based), held by its
+    // record.
     CountEntry &entry(int Index);
     // Another rack: nothing typed for any slot.
     void clear();
@@ -74,7 +75,6 @@ private:
 
     StationContext &m_station;
     RackWork &m_work;
-    std::array<CountEntry, Rack::SlotsPerRack> m_entries;
     QStringList m_actions;
     bool m_actionsRead = false;
 };

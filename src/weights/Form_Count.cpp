@@ -127,6 +127,8 @@ void Form_Count::padKey(const QString &key)
         if (!entry.type(m_field, key == KeyPoint ? QChar(u'.') : key.at(0), &why))
             lbl_PadMessage->setText(why);
     }
+    // What is typed is in the work journal before the next key.
+    m_work.journalSample(m_open);
     noteUnsaved();
     refresh();
 }
@@ -153,6 +155,8 @@ void Form_Count::saveCount()
     }
     const QString before = m_windows.Set_Status(QStringLiteral("SAVING RESULTS"));
     showAnswer(m_count.save(Index));
+    // A count taken, or a test acted on, leaves the journal.
+    m_work.journalSample(Index);
     m_windows.Set_Status(before);
     redrawSlot(Index);
 }
@@ -165,6 +169,7 @@ void Form_Count::redo()
     if (!ask(QStringLiteral("Add a new particle-count test (REDO) for work order %1?").arg(m_count.workOrder(Index))))
         return;
     showAnswer(m_count.redo(Index));
+    m_work.journalSample(Index);
     redrawSlot(Index);
 }
 
@@ -177,6 +182,7 @@ void Form_Count::testAction(const QString &action)
                  .arg(action, m_count.workOrder(Index))))
         return;
     showAnswer(m_count.act(Index, action));
+    m_work.journalSample(Index);
     redrawSlot(Index);
 }
 
@@ -233,6 +239,14 @@ qint16 Form_Count::Save_Results()
     noteUnsaved();
     refresh();
     return failures;
+}
+
+void Form_Count::Rack_Restored()
+{
+    for (int Index = 0; Index < Rack::SlotsPerRack; ++Index)
+        redrawSlot(Index);
+    noteUnsaved();
+    refresh();
 }
 
 bool Form_Count::AllSaved()

@@ -56,6 +56,7 @@ public:
     qint16 Save_Results() override;
     bool AllSaved() override;
     qint16 Unsaved_Samples() override;
+    void Rack_Restored() override;
 
     // Touch handlers, public so the tour and tests can name them.
     void selectField(int field);

@@ -33,7 +33,11 @@ Form_Weighing::Form_Weighing(StationContext &station, StationWindows &windows, R
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_panel);
-    connect(m_panel, &Form_Weight::weightKept, this, [this] { showSlotWeight(m_station.Selected_Position); });
+    // Every weight kept is in the work journal before the next touch.
+    connect(m_panel, &Form_Weight::weightKept, this, [this] {
+        showSlotWeight(m_station.Selected_Position);
+        m_work.journalSample(m_station.Selected_Position);
+    });
     connect(m_panel, &Form_Weight::takenWeightKept, this, &Form_Weighing::openNextUnweighed);
 }
 
@@ -137,6 +141,12 @@ qint16 Form_Weighing::Save_Results()
     if (m_station.Selected_Position != -1)
         m_panel->showRecord();
     return failures;
+}
+
+void Form_Weighing::Rack_Restored()
+{
+    for (int k = 0; k < Form_Rack::Slots; ++k)
+        showSlotWeight(k);
 }
 
 bool Form_Weighing::AllSaved()

@@ -41,6 +41,7 @@ public:
     qint16 Save_Results() override;
     bool AllSaved() override;
     qint16 Unsaved_Samples() override;
+    void Rack_Restored() override;
 
 private:
     Weights *recordAt(int Index) const;

@@ -295,22 +295,23 @@ void Form_Weight::lbl_Enter_Click()
 {
     if (txt_Entry->text().isEmpty())
         return;
-    keep(txt_Entry->text());
+    keep(txt_Entry->text(), Weights::HowTyped);
 }
 
 void Form_Weight::lbl_Clear_Click()
 {
     txt_Entry->clear();
-    keep(QString(QLatin1String("")));
+    keep(QString(QLatin1String("")), Weights::HowTyped);
 }
 
-bool Form_Weight::keep(const QString &weight)
+bool Form_Weight::keep(const QString &weight, const QString &how)
 {
     if (!m_record)
         return false;
     const QString notice = Weights::storageNotice(weight);
     if (!m_record->Weight_Assigned(weight))
         return false;
+    m_record->setHowGot(how);
     txt_Entry->clear();
     lbl_Stored->setText(notice);
     showRecord();
@@ -341,7 +342,7 @@ void Form_Weight::weightTaken(const BalanceReading &reading)
 {
     showBalanceState();
     say(QStringLiteral("Taken: %1 %2").arg(reading.weight, reading.unit));
-    if (keep(Weights::fromBalance(reading.weight)))
+    if (keep(Weights::fromBalance(reading.weight), Weights::HowTaken))
         emit takenWeightKept();
 }
 

@@ -64,7 +64,9 @@ private:
     void createControls();
     void connectBalance();
     ui::TouchArea *key(const QString &name, const QString &caption, int pointSize);
-    bool keep(const QString &weight);
+    // Has the record keep a weight, typed or taken (Weights::HowTyped,
+    // HowTaken).
+    bool keep(const QString &weight, const QString &how);
     void showReading();
     void showBalanceState();
     void showTakeTime();

@@ -79,6 +79,48 @@ bool PrtCount::Remove_Sample(const QString &Lab_Number, const QString &Action, c
     return answers(sql, QStringLiteral("LAB_STATUS"), QStringLiteral("DONE"), QStringLiteral("the test action"));
 }
 
+namespace {
+
+// A typed field's key: "volume", or a channel's size ("2um" ... "200um").
+QString fieldKey(int field)
+{
+    return field == CountEntry::VolumeField
+               ? QStringLiteral("volume")
+               : QStringLiteral("%1um").arg(iso4406::ChannelMicrometres[size_t(field - 1)]);
+}
+
+} // namespace
+
+TestRecord::Values PrtCount::unsavedChanges() const
+{
+    Values typed;
+    for (int field = 0; field < CountEntry::Fields; ++field) {
+        if (!m_typed.text(field).isEmpty())
+            typed.insert(fieldKey(field), m_typed.text(field));
+    }
+    return typed;
+}
+
+TestRecord::Values PrtCount::storedValues() const
+{
+    return {{QStringLiteral("status"), Status()}, {QStringLiteral("run"), QString::number(Run_no())}};
+}
+
+bool PrtCount::restoreChanges(const Values &changes, const Values &stored)
+{
+    if (storedValues() != stored)
+        return false;
+    CountEntry typed;
+    for (int field = 0; field < CountEntry::Fields; ++field) {
+        for (const QChar key : changes.value(fieldKey(field))) {
+            if (!typed.type(field, key))
+                return false;
+        }
+    }
+    m_typed = typed;
+    return true;
+}
+
 QString PrtCount::Rating_Strings(const QString &) const
 {
     return {};

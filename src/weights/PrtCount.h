@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CountEntry.h"
+
 #include "records/TestRecord.h"
 
 #include <QString>
@@ -17,6 +19,19 @@ class PrtCount : public TestRecord
 {
 public:
     explicit PrtCount(StationContext &station);
+
+    // What the technician typed for the sample, not taken by the database
+    // yet.
+    CountEntry &typed() { return m_typed; }
+    const CountEntry &typed() const { return m_typed; }
+
+    // The work journal's view: every typed field (the volume, then each
+    // channel by its size in um); what the rack said of the sample's test
+    // when it was loaded (its status and run), which a count saved
+    // elsewhere changes. A restore types the fields again, key by key.
+    Values unsavedChanges() const override;
+    Values storedValues() const override;
+    bool restoreChanges(const Values &changes, const Values &stored) override;
 
     // The result of the last Save_Results.
     bool saveOk() const { return m_saveOk; }
@@ -47,6 +62,7 @@ private:
 
     StationContext &m_station;
     bool m_saveOk = false;
+    CountEntry m_typed;
 };
 
 } // namespace sd

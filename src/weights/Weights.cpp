@@ -219,6 +219,38 @@ Outcome Weights::Save_Weight()
     return Outcome::yes();
 }
 
+namespace {
+
+const QString WeightKey = QStringLiteral("weight");
+const QString HowKey = QStringLiteral("how");
+const QString StatusKey = QStringLiteral("status");
+const QString RunKey = QStringLiteral("run");
+
+} // namespace
+
+TestRecord::Values Weights::unsavedChanges() const
+{
+    if (!isChanged())
+        return {};
+    return {{WeightKey, heldWeight()}, {HowKey, m_how.isEmpty() ? HowTyped : m_how}};
+}
+
+TestRecord::Values Weights::storedValues() const
+{
+    return {{StatusKey, Status()}, {RunKey, QString::number(Run_no())}};
+}
+
+bool Weights::restoreChanges(const Values &changes, const Values &stored)
+{
+    if (storedValues() != stored || !changes.contains(WeightKey))
+        return false;
+    // Put back as the technician left it, whether typed or taken: the
+    // record keeps it as Weight_Assigned did then.
+    m_weight = changes.value(WeightKey);
+    m_how = changes.value(HowKey);
+    return true;
+}
+
 QString Weights::Rating_Strings(const QString &) const
 {
     return {};

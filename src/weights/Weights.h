@@ -69,6 +69,20 @@ public:
     bool isChanged() const override { return m_weight != m_dfltWeight; }
     void SetValues() { m_weight.clear(); }
 
+    // How the weight being edited was got: HowTaken from the balance,
+    // HowTyped on the pad (a cleared weight too); empty when unchanged.
+    static inline const QString HowTaken = QStringLiteral("taken");
+    static inline const QString HowTyped = QStringLiteral("typed");
+    QString howGot() const { return isChanged() ? m_how : QString(); }
+    void setHowGot(const QString &how) { m_how = how; }
+
+    // The work journal's view: the weight not saved and how it was got;
+    // what the rack said of the sample's test when it was loaded (its
+    // status and run), which another station's save of the weight changes.
+    Values unsavedChanges() const override;
+    Values storedValues() const override;
+    bool restoreChanges(const Values &changes, const Values &stored) override;
+
     // The result table's suffix of a weighed test group (upper-cased
     // name), empty for any other group.
     static QString tableSuffix(const QString &testGroupUpper);
@@ -88,6 +102,7 @@ private:
     QString m_dfltWeight;
     QString m_weight;
     QString m_testAction;
+    QString m_how;
     // The literal of a save that did not complete and the weight it came
     // from, so that a retry sends the same literal instead of wrapping it
     // again.

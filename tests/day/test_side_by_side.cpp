@@ -4,6 +4,7 @@
 
 #include "station/WorkJournal.h"
 #include "support/QtPrinters.h"
+#include "support/SmallDisk.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,7 +20,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <signal.h>
@@ -847,6 +850,262 @@ TEST_F(StationStops, RatingsOlderThanTheKeptDaysAreNotOfferedAndAreDropped)
         EXPECT_EQ(left.contains(rated823), c.offered == u"2 samples") << "an expired rating is gone from the disk";
         EXPECT_TRUE(left.contains("\"sample\":\"824\""));
     }
+}
+
+// ---- Every bench's unsaved work through a stop ----
+
+// A bench kind's unsaved work: its settings, the steps that leave work
+// unsaved, what the journal keeps of it, the restore question, and what a
+// save after the restore stores.
+struct BenchWork
+{
+    const char *what;
+    QByteArray settings;      // appended to the station's settings
+    QString work;             // the steps after the login
+    QList<QStringList> journalled; // {sample, key, value}: in the journal after the stop
+    QString offered;          // a pattern of the restore question
+    QString save;             // the steps that save once restored
+    QString results;          // the select of what was saved
+    QStringList saved;        // its rows after the save
+    bool deletesAtOnce;       // a saved position deleted is gone from the log at once
+};
+
+const BenchWork Benches[] = {
+    {"Scale",
+     "[station]\ntype=SCALE\ntest_group=TBN\n[balance]\nbackend=simulated\n",
+     // 509 taken from the balance, 508 typed on the pad.
+     QStringLiteral("touch lbl_sample_8\ntouch lbl_TakeWeight\nsleep 4000\ntouch lbl_sample_7\n"
+                    "touch lbl_key_2\ntouch lbl_key_point\ntouch lbl_key_2\ntouch lbl_key_5\ntouch lbl_Enter\n"),
+     {{QStringLiteral("508"), QStringLiteral("weight"), QStringLiteral("2.25")},
+      {QStringLiteral("508"), QStringLiteral("how"), QStringLiteral("typed")},
+      {QStringLiteral("509"), QStringLiteral("weight"), QStringLiteral("2.0137")},
+      {QStringLiteral("509"), QStringLiteral("how"), QStringLiteral("taken")}},
+     QStringLiteral("^Unsaved weights of 2 samples of WGT-201 from \\d\\d:\\d\\d by Mara Ostrova: restore\\?$"),
+     QStringLiteral("touch img_save\n"),
+     QStringLiteral("select lab_id, coalesce(weight, '-') from lab.dbo.testgroup_tbn where lab_id in (508, 509) "
+                    "order by lab_id"),
+     {QStringLiteral("508\t2.25"), QStringLiteral("509\t2.013")},
+     false},
+    {"ParticleCount",
+     "[station]\ntype=PC\n",
+     // 601 and 602 typed whole: the volume, then the seven channels.
+     QStringLiteral("touch lbl_sample_0\ntouch lbl_Pad_1\ntouch lbl_Pad_0\n"
+                    "touch lbl_Pad_Next\ntouch lbl_Pad_8\ntouch lbl_Pad_0\ntouch lbl_Pad_0\ntouch lbl_Pad_Next\n"
+                          "touch lbl_Pad_2\ntouch lbl_Pad_0\ntouch lbl_Pad_Next\ntouch lbl_Pad_9\ntouch lbl_Pad_Next\n"
+                          "touch lbl_Pad_5\ntouch lbl_Pad_Next\ntouch lbl_Pad_2\ntouch lbl_Pad_Next\ntouch lbl_Pad_1\n"
+                          "touch lbl_Pad_Next\ntouch lbl_Pad_0\n"
+                          "touch lbl_sample_1\ntouch lbl_Pad_2\ntouch lbl_Pad_Point\ntouch lbl_Pad_5\ntouch lbl_Pad_Next\n"
+                          "touch lbl_Pad_4\ntouch lbl_Pad_0\ntouch lbl_Pad_Next\ntouch lbl_Pad_3\ntouch lbl_Pad_Next\n"
+                          "touch lbl_Pad_3\ntouch lbl_Pad_Next\ntouch lbl_Pad_2\ntouch lbl_Pad_Next\ntouch lbl_Pad_1\n"
+                          "touch lbl_Pad_Next\ntouch lbl_Pad_1\ntouch lbl_Pad_Next\ntouch lbl_Pad_0\n"),
+     {{QStringLiteral("601"), QStringLiteral("volume"), QStringLiteral("10")},
+      {QStringLiteral("601"), QStringLiteral("2um"), QStringLiteral("800")},
+      {QStringLiteral("601"), QStringLiteral("200um"), QStringLiteral("0")},
+      {QStringLiteral("602"), QStringLiteral("volume"), QStringLiteral("2.5")},
+      {QStringLiteral("602"), QStringLiteral("5um"), QStringLiteral("3")}},
+     QStringLiteral("^Unsaved counts of 2 samples of PC-301 from \\d\\d:\\d\\d by Mara Ostrova: restore\\?$"),
+     QStringLiteral("touch img_save\n"),
+     QStringLiteral("select lab_id, sample_volume, pc2m, pc5m, pc15m, pc25m, pc50m, pc100m, pc200m, emp_num from "
+                    "lab.dbo.testgroup_prtcount where lab_id in (601, 602) order by lab_id"),
+     {QStringLiteral("601\t10\t800\t20\t9\t5\t2\t1\t0\t1001"), QStringLiteral("602\t2.5\t40\t3\t3\t2\t1\t1\t0\t1001")},
+     false},
+    {"Batch",
+     "[station]\ntype=BATCH\n[batch]\ninstrument=KF01\ntest_group=KF\nexport_dir=@export\n"
+     "[balance]\nbackend=simulated\n",
+     // 504 added and weighed, 505 added, the saved position of 502 deleted.
+     QStringLiteral("touch lbl_rackSample_00000504\ntouch lbl_TakeWeight\nsleep 4000\n"
+                    "touch lbl_rackSample_00000505\ntouch lbl_position_3\n"
+                    "when MessageBox\n  touch cmd_Yes\nend\ntouch cmd_Delete\n"),
+     {{QStringLiteral("batch KF01"), QStringLiteral("position 4"), QStringLiteral("00000504\tSAMPLE\t1.013\t1001")},
+      {QStringLiteral("batch KF01"), QStringLiteral("position 5"), QStringLiteral("00000505\tSAMPLE\t\t")}},
+     QStringLiteral("^Unsaved changes to [23] positions of batch KF01-0007 from \\d\\d:\\d\\d by Mara Ostrova: "
+                    "restore\\?$"),
+     QStringLiteral("touch cmd_Save\n"),
+     QStringLiteral("select coalesce(sample_id, '-'), coalesce(weight, '-'), coalesce(emp_num, '-') from "
+                    "labrack.dbo.batch_samples where batch_id = 7 order by position"),
+     {QStringLiteral("-\t-\t-"), QStringLiteral("00000501\t1.02\t1003"), QStringLiteral("00000504\t1.013\t1001"),
+      QStringLiteral("00000505\t-\t-")},
+     true},
+};
+
+void PrintTo(const BenchWork &bench, std::ostream *os)
+{
+    *os << bench.what;
+}
+
+class BenchStops : public StationsSideBySide, public ::testing::WithParamInterface<std::tuple<BenchWork, Stop>>
+{
+};
+
+TEST_P(BenchStops, TheUnsavedWorkComesBackAtTheOwnersNextLoginAndASaveStoresExactlyIt)
+{
+    const auto &[bench, stop] = GetParam();
+    QDir().mkpath(path(QStringLiteral("export")));
+    const QString config = path(QStringLiteral("bench.conf"));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("station.conf")), config));
+    QFile settings(config);
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write(QString::fromUtf8(bench.settings).replace(u'@', dir.path() + u'/').toUtf8());
+    settings.close();
+    const QStringList before = rows(bench.results);
+
+    start(QStringLiteral("stopped"), login(QStringLiteral("bench1")) + bench.work + QStringLiteral("signal @worked\nsleep 60000\n"),
+          config);
+    ASSERT_TRUE(stations[0].process->waitForStarted(10000));
+    const QDeadlineTimer deadline(60000);
+    while (!QFile::exists(path(QStringLiteral("worked"))) && !deadline.hasExpired()
+           && stations[0].process->state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("worked")))) << stations[0].process->readAllStandardError().toStdString();
+    ::kill(pid_t(stations[0].process->processId()), stop.signal);
+    finish(30);
+    if (stop.orderly) {
+        EXPECT_EQ(stations[0].exitCode, 0) << stations[0].err.toStdString();
+        EXPECT_EQ(holders(), holdersAtStart) << "the rack went back at the stop";
+    }
+    if (!bench.deletesAtOnce) {
+        EXPECT_EQ(rows(bench.results), before) << "nothing was saved";
+    }
+
+    // The journal holds exactly the unsaved work, under its technician.
+    {
+        sd::WorkJournal journal(stateFolder(QStringLiteral("stopped")) + QStringLiteral("/sampledesk"),
+                                [] { return QDateTime::currentDateTime(); });
+        ASSERT_TRUE(journal.open()) << journal.errorString().toStdString();
+        for (const QStringList &kept : bench.journalled) {
+            const QList<sd::JournalSample> samples = journal.samples();
+            const auto entry = std::find_if(samples.cbegin(), samples.cend(),
+                                            [&](const sd::JournalSample &s) { return s.sampleId == kept[0]; });
+            ASSERT_NE(entry, samples.cend()) << kept.join(u' ').toStdString();
+            EXPECT_EQ(entry->empNum, 1001);
+            EXPECT_EQ(entry->changes.value(kept[1]), kept[2]) << kept.join(u' ').toStdString();
+        }
+    }
+
+    // The owner restores it; a save stores exactly it, and the journal
+    // lets it go.
+    stations.clear();
+    start(QStringLiteral("again"),
+          QStringLiteral("answer Form_AlertYesNo lbl_Yes\n") + login(QStringLiteral("bench1")) + bench.save
+              + QStringLiteral("touch img_Login\n"),
+          config, QStringLiteral("stopped"));
+    finish(60);
+    expectPlayedThrough(stations[0]);
+    ASSERT_FALSE(stations[0].out.isEmpty()) << stations[0].err.toStdString();
+    EXPECT_TRUE(stations[0].out[0].contains(QRegularExpression(QStringLiteral("^dialog Form_AlertYesNo: ") + bench.offered.mid(1))))
+        << stations[0].out.join(u'\n').toStdString();
+    EXPECT_EQ(rows(bench.results), bench.saved);
+    EXPECT_TRUE(keptBy(stateFolder(QStringLiteral("stopped"))).owners.isEmpty());
+    EXPECT_EQ(holders(), holdersAtStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Benches, BenchStops,
+    ::testing::Combine(::testing::ValuesIn(Benches),
+                       ::testing::Values(Stop{"SIGTERM", SIGTERM, true}, Stop{"SIGKILL", SIGKILL, false})),
+    [](const ::testing::TestParamInfo<std::tuple<BenchWork, Stop>> &info) {
+        return std::string(std::get<0>(info.param).what) + std::get<1>(info.param).what;
+    });
+
+// A station under one account and state folder at a time: a second one
+// exits 3 and names the first; once the first is killed the next starts.
+TEST_F(StationsSideBySide, ASecondStationUnderOneAccountDoesNotStartUntilTheFirstIsGone)
+{
+    start(QStringLiteral("first"), login(QStringLiteral("bench1")) + QStringLiteral("signal @first_in\nsleep 60000\n"), {},
+          QStringLiteral("bench"));
+    ASSERT_TRUE(stations[0].process->waitForStarted(10000));
+    const QDeadlineTimer deadline(60000);
+    while (!QFile::exists(path(QStringLiteral("first_in"))) && !deadline.hasExpired())
+        QThread::msleep(20);
+    start(QStringLiteral("second"), login(QStringLiteral("bench2")) + QStringLiteral("log state\n"), {},
+          QStringLiteral("bench"));
+    ASSERT_TRUE(stations[1].process->waitForFinished(30000));
+    EXPECT_EQ(stations[1].process->exitCode(), 3);
+    const QString said = QString::fromUtf8(stations[1].process->readAllStandardError());
+    EXPECT_TRUE(said.split(u'\n').contains(QStringLiteral("sampledesk already runs under this account (process %1)")
+                                               .arg(stations[0].process->processId())))
+        << said.toStdString();
+    EXPECT_TRUE(stations[1].process->readAllStandardOutput().isEmpty()) << "the second showed a window";
+
+    stations[0].process->kill();
+    ASSERT_TRUE(stations[0].process->waitForFinished(10000));
+    stations.clear();
+    start(QStringLiteral("third"), login(QStringLiteral("bench1")) + QStringLiteral("log state\ntouch img_Login\n"), {},
+          QStringLiteral("bench"));
+    finish(30);
+    expectPlayedThrough(stations[0]);
+    EXPECT_EQ(stations[0].out, QStringList{QStringLiteral("state emp=1001 rack=SCR-102 readonly=no open=-1")});
+    EXPECT_EQ(holders(), holdersAtStart) << "the killed station's rack went back at the next start";
+}
+
+// The work journal on a disk that fills up while the technician rates
+// (823 changed back and forth until the journal's last block is full too):
+// the banner says so and counts the samples it cannot protect; a save
+// takes it away; after a kill the restore says that what it offers is
+// older than what was last on screen.
+TEST_F(StationsSideBySide, AJournalOnAFullDiskIsSaidInTheBannerAndARestoreSaysWhatIsOlder)
+{
+    const QString mounted = stateFolder(QStringLiteral("full"));
+    const sd::test::SmallDisk disk(mounted, "512k");
+    SD_NEED_SMALL_DISK(disk);
+    const QString rate = QStringLiteral("touch lbl_sample_%1\ntouch img_opt_8\ntouch lbl_pic_%2\n");
+    start(QStringLiteral("full"),
+          login(QStringLiteral("bench1")) + rate.arg(2).arg(2) + QStringLiteral("log lbl_Warning\nsignal @rated\nawait @filled\n")
+              + (rate.arg(2).arg(2) + rate.arg(2).arg(3)).repeated(8)
+              + QStringLiteral("log lbl_Warning\n") + rate.arg(4).arg(3)
+              + QStringLiteral("log lbl_Warning\ntouch img_save\nlog lbl_Warning\n") + rate.arg(2).arg(4)
+              + QStringLiteral("log lbl_Warning\nsignal @unprotected\nsleep 60000\n"));
+    ASSERT_TRUE(stations[0].process->waitForStarted(10000));
+    QDeadlineTimer deadline(60000);
+    while (!QFile::exists(path(QStringLiteral("rated"))) && !deadline.hasExpired()
+           && stations[0].process->state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("rated")))) << stations[0].process->readAllStandardError().toStdString();
+    disk.fill();
+    QFile(path(QStringLiteral("filled"))).open(QIODevice::WriteOnly);
+    while (!QFile::exists(path(QStringLiteral("unprotected"))) && !deadline.hasExpired()
+           && stations[0].process->state() == QProcess::Running)
+        QThread::msleep(20);
+    stations[0].process->kill();
+    finish(30);
+    const QString full = QStringLiteral("lbl_Warning: Unsaved work is not protected: the work journal cannot be "
+                                        "written (disk full). Save now. ");
+    EXPECT_EQ(stations[0].out, (QStringList{QStringLiteral("lbl_Warning: "),
+                                            full + QStringLiteral("The latest change of 1 sample is not in the journal."),
+                                            full + QStringLiteral("The latest changes of 2 samples are not in the journal."),
+                                            QStringLiteral("lbl_Warning: "),
+                                            full + QStringLiteral("The latest change of 1 sample is not in the journal.")}))
+        << stations[0].err.toStdString();
+    const QStringList saved = rows(RackResults);
+    EXPECT_EQ(saved.filter(QRegularExpression(QStringLiteral("^82[34]\t1.0%\t"))).size(), 2) << saved.join(u'\n').toStdString();
+
+    // Room again: the journal holds 823 as it was before the disk filled,
+    // older than the 2.0 % last on screen, and the question says so.
+    disk.empty();
+    const QString workOrder823 =
+        rows(QStringLiteral("select work_order_no from lab.dbo.samples where lab_id = 823")).value(0).trimmed();
+    stations.clear();
+    start(QStringLiteral("again"),
+          QStringLiteral("answer Form_AlertYesNo lbl_Yes\n") + login(QStringLiteral("bench1"))
+              + QStringLiteral("log lbl_Warning\ntouch img_Login\n"),
+          {}, QStringLiteral("full"));
+    finish(30);
+    expectPlayedThrough(stations[0]);
+    const QStringList &seen = stations[0].out;
+    ASSERT_EQ(seen.size(), 3) << seen.join(u'\n').toStdString() << stations[0].err.toStdString();
+    EXPECT_TRUE(seen[0].contains(QRegularExpression(
+        QStringLiteral("^dialog Form_AlertYesNo: Unsaved ratings of 1 sample of SCR-102 from \\d\\d:\\d\\d by Mara "
+                       "Ostrova: restore\\? The journal could not keep the latest changes of %1: what comes back of it "
+                       "is older than what was last on screen\\.$")
+            .arg(workOrder823))))
+        << seen[0].toStdString();
+    // What it kept of 823 is from before the save: left as stored.
+    EXPECT_EQ(seen[1], QStringLiteral("dialog MessageBox: The stored results of %1 changed since the ratings were made: "
+                                      "it is left as stored.")
+                           .arg(workOrder823));
+    EXPECT_EQ(seen[2], u"lbl_Warning: ");
+    EXPECT_EQ(rows(RackResults), saved);
+    EXPECT_EQ(holders(), holdersAtStart);
 }
 
 // One technician at two benches of one type: the second is asked before

@@ -1,9 +1,13 @@
 #include "app/RecordKinds.h"
 #include "rack/Rack.h"
+#include "rack/RackWork.h"
+#include "station/WorkJournal.h"
 
 #include "db/SqlText.h"
 #include "screening/Screen.h"
 #include "support/LabDbFixture.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -146,4 +150,37 @@ TEST_F(RackDatabaseTest, QueueQueriesAnswerAtEachStation)
     EXPECT_EQ(rack.Sample_Found(QStringLiteral(" 823 "), QStringLiteral("SCREEN")), QStringLiteral("SCR-102"));
     EXPECT_EQ(rack.Sample_Found(QStringLiteral("99999"), QStringLiteral("SCREEN")), QStringLiteral("SCR-101"));
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(u'\n'));
+}
+
+// A hold the work journal kept through a crash goes back at the next start
+// only when its mark shows it is this station's (the rack log's grant); a
+// hold without one is kept for its owner's login, never given back blind.
+TEST_F(RackDatabaseTest, AJournalledHoldGoesBackAtTheStartOnlyWithItsMark)
+{
+    const struct
+    {
+        const char *what;
+        bool marked;
+        QString holderAfter;
+    } cases[] = {{"marked", true, QString()}, {"without a mark", false, QStringLiteral("1001")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        load(QStringLiteral("SCR-102"));
+        ASSERT_TRUE(bool(rack.Rack_Status_Update(QStringLiteral("GET"))));
+        QTemporaryDir folder;
+        WorkJournal journal(folder.path(), [] { return QDateTime::currentDateTime(); });
+        ASSERT_TRUE(journal.open());
+        ASSERT_TRUE(journal.setHold({rack.Rack_id(), QStringLiteral("SCR-102"), 1001, QStringLiteral("Mara Ostrova"),
+                                     QStringLiteral("SPAT"), QDateTime(),
+                                     c.marked ? rack.Last_Grant(rack.Rack_id()) : QString()}));
+
+        RackWork work(station, stationRecords(station));
+        work.setJournal(&journal);
+        work.giveBackJournalHold();
+        EXPECT_EQ(column(QStringLiteral("select coalesce(curr_user, '') from labrack.dbo.racks where rack_id = %1")
+                             .arg(rack.Rack_id())),
+                  QStringList{c.holderAfter});
+        EXPECT_EQ(journal.hold().has_value(), !c.marked) << "a hold kept stays in the journal for its owner";
+        rack.Rack_Status_Update(QStringLiteral("PUT"));
+    }
 }

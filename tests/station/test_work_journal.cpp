@@ -1,6 +1,7 @@
 #include "station/WorkJournal.h"
 
 #include "support/QtPrinters.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace sd;
 
@@ -226,10 +229,114 @@ TEST_F(WorkJournalTest, OneProcessAtATimeUsesAJournal)
     auto first = journal();
     WorkJournal second(folder.path(), clock());
     EXPECT_FALSE(second.open());
+    EXPECT_TRUE(second.inUse());
+    EXPECT_EQ(second.otherProcess(), qint64(::getpid())) << "the holder is named";
     EXPECT_EQ(second.errorString(),
               QStringLiteral("The work journal in %1 is in use by another station process.").arg(folder.path()));
+    // The lock goes with its holder; the lock file naming it stays behind
+    // and is taken over.
     first.reset();
     EXPECT_TRUE(second.open()) << second.errorString().toStdString();
+    EXPECT_FALSE(second.inUse());
+}
+
+// Every bench's entry says whose work it is; a journal written before
+// entries said so holds ratings.
+TEST_F(WorkJournalTest, AnEntryKeepsItsWorkAndWorkOrder)
+{
+    {
+        auto writer = journal();
+        JournalSample weight = rated(Mara, QStringLiteral("508"), QString());
+        weight.changes = {{QStringLiteral("weight"), QStringLiteral("2.25")}, {QStringLiteral("how"), QStringLiteral("typed")}};
+        weight.work = QStringLiteral("weights TBN");
+        weight.workOrder = QStringLiteral("00000508");
+        EXPECT_TRUE(writer->keepChanges(weight));
+    }
+    auto reader = journal();
+    ASSERT_EQ(reader->samples().size(), 1);
+    EXPECT_EQ(reader->samples()[0].work, QStringLiteral("weights TBN"));
+    EXPECT_EQ(reader->samples()[0].workOrder, QStringLiteral("00000508"));
+    EXPECT_EQ(JournalSample().work, JournalSample::RatingsWork);
+}
+
+// The journal's folder removed under the station: the write that finds it
+// gone fails and is counted, the banner's words say why; the next change
+// writes the journal anew where it belongs, and nothing is missing.
+TEST_F(WorkJournalTest, AWriteThatDoesNotLastIsCountedUntilTheJournalIsWrittenAgain)
+{
+    auto writer = journal();
+    int told = 0;
+    writer->setWatcher([&told] { ++told; });
+    EXPECT_TRUE(writer->keepChanges(rated(Mara, QStringLiteral("5001"), QStringLiteral("POS"))));
+    EXPECT_EQ(told, 0);
+    EXPECT_TRUE(writer->protectionWarning().isEmpty());
+
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    EXPECT_FALSE(writer->keepChanges(rated(Mara, QStringLiteral("5001"), QStringLiteral("NEG"))));
+    EXPECT_EQ(writer->trouble(), QStringLiteral("its folder was removed"));
+    EXPECT_EQ(writer->unprotected(), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(writer->protectionWarning(),
+              QStringLiteral("Unsaved work is not protected: the work journal cannot be written (its folder was "
+                             "removed). Save now. The latest change of 1 sample is not in the journal."));
+
+    // Saved meanwhile: nothing of it is left to protect.
+    JournalSample second = rated(Mara, QStringLiteral("5002"), QStringLiteral("POS"));
+    EXPECT_TRUE(writer->keepChanges(second)) << writer->errorString().toStdString();
+    EXPECT_EQ(writer->unprotected(), 0);
+    EXPECT_TRUE(writer->trouble().isEmpty());
+    EXPECT_EQ(told, 2);
+    writer.reset();
+    const QList<JournalSample> kept = journal()->samples();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].changes.value(QStringLiteral("WATER")), QStringLiteral("NEG")) << "the latest change is written";
+}
+
+// A full disk: records that cannot be written are counted, a sample saved
+// meanwhile counts no more, and which samples lack their latest change
+// outlives the process (a small file written in place needs no room) until
+// the owner was told.
+TEST_F(WorkJournalTest, OnAFullDiskTheSamplesWithoutTheirLatestChangeAreKnownAfterAStop)
+{
+    const test::SmallDisk disk(folder.filePath(QStringLiteral("disk")), "256k");
+    SD_NEED_SMALL_DISK(disk);
+    const QString state = folder.filePath(QStringLiteral("disk/sampledesk"));
+    int lastWritten = 0;
+    {
+        WorkJournal writer(state, clock());
+        ASSERT_TRUE(writer.open()) << writer.errorString().toStdString();
+        JournalSample first = rated(Mara, QStringLiteral("5001"), QStringLiteral("V0"));
+        first.workOrder = QStringLiteral("00005001");
+        EXPECT_TRUE(writer.keepChanges(first));
+        disk.fill();
+        // The journal's last block still takes a few records; then none.
+        for (int change = 1; change < 100 && writer.unprotected() == 0; ++change) {
+            first.changes[QStringLiteral("WATER")] = QStringLiteral("V%1").arg(change);
+            lastWritten = change - 1;
+            writer.keepChanges(first);
+        }
+        ASSERT_EQ(writer.unprotected(), 1) << "the disk never filled";
+        EXPECT_FALSE(writer.keepChanges(rated(Mara, QStringLiteral("5002"), QStringLiteral("POS"))));
+        EXPECT_EQ(writer.trouble(), QStringLiteral("disk full"));
+        EXPECT_EQ(writer.unprotected(), 2);
+        EXPECT_TRUE(writer.protectionWarning().endsWith(u"(disk full). Save now. The latest changes of 2 samples are "
+                                                        u"not in the journal."));
+        writer.clearSample(Mara, QStringLiteral("5002"));
+        EXPECT_EQ(writer.unprotected(), 1);
+    } // the process ends here as a kill would end it: nothing more is written
+    disk.empty();
+    WorkJournal reader(state, clock());
+    ASSERT_TRUE(reader.open()) << reader.errorString().toStdString();
+    ASSERT_EQ(reader.samples().size(), 1);
+    EXPECT_EQ(reader.samples()[0].changes.value(QStringLiteral("WATER")), QStringLiteral("V%1").arg(lastWritten))
+        << "the older state";
+    const QList<JournalGap> gaps = reader.gapsOf(Mara);
+    ASSERT_EQ(gaps.size(), 1);
+    EXPECT_EQ(gaps[0].sampleId, QStringLiteral("5001"));
+    EXPECT_EQ(gaps[0].workOrder, QStringLiteral("00005001"));
+    EXPECT_TRUE(reader.gapsOf(Olek).isEmpty());
+    reader.forgetGaps(Mara);
+    EXPECT_TRUE(reader.gapsOf(Mara).isEmpty());
 }
 
 // A link put in the journal's place, to a file or to nowhere, is refused:
