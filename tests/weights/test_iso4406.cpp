@@ -94,17 +94,18 @@ TEST(Iso4406, RisingChannelsAreTheOnesAboveASmallerSize)
     EXPECT_EQ(risingChannels(countsOf({std::nullopt, 10, std::nullopt, 20})), QList<int>{25});
 }
 
-TEST(Iso4406, TypedCountsAreWholeNumbersOfAtMostTenDigits)
+TEST(Iso4406, TypedCountsAreWholeNumbersTheDatabasesIntegerKeeps)
 {
-    for (const char *good : {"0", "7", "0000000000", "9999999999"})
+    for (const char *good : {"0", "7", "0000000000", "2147483647"})
         EXPECT_TRUE(parseCount(QString::fromLatin1(good)).has_value()) << good;
-    EXPECT_EQ(parseCount(QStringLiteral("9999999999")), quint64(9999999999));
+    EXPECT_EQ(parseCount(QStringLiteral("2147483647")), quint64(2147483647));
     for (const QString &bad : {QString(), QStringLiteral("-1"), QStringLiteral("+5"), QStringLiteral("1.5"),
                                QStringLiteral(" 5"), QStringLiteral("1e3"), QStringLiteral("12345678901"),
+                               QStringLiteral("2147483648"), QStringLiteral("9999999999"),
                                QStringLiteral("١٢")}) {
         QString why;
         EXPECT_FALSE(parseCount(bad, &why).has_value()) << bad.toStdString();
-        EXPECT_EQ(why, QStringLiteral("A count is a whole number of particles, 0 or more, with at most 10 digits."));
+        EXPECT_EQ(why, QStringLiteral("A count is a whole number of particles from 0 to 2147483647."));
     }
 }
 
