@@ -262,6 +262,7 @@ TEST_F(WeightPanelTest, WithoutABalanceThePadAloneTakesWeights)
     EXPECT_EQ(text("lbl_Stored"), QString());
     ASSERT_TRUE(record.Save_Weight());
     EXPECT_EQ(stored(), u"12.5");
+    panel.reset(); // before the balance it shows
 }
 
 TEST_F(WeightPanelTest, OpeningASampleMovesNoKeyAndLeavesNothingOfTheSampleBefore)
