@@ -49,12 +49,8 @@ int Balance::takeRemainingMs() const
 
 void Balance::startTake()
 {
-    // A reading already stable counts, but the answer still comes from the
-    // event loop.
-    QTimer::singleShot(0, this, [this] {
-        if (m_taking && m_reading.stable)
-            finishTake(m_reading);
-    });
+    // Only a reading that comes after the request counts: one from before
+    // may be of the load before.
 }
 
 void Balance::setConnected(bool on, const QString &why)

@@ -114,7 +114,7 @@ protected:
     // ends a weight being taken with it.
     void setProblem(const QString &text);
     // Sends the request for a stable weight; the default relies on the
-    // live readings.
+    // live readings that come after it.
     virtual void startTake();
     void failTake(const QString &why);
 

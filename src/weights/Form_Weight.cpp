@@ -364,6 +364,11 @@ void Form_Weight::lbl_TakeWeight_Click()
 {
     if (!m_record || m_balance.isTaking())
         return;
+    // A balance whose tare is gone gives no weight: said at once.
+    if (!m_balance.tareLost().isEmpty()) {
+        say(m_balance.tareLost());
+        return;
+    }
     say(QString());
     m_balance.takeWeight(m_takeTimeoutMs);
     showBalanceState();

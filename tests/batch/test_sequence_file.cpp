@@ -228,7 +228,8 @@ TEST(SequenceFile, AStrictCsvReaderReadsBackEveryValueOfTheBatch)
         SCOPED_TRACE(held.Sample_ID().toString().toStdString());
         EXPECT_EQ(read[i + 1], (QStringList{QString::number(held.Position()), held.Sample_ID().toString(),
                                             held.Sample_Type(), rows[i].weightRead}));
-        if (held.Weight().typeId() == QMetaType::Double)
+        if (held.Weight().typeId() == QMetaType::Double) {
             EXPECT_EQ(read[i + 1].value(3).toDouble(), held.Weight().toDouble());
+        }
     }
 }

@@ -311,6 +311,7 @@ TEST_F(WeighingStation, ATakenWeightIsStoredRoundedAndTheAnswerStaysInSightAfter
     const int a = filled[0], b = filled[1];
     onPan = "0.9876";
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_%1").arg(a)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return balance.reading().weight == u"0.9876"; }, 5000));
     EXPECT_TRUE(takeWeight());
     EXPECT_EQ(station.Selected_Position, b);
     EXPECT_EQ(caption(QStringLiteral("lbl_Result_%1").arg(a)), u"0.9876 \u2192 0.988 g");
