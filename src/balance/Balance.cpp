@@ -13,6 +13,9 @@ Balance::Balance(QObject *parent)
     qRegisterMetaType<BalanceReading>();
     m_takeTimer.setSingleShot(true);
     connect(&m_takeTimer, &QTimer::timeout, this, &Balance::takeTimedOut);
+    // Connected first, so the tare counts before anyone hears of it.
+    connect(this, &Balance::tared, this, [this] { m_tareLost.clear(); });
+    connect(this, &Balance::zeroed, this, [this] { m_tareLost.clear(); });
 }
 
 Balance::~Balance() = default;
@@ -21,8 +24,9 @@ void Balance::takeWeight(int timeoutMs)
 {
     if (m_taking)
         return;
-    if (!m_connected) {
-        QTimer::singleShot(0, this, [this] { emit weightNotTaken(NoBalanceMessage); });
+    if (!m_connected || !m_tareLost.isEmpty()) {
+        const QString why = m_connected ? m_tareLost : NoBalanceMessage;
+        QTimer::singleShot(0, this, [this, why] { emit weightNotTaken(why); });
         return;
     }
     m_taking = true;
@@ -45,12 +49,8 @@ int Balance::takeRemainingMs() const
 
 void Balance::startTake()
 {
-    // A reading already stable counts, but the answer still comes from the
-    // event loop.
-    QTimer::singleShot(0, this, [this] {
-        if (m_taking && m_reading.stable)
-            finishTake(m_reading);
-    });
+    // Only a reading that comes after the request counts: one from before
+    // may be of the load before.
 }
 
 void Balance::setConnected(bool on, const QString &why)
@@ -59,7 +59,13 @@ void Balance::setConnected(bool on, const QString &why)
         m_announced = false;
         if (!m_connected) {
             m_connected = true;
+            const bool back = m_everConnected;
+            m_everConnected = true;
+            if (back)
+                m_tareLost = BackMessage;
             emit connected();
+            if (back)
+                emit tareWasLost(BackMessage);
         }
         return;
     }
@@ -76,6 +82,14 @@ void Balance::setConnected(bool on, const QString &why)
         m_announced = true;
         emit disconnected(why);
     }
+}
+
+void Balance::loseTare(const QString &why)
+{
+    m_tareLost = why;
+    if (m_taking)
+        failTake(why);
+    emit tareWasLost(why);
 }
 
 void Balance::setReading(const BalanceReading &reading)

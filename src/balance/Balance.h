@@ -29,6 +29,10 @@ struct BalanceReading
 //
 // A back end that has no balance, or loses it, says so once
 // (disconnected) and connects again by itself where it can (connected).
+//
+// A balance that restarted, or came back after it was lost, has lost its
+// tare: its readings are gross weights. Until a tare or a zero succeeds no
+// weight is taken (weightNotTaken with the reason).
 class Balance : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,10 @@ public:
         QStringLiteral("The balance is underloaded: check that the pan is in place, then zero it.");
     static inline const QString NotExecutableMessage =
         QStringLiteral("The balance cannot carry out the command now (not executable).");
+    static inline const QString BackMessage =
+        QStringLiteral("The balance is back: tare it again before taking a weight.");
+    static inline const QString RestartedMessage =
+        QStringLiteral("The balance restarted: tare it again before taking a weight.");
 
     explicit Balance(QObject *parent = nullptr);
     ~Balance() override;
@@ -53,6 +61,9 @@ public:
     virtual void start() = 0;
 
     bool isConnected() const { return m_connected; }
+    // The tare is gone (the balance restarted or came back): why, in words;
+    // empty once a tare or zero succeeded.
+    QString tareLost() const { return m_tareLost; }
     // The latest live reading; invalid while there is none (no balance,
     // overload, underload).
     BalanceReading reading() const { return m_reading; }
@@ -75,6 +86,8 @@ public:
 signals:
     void connected();
     void disconnected(const QString &why);
+    // The balance's tare is gone; `why` says so and asks for a new tare.
+    void tareWasLost(const QString &why);
     // The live reading or its problem changed.
     void readingChanged();
     void tared();
@@ -89,7 +102,11 @@ protected:
     // Connected: emits connected() when it was not. Not connected: emits
     // disconnected(why) once until the balance has been connected again,
     // clears the reading and ends a weight being taken.
+    // Connected again after a loss: the tare is taken as lost.
     void setConnected(bool on, const QString &why = {});
+    // The balance restarted (or another one answers): its tare is gone, a
+    // weight being taken ends, and no weight is taken until a tare or zero.
+    void loseTare(const QString &why);
     // A new live reading; a stable one in grams answers a weight being
     // taken. A reading in another unit is kept but named as the problem.
     void setReading(const BalanceReading &reading);
@@ -97,7 +114,7 @@ protected:
     // ends a weight being taken with it.
     void setProblem(const QString &text);
     // Sends the request for a stable weight; the default relies on the
-    // live readings.
+    // live readings that come after it.
     virtual void startTake();
     void failTake(const QString &why);
 
@@ -106,7 +123,9 @@ private:
     void takeTimedOut();
 
     bool m_connected = false;
+    bool m_everConnected = false;
     bool m_announced = false;
+    QString m_tareLost;
     BalanceReading m_reading;
     QString m_problem;
     bool m_taking = false;

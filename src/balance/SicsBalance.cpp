@@ -10,12 +10,17 @@ const QString LongLineMessage = QStringLiteral("The balance sent a line too long
 
 QByteArray commandText(int command)
 {
-    static const QByteArray texts[] = {"@", "SI", "S", "T", "Z"};
+    static const QByteArray texts[] = {"I4", "SI", "T", "Z"};
     return texts[command] + "\r\n";
 }
 
-// What an error reply or a failing status means, in words.
-QString meaning(const SicsReply &reply)
+} // namespace
+
+// What each reply of the balance means, as the reference defines it: one
+// table, read by the command the reply answers. A weight reply (S S, S D,
+// T S) and the done status (Z A, I4 A) are handled where they arrive;
+// every other reply is a sentence for the panel.
+QString SicsBalance::meaning(char command, const SicsReply &reply)
 {
     if (reply.kind == SicsReply::Kind::Error) {
         if (reply.id == "ES")
@@ -24,17 +29,31 @@ QString meaning(const SicsReply &reply)
             return QStringLiteral("The balance received the command garbled (transmission error).");
         return QStringLiteral("The balance could not carry out the command (logical error).");
     }
-    switch (reply.status) {
-    case '+':
-        return Balance::OverloadMessage;
-    case '-':
-        return Balance::UnderloadMessage;
-    default:
-        return Balance::NotExecutableMessage;
+    struct Row
+    {
+        char command; // 'S' live reading, 'T' tare, 'Z' zero
+        char status;
+        QString text;
+    };
+    const QString cannotTare = QStringLiteral("The balance cannot tare: the load is outside the taring range.");
+    const QString cannotZero = QStringLiteral("The balance cannot zero: the load is outside the zeroing range.");
+    const Row rows[] = {
+        {'S', 'I', QStringLiteral("The balance is busy and sends no reading now (not executable).")},
+        {'S', '+', OverloadMessage},
+        {'S', '-', UnderloadMessage},
+        {'T', 'I', QStringLiteral("The balance cannot tare now: it is busy or the load is not steady (not executable).")},
+        {'T', '+', cannotTare},
+        {'T', '-', cannotTare},
+        {'Z', 'I', QStringLiteral("The balance cannot zero now: it is busy or the load is not steady (not executable).")},
+        {'Z', '+', cannotZero},
+        {'Z', '-', cannotZero},
+    };
+    for (const Row &row : rows) {
+        if (row.command == command && row.status == reply.status)
+            return row.text;
     }
+    return NotExecutableMessage;
 }
-
-} // namespace
 
 SicsBalance::SicsBalance(const QString &portName, int baud, QObject *parent)
     : Balance(parent)
@@ -44,7 +63,7 @@ SicsBalance::SicsBalance(const QString &portName, int baud, QObject *parent)
     m_replyTimer.setSingleShot(true);
     m_pollTimer.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
-    connect(&m_replyTimer, &QTimer::timeout, this, &SicsBalance::lose);
+    connect(&m_replyTimer, &QTimer::timeout, this, &SicsBalance::replyTimedOut);
     connect(&m_retryTimer, &QTimer::timeout, this, &SicsBalance::tryOpen);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_open && isConnected() && !m_onLine && m_queue.isEmpty())
@@ -90,7 +109,8 @@ void SicsBalance::tryOpen()
     m_skippingLongLine = false;
     m_queue.clear();
     m_onLine.reset();
-    enqueue(Command::Reset);
+    m_late.reset();
+    enqueue(Command::Identify);
 }
 
 void SicsBalance::lose()
@@ -100,6 +120,7 @@ void SicsBalance::lose()
     m_pollTimer.stop();
     m_queue.clear();
     m_onLine.reset();
+    m_late.reset();
     m_buffer.clear();
     m_skippingLongLine = false;
     if (m_open) {
@@ -143,11 +164,6 @@ void SicsBalance::zero()
     enqueue(Command::Zero);
 }
 
-void SicsBalance::startTake()
-{
-    enqueue(Command::Stable);
-}
-
 void SicsBalance::enqueue(Command command)
 {
     m_queue.append(command);
@@ -161,12 +177,8 @@ void SicsBalance::sendNext()
     const Command command = m_queue.takeFirst();
     m_onLine = command;
     m_port.write(commandText(int(command)));
-    int wait = m_timings.replyMs;
-    if (command == Command::Tare || command == Command::Zero)
-        wait = m_timings.settleReplyMs;
-    else if (command == Command::Stable)
-        wait = takeRemainingMs() + m_timings.settleReplyMs; // S is answered once the pan is steady, or with S I
-    m_replyTimer.start(wait);
+    const bool settles = command == Command::Tare || command == Command::Zero;
+    m_replyTimer.start(settles ? m_timings.settleReplyMs : m_timings.replyMs);
 }
 
 void SicsBalance::schedulePoll()
@@ -206,17 +218,16 @@ void SicsBalance::readPort()
     }
 }
 
-bool SicsBalance::answers(const SicsReply &reply) const
+bool SicsBalance::answers(Command command, const SicsReply &reply)
 {
     if (reply.kind == SicsReply::Kind::Error)
         return true;
     const bool failing = reply.kind == SicsReply::Kind::Status
                          && (reply.status == 'I' || reply.status == '+' || reply.status == '-');
-    switch (*m_onLine) {
-    case Command::Reset:
+    switch (command) {
+    case Command::Identify:
         return reply.kind == SicsReply::Kind::Status && reply.id == "I4";
     case Command::Live:
-    case Command::Stable:
         return reply.id == "S" && (reply.kind == SicsReply::Kind::Weight || failing);
     case Command::Tare:
         return reply.id == "T" && ((reply.kind == SicsReply::Kind::Weight && reply.status == 'S') || failing);
@@ -229,7 +240,36 @@ bool SicsBalance::answers(const SicsReply &reply) const
 void SicsBalance::handleLine(const QByteArray &line)
 {
     const SicsReply reply = SicsReply::parse(line);
-    if (!m_onLine || !answers(reply)) {
+    const bool identity = reply.kind == SicsReply::Kind::Status && reply.id == "I4";
+    if (identity && m_onLine != Command::Identify) {
+        // The balance powered up and says who it is: whatever it was asked
+        // is forgotten, and so is its tare.
+        if (!isConnected())
+            return;
+        if (m_onLine) {
+            m_onLine.reset();
+            m_replyTimer.stop();
+        }
+        m_late.reset();
+        if (reply.status == 'A' && !reply.text.isEmpty())
+            m_serial = reply.text;
+        loseTare(RestartedMessage);
+        sendNext();
+        schedulePoll();
+        return;
+    }
+    // A tare or zero given up on, answered after all: its answer counts.
+    // Errors cannot be told apart from the reply to what is on the line.
+    if (m_late && reply.kind != SicsReply::Kind::Error && answers(*m_late, reply)
+        && !(m_onLine && answers(*m_onLine, reply))) {
+        const Command late = *m_late;
+        if (late == Command::Zero && (reply.status == 'B' || reply.status == 'D'))
+            return;
+        m_late.reset();
+        handleReply(late, reply);
+        return;
+    }
+    if (!m_onLine || !answers(*m_onLine, reply)) {
         ++m_ignoredLines;
         return;
     }
@@ -245,34 +285,61 @@ void SicsBalance::handleLine(const QByteArray &line)
     schedulePoll();
 }
 
+void SicsBalance::replyTimedOut()
+{
+    const std::optional<Command> command = m_onLine;
+    if (command != Command::Tare && command != Command::Zero) {
+        lose();
+        return;
+    }
+    // A balance that does not settle is still there: the tare or zero is
+    // said to be not done, and the live readings go on. Should the balance
+    // be gone, the next reading says so.
+    m_onLine.reset();
+    m_late = command;
+    emit error(command == Command::Tare
+                   ? QStringLiteral("The balance did not tare within %1 s: the load did not settle. Tare it again.")
+                         .arg((m_timings.settleReplyMs + 999) / 1000)
+                   : QStringLiteral("The balance did not zero within %1 s: the load did not settle. Zero it again.")
+                         .arg((m_timings.settleReplyMs + 999) / 1000));
+    sendNext();
+    schedulePoll();
+}
+
 void SicsBalance::handleReply(Command command, const SicsReply &reply)
 {
     const bool weight = reply.kind == SicsReply::Kind::Weight;
     switch (command) {
-    case Command::Reset:
+    case Command::Identify: {
+        // Another serial number than before: another balance, or one that
+        // restarted under a new identity; either way the tare is gone.
+        const QString serial = reply.status == 'A' ? reply.text : QString();
+        const bool another = !m_serial.isEmpty() && !serial.isEmpty() && serial != m_serial;
+        if (!serial.isEmpty())
+            m_serial = serial;
         setConnected(true);
+        if (another)
+            loseTare(RestartedMessage);
         enqueue(Command::Live);
         return;
+    }
     case Command::Live:
-    case Command::Stable:
-        // A dynamic or not executable answer to S leaves the take to the
-        // live readings that follow: the first stable one is the weight.
         if (weight)
             setReading({reply.weight, reply.unit, reply.status == 'S'});
-        else if (command == Command::Live || reply.kind == SicsReply::Kind::Error || reply.status != 'I')
-            setProblem(meaning(reply));
+        else
+            setProblem(meaning('S', reply));
         return;
     case Command::Tare:
         if (weight)
             emit tared();
         else
-            emit error(meaning(reply));
+            emit error(meaning('T', reply));
         return;
     case Command::Zero:
         if (reply.kind == SicsReply::Kind::Status && reply.status == 'A')
             emit zeroed();
         else
-            emit error(meaning(reply));
+            emit error(meaning('Z', reply));
         return;
     }
 }

@@ -15,15 +15,21 @@ struct SicsReply;
 // A balance that speaks MT-SICS level 0/1 over a serial line (8N1, no flow
 // control). One command is on the line at a time; every command ends in
 // CR LF and waits for its reply:
-//   @   at every connection: cancels what the balance was doing and tells
-//       that a balance answers (its reply I4 A makes the station connected)
-//   SI  polled while nothing else waits: the live reading
-//   S   taking a weight: the balance answers once the weight is stable
+//   I4  at every connection: the serial number; its reply makes the
+//       station connected. The balance is not reset, so a tare made on
+//       its own keys stays.
+//   SI  polled while nothing else waits: the live reading. A weight is
+//       taken from the first stable live reading in grams, so the line is
+//       never held by a balance that does not settle.
 //   T, Z  tare and zero
-// A command without a reply in time, or a port that fails, counts as the
-// balance lost: the port is closed and opened again every few seconds,
-// quietly, until a balance answers. Reply lines longer than MaxLineLength
-// are dropped whole (up to their line end) with one error.
+// An I4 reply nobody asked for (a balance sends it when it powers up), or
+// another serial number after the balance was lost, means the balance
+// restarted: its tare is gone. A reply to SI not in time, or a port that
+// fails, counts as the balance lost: the port is closed and opened again
+// every few seconds, quietly, until a balance answers. Tare and zero wait
+// for a steady pan; one not answered in time is said, and a late answer
+// still counts. Reply lines longer than MaxLineLength are dropped whole
+// (up to their line end) with one error.
 class SicsBalance : public Balance
 {
     Q_OBJECT
@@ -34,8 +40,8 @@ public:
     struct Timings
     {
         int pollMs = 250;        // pause between two live readings
-        int replyMs = 2000;      // the longest wait for a reply to @ or SI
-        int settleReplyMs = 15000; // T, Z and the grace after a take: they wait for a steady pan
+        int replyMs = 2000;      // the longest wait for a reply to I4 or SI
+        int settleReplyMs = 15000; // T and Z: they wait for a steady pan
         int retryMs = 3000;      // between two attempts to open the port
     };
 
@@ -52,12 +58,14 @@ public:
     // Lines that were not a reply to the command on the line (stray,
     // unreadable or too long): they change nothing.
     int ignoredLines() const { return m_ignoredLines; }
-
-protected:
-    void startTake() override;
+    // What a reply to SI ('S'), T or Z means, in words: errors, not
+    // executable, out of range.
+    static QString meaning(char command, const SicsReply &reply);
+    // The serial number the balance gave at its connection.
+    QString serialNumber() const { return m_serial; }
 
 private:
-    enum class Command { Reset, Live, Stable, Tare, Zero };
+    enum class Command { Identify, Live, Tare, Zero };
 
     void tryOpen();
     void lose();
@@ -66,8 +74,8 @@ private:
     void schedulePoll();
     void readPort();
     void handleLine(const QByteArray &line);
-    // Whether `reply` answers the command on the line.
-    bool answers(const SicsReply &reply) const;
+    // Whether `reply` answers `command`.
+    static bool answers(Command command, const SicsReply &reply);
     void handleReply(Command command, const SicsReply &reply);
     void replyTimedOut();
     void portFailed(QSerialPort::SerialPortError error);
@@ -85,6 +93,9 @@ private:
     QTimer m_pollTimer;
     QTimer m_retryTimer;
     int m_ignoredLines = 0;
+    QString m_serial;
+    // A tare or zero given up on: its late reply still counts.
+    std::optional<Command> m_late;
 };
 
 } // namespace sd

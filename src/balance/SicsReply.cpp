@@ -39,6 +39,9 @@ SicsReply SicsReply::parse(const QByteArray &line)
         return reply;
     }
     reply.kind = Kind::Status;
+    reply.text = rest.trimmed();
+    if (reply.text.size() >= 2 && reply.text.startsWith(u'"') && reply.text.endsWith(u'"'))
+        reply.text = reply.text.mid(1, reply.text.size() - 2);
     return reply;
 }
 

@@ -26,6 +26,8 @@ struct SicsReply
     // Weight replies: the number as sent (sign kept, blanks removed), the unit.
     QString weight;
     QString unit;
+    // A status reply's text, its quotes removed: the serial number of I4 A.
+    QString text;
 
     static SicsReply parse(const QByteArray &line);
 };

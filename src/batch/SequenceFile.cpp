@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sd::sequencefile {
 
@@ -45,15 +47,52 @@ QByteArray csvLine(const QStringList &fields)
     return quoted.join(u',').toUtf8() + LineEnd;
 }
 
-// A weight as the instrument reads it: numbers with a decimal point in
-// their shortest exact form, texts as stored.
+// A number text in plain decimal notation, its digits kept as they are
+// ("2.50" stays 2.50, "1.5E-3" becomes 0.0015); empty when the text is no
+// number.
+QString plainDecimal(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^([-+]?)([0-9]*)(?:\.([0-9]*))?(?:[eE]([-+]?[0-9]{1,4}))?$)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch() || match.captured(2).size() + match.captured(3).size() == 0)
+        return {};
+    QString digits = match.captured(2) + match.captured(3);
+    qsizetype point = match.captured(2).size() + match.captured(4).toInt();
+    if (point <= 0) {
+        digits.prepend(QString(-point + 1, u'0'));
+        point = 1;
+    } else if (point > digits.size()) {
+        digits.append(QString(point - digits.size(), u'0'));
+    }
+    QString whole = digits.left(point);
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    const QString fraction = digits.mid(point);
+    return (match.captured(1) == u"-" ? QStringLiteral("-") : QString()) + whole
+           + (fraction.isEmpty() ? QString() : u'.' + fraction);
+}
+
+// A weight as the instrument reads it: in plain decimal with a decimal
+// point, never with an exponent. A number keeps the decimals the batch log
+// holds: the shortest digits that give the same number back, at least one
+// decimal (2.0, 0.00001, 0.988); a number text keeps its own digits. A
+// text that is no number is written as it is.
 QString weightText(const QVariant &weight)
 {
     if (isNull(weight))
         return {};
-    if (weight.typeId() == QMetaType::Double || weight.typeId() == QMetaType::Float)
-        return QString::number(weight.toDouble(), 'g', QLocale::FloatingPointShortest);
-    return textOf(weight).trimmed();
+    if (weight.typeId() == QMetaType::Double || weight.typeId() == QMetaType::Float) {
+        const double grams = weight.toDouble();
+        if (!std::isfinite(grams))
+            return {};
+        QString text = QString::number(grams, 'f', QLocale::FloatingPointShortest);
+        if (!text.contains(u'.'))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    const QString text = textOf(weight);
+    const QString plain = plainDecimal(text.trimmed());
+    return plain.isEmpty() ? text : plain;
 }
 
 bool isFilled(const Samples &position)
@@ -93,8 +132,10 @@ QByteArray contents(const QList<Samples> &positions)
                      [](const Samples &a, const Samples &b) { return a.Position() < b.Position(); });
     QByteArray bytes = csvLine(Header);
     for (const Samples &position : filled) {
-        bytes += csvLine({QString::number(position.Position()), textOf(position.Sample_ID()).trimmed(),
-                          position.Sample_Type().trimmed(), weightText(position.Weight())});
+        // Every value as the batch holds it: blanks at its ends are part of
+        // it and quoted, never cut.
+        bytes += csvLine({QString::number(position.Position()), textOf(position.Sample_ID()), position.Sample_Type(),
+                          weightText(position.Weight())});
     }
     return bytes;
 }

@@ -199,6 +199,8 @@ bool Form_Rack::saveResults()
         Form_Alert &alert = m_windows.alert();
         alert.Message = unsaved == 1 ? QStringLiteral("1 sample could not be saved.")
                                      : QStringLiteral("%1 samples could not be saved.").arg(unsaved);
+        if (const QString why = workPanel().Unsaved_Reasons(); !why.isEmpty())
+            alert.Message += u'\n' + why;
         alert.showModal();
     }
     return unsaved == 0;

@@ -49,6 +49,10 @@ public:
     // whose records change only by the technician's hand counts its unsaved
     // samples.
     virtual qint16 Edited_Samples() { return Unsaved_Samples(); }
+    // Why the samples the last Save_Results left unsaved were not saved,
+    // one line per sample ("Work order 00000601: ..."); empty when the
+    // panel has nothing to add to the count.
+    virtual QString Unsaved_Reasons() { return {}; }
 };
 
 } // namespace sd

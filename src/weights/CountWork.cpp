@@ -41,6 +41,13 @@ void CountWork::clear()
 {
     for (int Index = 0; Index < Rack::SlotsPerRack; ++Index)
         entry(Index).clearAll();
+    for (QString &code : m_savedCodes)
+        code.clear();
+}
+
+QString CountWork::savedCode(int Index) const
+{
+    return Index >= 0 && Index < int(m_savedCodes.size()) ? m_savedCodes[size_t(Index)] : QString();
 }
 
 qint16 CountWork::unsaved() const
@@ -135,6 +142,7 @@ CountWork::Answer CountWork::save(int Index)
         setState(Index, Done, slot(Index)->Run_no());
         answer.text = QStringLiteral("Work order %1: the count was saved, ISO 4406 %2; the test is DONE.")
                           .arg(workOrder, typed.code());
+        m_savedCodes[size_t(Index)] = typed.code();
         typed.clearAll();
     } else if (answer.unreachable) {
         answer.text = QStringLiteral("Work order %1: the count was not taken, the database could not be reached. "
@@ -160,6 +168,7 @@ CountWork::Answer CountWork::redo(int Index)
         // The new test is the next run, open; the database's own answer
         // follows when the rack statement can be read.
         setState(Index, Ready, qint16(slot(Index)->Run_no() + 1));
+        m_savedCodes[size_t(Index)].clear();
         reread(Index);
         answer.text = QStringLiteral("Work order %1: a new particle-count test (REDO) was added.").arg(workOrder);
     } else {
@@ -183,6 +192,7 @@ CountWork::Answer CountWork::act(int Index, const QString &action)
         // the rack statement is read again.
         setState(Index, Done, slot(Index)->Run_no());
         entry(Index).clearAll();
+        m_savedCodes[size_t(Index)].clear();
         reread(Index);
         answer.text = QStringLiteral("Work order %1: %2 was applied to the particle-count test.").arg(workOrder, action);
     } else {

@@ -33,6 +33,9 @@ public:
     void clear();
     // How many samples hold typed values the database has not taken.
     qint16 unsaved() const;
+    // The ISO 4406 code of the count saved for slot Index at this station
+    // since the rack was loaded; empty when none was.
+    QString savedCode(int Index) const;
 
     // The work order of slot Index, empty when it holds no sample.
     QString workOrder(int Index) const;
@@ -75,6 +78,7 @@ private:
 
     StationContext &m_station;
     RackWork &m_work;
+    std::array<QString, Rack::SlotsPerRack> m_savedCodes;
     QStringList m_actions;
     bool m_actionsRead = false;
 };

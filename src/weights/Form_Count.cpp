@@ -147,10 +147,12 @@ void Form_Count::saveCount()
     const QString notReady = entry.notReady();
     if (!notReady.isEmpty()) {
         lbl_PadMessage->setText(notReady);
+        showAnswer({false, false,
+                    QStringLiteral("Work order %1: nothing was saved. %2").arg(m_count.workOrder(Index), notReady)});
         return;
     }
     if (!entry.rising().isEmpty() && !ask(QStringLiteral("The counts rise with particle size. Save anyway?"))) {
-        lbl_Answer->setText(QStringLiteral("Work order %1: nothing was saved.").arg(m_count.workOrder(Index)));
+        showAnswer({false, false, notConfirmed(Index)});
         return;
     }
     const QString before = m_windows.Set_Status(QStringLiteral("SAVING RESULTS"));
@@ -196,6 +198,7 @@ bool Form_Count::ask(const QString &question)
 void Form_Count::showAnswer(const CountWork::Answer &answer)
 {
     lbl_Answer->setStyleSheet(answerStyle(answer.taken));
+    lbl_Answer->setProperty("Failure", !answer.taken);
     lbl_Answer->setText(answer.text);
     noteUnsaved();
     refresh();
@@ -213,25 +216,34 @@ qint16 Form_Count::Save_Results()
 {
     qint16 failures = 0;
     bool unreachable = false;
+    m_unsavedWhy.clear();
     for (int Index = 0; Index < Rack::SlotsPerRack; ++Index) {
         const CountEntry &entry = m_count.entry(Index);
         if (entry.isBlank())
             continue;
         // Counts that are not complete, or rise and are not agreed to, stay
         // typed; once the database cannot be reached the rest waits.
-        const bool agreed =
-            !unreachable && entry.notReady().isEmpty()
-            && (entry.rising().isEmpty()
-                || ask(QStringLiteral("Work order %1: the counts rise with particle size. Save anyway?")
-                           .arg(m_count.workOrder(Index))));
-        if (!agreed) {
+        QString why;
+        if (unreachable)
+            why = QStringLiteral("Work order %1: not sent, the database could not be reached.")
+                      .arg(m_count.workOrder(Index));
+        else if (const QString notReady = entry.notReady(); !notReady.isEmpty())
+            why = QStringLiteral("Work order %1: %2").arg(m_count.workOrder(Index), notReady);
+        else if (!entry.rising().isEmpty()
+                 && !ask(QStringLiteral("Work order %1: the counts rise with particle size. Save anyway?")
+                             .arg(m_count.workOrder(Index))))
+            why = notConfirmed(Index);
+        if (!why.isEmpty()) {
             ++failures;
+            m_unsavedWhy << why;
             continue;
         }
         const CountWork::Answer answer = m_count.save(Index);
         unreachable = answer.unreachable;
-        if (!answer.taken)
+        if (!answer.taken) {
             ++failures;
+            m_unsavedWhy << answer.text;
+        }
         if (Index == m_open)
             showAnswer(answer);
         redrawSlot(Index);
@@ -247,6 +259,18 @@ void Form_Count::Rack_Restored()
         redrawSlot(Index);
     noteUnsaved();
     refresh();
+}
+
+QString Form_Count::Unsaved_Reasons()
+{
+    return m_unsavedWhy.join(u'\n');
+}
+
+QString Form_Count::notConfirmed(int Index) const
+{
+    return QStringLiteral("Work order %1: nothing was saved. The counts rise with particle size and the save was "
+                          "not confirmed.")
+        .arg(m_count.workOrder(Index));
 }
 
 bool Form_Count::AllSaved()
@@ -275,7 +299,10 @@ void Form_Count::refresh()
         lbl_WorkOrder->setText(QStringLiteral("Touch a sample on the rack"));
         lbl_TestState->clear();
     }
-    lbl_Code->setText(open ? entry.code() : QString());
+    // Once a count is saved, what is typed is gone: the code shown is the
+    // stored one until something new is typed.
+    const QString saved = open ? m_count.savedCode(m_open) : QString();
+    lbl_Code->setText(!open ? QString() : entry.isBlank() && !saved.isEmpty() ? saved : entry.code());
     lbl_Rising->setText(rising.isEmpty() ? QString() : risingWords(rising));
 
     for (int field = 0; field < Fields; ++field) {

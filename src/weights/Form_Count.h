@@ -57,6 +57,7 @@ public:
     bool AllSaved() override;
     qint16 Unsaved_Samples() override;
     void Rack_Restored() override;
+    QString Unsaved_Reasons() override;
 
     // Touch handlers, public so the tour and tests can name them.
     void selectField(int field);
@@ -84,6 +85,8 @@ private:
     // Asks in the station's message box, with Yes and Cancel.
     bool ask(const QString &question);
     void showAnswer(const CountWork::Answer &answer);
+    // Why a count that rises was not saved.
+    QString notConfirmed(int Index) const;
     // Draws the slot afresh on the rack, still highlighted when open.
     void redrawSlot(int Index);
     // The open slot's status, empty when none is open.
@@ -121,6 +124,8 @@ private:
     ui::TouchArea *lbl_Redo = nullptr;
     QList<ui::TouchArea *> lbl_Action;
     QPointer<MessageDialog> m_question;
+    // Why the last Save_Results left samples unsaved, one line each.
+    QStringList m_unsavedWhy;
 };
 
 } // namespace sd

@@ -17,6 +17,7 @@
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <algorithm>
@@ -234,8 +235,17 @@ void Form_Count::Resize_Interface()
         const int y = FieldTop + field * FieldPitch;
         place(lbl_FieldName[size_t(field)], 0, y, NameWidth - 8, FieldHeight);
         setFont(lbl_FieldName[size_t(field)], 12, true);
-        place(lbl_Field[size_t(field)], BoxLeft, y, BoxWidth, FieldHeight);
-        setFont(lbl_Field[size_t(field)], 16, true);
+        ui::TouchArea *box = lbl_Field[size_t(field)];
+        place(box, BoxLeft, y, BoxWidth, FieldHeight);
+        setFont(box, 16, true);
+        // Every digit a field takes is shown: the font gives way to the
+        // longest value (the border and the padding of fieldStyle aside).
+        const QString longest = field == 0 ? QString(iso4406::MaxVolumeDigits, u'8') + u'.'
+                                           : QString(iso4406::MaxCountDigits, u'8');
+        QFont font = box->font();
+        while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(longest) > box->width() - 20)
+            font.setPixelSize(font.pixelSize() - 1);
+        box->setFont(font);
     }
     for (size_t i = 0; i < std::size(PadKeys); ++i) {
         const PadKey &k = PadKeys[i];

@@ -38,7 +38,11 @@ Form_Weighing::Form_Weighing(StationContext &station, StationWindows &windows, R
         showSlotWeight(m_station.Selected_Position);
         m_work.journalSample(m_station.Selected_Position);
     });
-    connect(m_panel, &Form_Weight::takenWeightKept, this, &Form_Weighing::openNextUnweighed);
+    connect(m_panel, &Form_Weight::takenWeightKept, this, [this](const QString &answer) {
+        openNextUnweighed();
+        // Said where the technician looks after the move to the next slot.
+        m_windows.Show_Answer(answer);
+    });
 }
 
 Form_Weighing::~Form_Weighing() = default;
@@ -68,7 +72,13 @@ void Form_Weighing::showSlotWeight(int Index)
         return;
     const Weights *record = recordAt(Index);
     const QString held = record ? record->heldWeight() : QString();
-    m_windows.rack().showSlotResult(Index, held.isEmpty() ? QString() : held + QStringLiteral(" g"));
+    // A weight not saved yet shows what was weighed and what is stored of
+    // it: "0.9876 → 0.988 g".
+    const QString stored = Weights::storedText(held);
+    const QString shown = held.isEmpty()  ? QString()
+                          : stored == held ? held + QStringLiteral(" g")
+                                           : QStringLiteral("%1 \u2192 %2 g").arg(held, stored);
+    m_windows.rack().showSlotResult(Index, shown);
 }
 
 void Form_Weighing::showNoSample()

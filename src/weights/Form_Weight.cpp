@@ -43,7 +43,6 @@ Form_Weight::Form_Weight(StationContext &station, Balance &balance, QWidget *par
     showSample(nullptr, {}, {}, {});
     showReading();
     showBalanceState();
-    say(m_balance.isConnected() ? QString() : Balance::NoBalanceMessage);
 }
 
 Form_Weight::~Form_Weight()
@@ -92,10 +91,15 @@ void Form_Weight::createControls()
     lbl_Stable->setMinimumWidth(150);
     lbl_Balance = label(QStringLiteral("lbl_Balance"), 11, p.clr_Text);
     lbl_TakeTime = label(QStringLiteral("lbl_TakeTime"), 11, AccentOnWindow);
-    // Room for the longest message, so nothing moves when one comes or goes.
-    lbl_Balance->setMinimumHeight(2 * lbl_Balance->fontMetrics().lineSpacing() + 4);
-    for (QLabel *line : {lbl_Stored, lbl_TakeTime})
-        line->setMinimumHeight(line->fontMetrics().lineSpacing() + 2);
+    // Every line keeps its room, filled or empty, and the message line the
+    // room of the longest message: nothing moves when a sample opens or a
+    // message comes or goes, so a finger lands on the key it aimed at.
+    lbl_Balance->setFixedHeight(3 * lbl_Balance->fontMetrics().lineSpacing() + 4);
+    lbl_Balance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel *line : {lbl_WorkOrder, lbl_TestGroup, lbl_Target, lbl_Weight, lbl_Stored, lbl_TakeTime}) {
+        line->setWordWrap(false);
+        line->setFixedHeight(line->fontMetrics().lineSpacing() + 2);
+    }
     lbl_Tare = key(QStringLiteral("lbl_Tare"), QStringLiteral("TARE"), 16);
     lbl_Zero = key(QStringLiteral("lbl_Zero"), QStringLiteral("ZERO"), 16);
     lbl_TakeWeight = key(QStringLiteral("lbl_TakeWeight"), QStringLiteral("TAKE WEIGHT"), 16);
@@ -173,16 +177,20 @@ void Form_Weight::connectBalance()
 {
     connect(&m_balance, &Balance::readingChanged, this, &Form_Weight::showReading);
     connect(&m_balance, &Balance::connected, this, [this] {
-        say(m_everConnected ? QStringLiteral("The balance is back: tare it again before taking a weight.")
-                            : QStringLiteral("The balance is connected."));
-        m_everConnected = true;
+        say(m_balance.tareLost().isEmpty() ? QStringLiteral("The balance is connected.") : m_balance.tareLost());
         showBalanceState();
     });
     connect(&m_balance, &Balance::disconnected, this, [this](const QString &why) {
+        m_offline = why;
         say(why);
         showBalanceState();
     });
-    connect(&m_balance, &Balance::error, this, &Form_Weight::say);
+    connect(&m_balance, &Balance::tareWasLost, this, &Form_Weight::say);
+    connect(&m_balance, &Balance::error, this, [this](const QString &message) {
+        say(message);
+        // A fault of the live reading is said until the reading is good.
+        m_problemShown = message == m_balance.problem() ? message : QString();
+    });
     connect(&m_balance, &Balance::tared, this, [this] { say(QStringLiteral("Tared.")); });
     connect(&m_balance, &Balance::zeroed, this, [this] { say(QStringLiteral("Zeroed.")); });
     connect(&m_balance, &Balance::weightTaken, this, &Form_Weight::weightTaken);
@@ -190,7 +198,15 @@ void Form_Weight::connectBalance()
         say(why);
         showBalanceState();
     });
-    m_everConnected = m_balance.isConnected();
+}
+
+QString Form_Weight::standingNotice() const
+{
+    if (!m_balance.isConnected())
+        return m_offline;
+    if (!m_balance.tareLost().isEmpty())
+        return m_balance.tareLost();
+    return m_balance.problem();
 }
 
 void Form_Weight::showSample(Weights *record, const QString &workOrder, const QString &testGroup,
@@ -202,9 +218,11 @@ void Form_Weight::showSample(Weights *record, const QString &workOrder, const QS
     lbl_WorkOrder->setText(record ? QStringLiteral("Work order %1").arg(workOrder) : QStringLiteral("No sample"));
     lbl_TestGroup->setText(testGroup.isEmpty() ? QString() : QStringLiteral("Test group %1").arg(testGroup));
     lbl_Target->setText(targetWeight.isEmpty() ? QString() : QStringLiteral("Target weight %1 g").arg(targetWeight));
-    lbl_Target->setVisible(!targetWeight.isEmpty());
+    // Nothing of the sample before stays: only what still holds of the
+    // balance is said.
     txt_Entry->clear();
     lbl_Stored->clear();
+    say(standingNotice());
     showRecord();
     showBalanceState();
 }
@@ -222,6 +240,13 @@ void Form_Weight::showRecord()
 
 void Form_Weight::showReading()
 {
+    if (!m_problemShown.isEmpty() && m_balance.problem() != m_problemShown) {
+        // The fault is over (a reading in grams again, the load off): its
+        // notice goes.
+        if (lbl_Balance->text() == m_problemShown)
+            say(standingNotice());
+        m_problemShown.clear();
+    }
     const BalanceReading reading = m_balance.reading();
     const Palette &p = m_station.palette;
     QString mark;
@@ -295,25 +320,32 @@ void Form_Weight::lbl_Enter_Click()
 {
     if (txt_Entry->text().isEmpty())
         return;
-    keep(txt_Entry->text(), Weights::HowTyped);
+    if (keep(txt_Entry->text(), Weights::HowTyped, QStringLiteral("nothing was kept")))
+        say(standingNotice());
 }
 
 void Form_Weight::lbl_Clear_Click()
 {
     txt_Entry->clear();
-    keep(QString(QLatin1String("")), Weights::HowTyped);
+    keep(QString(QLatin1String("")), Weights::HowTyped, QString());
 }
 
-bool Form_Weight::keep(const QString &weight, const QString &how)
+bool Form_Weight::keep(const QString &weight, const QString &how, const QString &outcome)
 {
     if (!m_record)
         return false;
-    const QString notice = Weights::storageNotice(weight);
+    // A weight the record would refuse with its message box is refused
+    // here, on the panel's message line: no dialog stops the balance.
+    const Weights::Reading reading = Weights::readWeight(weight);
+    if (reading.explained()) {
+        say(Weights::refusal(reading, outcome));
+        return false;
+    }
     if (!m_record->Weight_Assigned(weight))
         return false;
     m_record->setHowGot(how);
     txt_Entry->clear();
-    lbl_Stored->setText(notice);
+    lbl_Stored->setText(Weights::storageNotice(weight));
     showRecord();
     emit weightKept();
     return true;
@@ -333,6 +365,11 @@ void Form_Weight::lbl_TakeWeight_Click()
 {
     if (!m_record || m_balance.isTaking())
         return;
+    // A balance whose tare is gone gives no weight: said at once.
+    if (!m_balance.tareLost().isEmpty()) {
+        say(m_balance.tareLost());
+        return;
+    }
     say(QString());
     m_balance.takeWeight(m_takeTimeoutMs);
     showBalanceState();
@@ -341,9 +378,17 @@ void Form_Weight::lbl_TakeWeight_Click()
 void Form_Weight::weightTaken(const BalanceReading &reading)
 {
     showBalanceState();
-    say(QStringLiteral("Taken: %1 %2").arg(reading.weight, reading.unit));
-    if (keep(Weights::fromBalance(reading.weight), Weights::HowTaken))
-        emit takenWeightKept();
+    const QString weight = Weights::fromBalance(reading.weight);
+    const Weights::Reading read = Weights::readWeight(weight);
+    if (read.kind != Weights::Reading::Kind::Weight && !read.explained()) {
+        say(QStringLiteral("The balance sent %1 %2, which is no weight: nothing was taken.").arg(reading.weight, reading.unit));
+        return;
+    }
+    if (!keep(weight, Weights::HowTaken, QStringLiteral("nothing was taken")))
+        return;
+    const QString answer = QStringLiteral("Taken %1 g, stored as %2 g.").arg(read.weight, read.stored);
+    say(answer);
+    emit takenWeightKept(answer);
 }
 
 } // namespace sd

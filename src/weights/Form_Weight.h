@@ -1,5 +1,7 @@
 #pragma once
 
+#include "balance/Balance.h"
+
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -10,8 +12,6 @@ class QLineEdit;
 
 namespace sd {
 
-class Balance;
-struct BalanceReading;
 class StationContext;
 class Weights;
 
@@ -57,16 +57,22 @@ public:
 signals:
     // The record kept a new weight (typed, taken or cleared).
     void weightKept();
-    // A weight taken from the balance was kept (after weightKept).
-    void takenWeightKept();
+    // A weight taken from the balance was kept (after weightKept); `answer`
+    // says what was taken and what is stored ("Taken 0.9876 g, stored as
+    // 0.988 g.").
+    void takenWeightKept(const QString &answer);
 
 private:
     void createControls();
     void connectBalance();
     ui::TouchArea *key(const QString &name, const QString &caption, int pointSize);
-    // Has the record keep a weight, typed or taken (Weights::HowTyped,
-    // HowTaken).
-    bool keep(const QString &weight, const QString &how);
+    // Keeps a weight in the record, typed or taken (Weights::HowTyped,
+    // HowTaken), or says on the message line why not, ending in `outcome`
+    // ("nothing was kept").
+    bool keep(const QString &weight, const QString &how, const QString &outcome);
+    // What still holds of the balance when nothing else is said: no
+    // balance, its tare lost, a fault of its reading; empty when all is well.
+    QString standingNotice() const;
     void showReading();
     void showBalanceState();
     void showTakeTime();
@@ -77,7 +83,10 @@ private:
     Balance &m_balance;
     Weights *m_record = nullptr;
     int m_takeTimeoutMs = DefaultTakeTimeoutMs;
-    bool m_everConnected = false;
+    // Why there is no balance, as it last said.
+    QString m_offline = Balance::NoBalanceMessage;
+    // The fault of the live reading the message line says.
+    QString m_problemShown;
     QTimer m_takeClock;
 
     QLabel *lbl_WorkOrder = nullptr;

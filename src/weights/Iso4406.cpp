@@ -44,9 +44,7 @@ constexpr std::array<quint64, TopScale + 1> UpperLimitHundredths{
     250000000, // 28: 1 300 000 - 2 500 000
 };
 
-const QString CountRule = QStringLiteral("A count is a whole number of particles, 0 or more, with at most %1 digits.");
-const QString StoredCountRule =
-    QStringLiteral("A count is at most %1 particles, the most the laboratory database can store.");
+const QString CountRule = QStringLiteral("A count is a whole number of particles from 0 to %1.");
 const QString VolumeRule =
     QStringLiteral("The sample volume is a positive number of mL with at most %1 digits, for example 10 or 2.5.");
 
@@ -75,7 +73,7 @@ std::optional<T> refuse(QString *why, const QString &reason)
 
 std::optional<quint64> parseCount(const QString &text, QString *why)
 {
-    const QString rule = CountRule.arg(MaxCountDigits);
+    const QString rule = CountRule.arg(MaxCount);
     if (text.isEmpty() || text.size() > MaxCountDigits)
         return refuse<quint64>(why, rule);
     quint64 value = 0;
@@ -84,8 +82,8 @@ std::optional<quint64> parseCount(const QString &text, QString *why)
             return refuse<quint64>(why, rule);
         value = value * 10 + quint64(c.unicode() - u'0');
     }
-    if (value > MaxStoredCount)
-        return refuse<quint64>(why, StoredCountRule.arg(MaxStoredCount));
+    if (value > MaxCount)
+        return refuse<quint64>(why, rule);
     return value;
 }
 

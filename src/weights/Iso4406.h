@@ -22,9 +22,10 @@ inline constexpr std::array<int, 3> CodeChannels{0, 1, 2};
 // A raw count below this is too few particles for a firm number: the
 // standard writes its scale number with a "≥" in front.
 inline constexpr quint64 FewParticles = 20;
+// The most digits and the highest count the database's integer column
+// keeps.
 inline constexpr int MaxCountDigits = 10;
-// The largest count the laboratory database stores (its integer column).
-inline constexpr quint64 MaxStoredCount = 2147483647;
+inline constexpr quint64 MaxCount = 2147483647;
 inline constexpr int MaxVolumeDigits = 12;
 // The highest scale number of the table; more particles read ">28".
 inline constexpr int TopScale = 28;
@@ -36,9 +37,8 @@ struct Volume
     int decimals = 0;
 };
 
-// A typed count: a whole number of particles, 0 or more, at most ten
-// digits and at most MaxStoredCount. Anything else gives nullopt and the
-// reason in `why`.
+// A typed count: a whole number of particles from 0 to MaxCount, at most
+// ten digits. Anything else gives nullopt and the reason in `why`.
 std::optional<quint64> parseCount(const QString &text, QString *why = nullptr);
 // A typed sample volume: a positive decimal number of mL, with a point or
 // the station's decimal separator, at most twelve digits.

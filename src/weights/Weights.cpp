@@ -4,6 +4,9 @@
 
 #include "station/StationContext.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace sd {
 
 using namespace records;
@@ -12,32 +15,72 @@ namespace {
 
 const QString NotValidMessage = QStringLiteral("A negative weight value is not a valid");
 
-// Only the first five characters of a weight reach the database; a weight
-// goes there only in plain decimal notation (an optional sign, digits and
-// at most one decimal sign of the station's number format) and only when
-// those five characters keep its whole integer part: 123.456 is sent as
-// 123.4, but 123456 would become 12345.
-enum class WeightText { Fits, NotPlain, Cut };
+// A weight in plain decimal notation: an optional sign, digits and at most
+// one decimal sign of the station's number format, nothing else.
+struct PlainNumber
+{
+    bool negative = false;
+    QString whole;
+    QString fraction;
+};
 
-WeightText weightText(const QString &t)
+std::optional<PlainNumber> plainNumber(const QString &t)
 {
     const QString point = QLocale().decimalPoint();
-    qsizetype digits = 0;
-    qsizetype integerEnd = -1;
+    PlainNumber number;
+    bool seenPoint = false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
         if (c >= u'0' && c <= u'9')
-            ++digits;
+            (seenPoint ? number.fraction : number.whole) += c;
         else if (i == 0 && (c == u'-' || c == u'+'))
-            continue;
-        else if (integerEnd < 0 && QStringView(t).mid(i, point.size()) == point)
-            integerEnd = i;
-        else
-            return WeightText::NotPlain;
+            number.negative = c == u'-';
+        else if (!seenPoint && QStringView(t).mid(i, point.size()) == point) {
+            seenPoint = true;
+            i += point.size() - 1;
+        } else
+            return std::nullopt;
     }
-    if (digits == 0)
-        return WeightText::NotPlain;
-    return (integerEnd < 0 ? t.size() : integerEnd) <= 5 ? WeightText::Fits : WeightText::Cut;
+    if (number.whole.isEmpty() && number.fraction.isEmpty())
+        return std::nullopt;
+    return number;
+}
+
+// The weight as the database's five characters hold it: rounded half away
+// from zero to as many decimals as fit (0.9876 gives 0.988, 12.3456 gives
+// 12.35, 123.456 gives 123.5), trailing zeros kept, a plus sign and
+// leading zeros dropped. nullopt when not even the rounded whole part fits.
+std::optional<QString> fitStored(const PlainNumber &number)
+{
+    const QString point = QLocale().decimalPoint();
+    for (qsizetype decimals = number.fraction.size(); decimals >= 0; --decimals) {
+        QString digits = number.whole + number.fraction.left(decimals);
+        if (decimals < number.fraction.size() && number.fraction.at(decimals) >= u'5') {
+            qsizetype i = digits.size() - 1;
+            for (; i >= 0 && digits.at(i) == u'9'; --i)
+                digits[i] = u'0';
+            if (i < 0)
+                digits.prepend(u'1');
+            else
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+        }
+        QString whole = digits.left(digits.size() - decimals);
+        while (whole.size() > 1 && whole.startsWith(u'0'))
+            whole.remove(0, 1);
+        if (whole.isEmpty())
+            whole = QStringLiteral("0");
+        QString text = (number.negative ? QStringLiteral("-") : QString()) + whole;
+        if (decimals > 0)
+            text += point + digits.right(decimals);
+        if (text.size() <= Weights::StoredCharacters)
+            return text;
+    }
+    return std::nullopt;
+}
+
+bool isZero(const QString &stored)
+{
+    return std::all_of(stored.begin(), stored.end(), [](QChar c) { return !(c >= u'1' && c <= u'9'); });
 }
 
 } // namespace
@@ -81,14 +124,11 @@ Weights::Reading Weights::readWeight(const QVariant &value)
         return {};
     const QString typed = plainText(value);
     if (isText(value) && typed.isEmpty())
-        return {Kind::Cleared, QString()};
+        return {Kind::Cleared, QString(), QString()};
 
     // Typed as 12.5g or 12.5 g: the number left of the first lower-case g.
-    const auto plainNumber = [](const QString &text) {
-        return weightText(text) == WeightText::NotPlain ? std::nullopt : localNumber(text);
-    };
     QString t = trimBlanks(typed);
-    std::optional<double> number = plainNumber(t);
+    std::optional<PlainNumber> number = plainNumber(t);
     if (!number) {
         const qsizetype g = t.indexOf(u'g');
         if (g < 0)
@@ -98,22 +138,49 @@ Weights::Reading Weights::readWeight(const QVariant &value)
         if (!number)
             return {};
     }
-    if (*number > 0 && weightText(t) == WeightText::Fits)
-        return {Kind::Weight, t};
-    return {Kind::RefusedWithMessage, QString()};
+    const std::optional<double> grams = localNumber(t);
+    if (!grams)
+        return {};
+    if (*grams <= 0)
+        return {Kind::NotAboveZero, t, QString()};
+    const std::optional<QString> stored = fitStored(*number);
+    if (!stored)
+        return {Kind::TooLarge, t, QString()};
+    if (isZero(*stored))
+        return {Kind::TooSmall, t, *stored};
+    return {Kind::Weight, t, *stored};
+}
+
+QString Weights::refusal(const Reading &reading, const QString &outcome)
+{
+    switch (reading.kind) {
+    case Reading::Kind::NotAboveZero:
+        return QStringLiteral("The weight %1 g is not above zero: %2.").arg(reading.weight, outcome);
+    case Reading::Kind::TooSmall:
+        return QStringLiteral("The weight %1 g is below the smallest weight the database keeps (%2 g): %3.")
+            .arg(reading.weight, QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("001"), outcome);
+    case Reading::Kind::TooLarge:
+        return QStringLiteral("The weight %1 g is too large for the %2 characters the database keeps: %3.")
+            .arg(reading.weight, QString::number(StoredCharacters), outcome);
+    default:
+        return {};
+    }
 }
 
 QString Weights::storedText(const QString &weight)
 {
-    return trimBlanks(weight).left(5);
+    const QString t = trimBlanks(weight);
+    const std::optional<PlainNumber> number = plainNumber(t);
+    const std::optional<QString> stored = number ? fitStored(*number) : std::nullopt;
+    return stored ? *stored : t;
 }
 
 QString Weights::storageNotice(const QVariant &value)
 {
     const Reading reading = readWeight(value);
-    if (reading.kind != Reading::Kind::Weight || storedText(reading.weight) == reading.weight)
+    if (reading.kind != Reading::Kind::Weight || reading.stored == reading.weight)
         return {};
-    return QStringLiteral("%1 g is stored as %2").arg(reading.weight, storedText(reading.weight));
+    return QStringLiteral("%1 g is stored as %2").arg(reading.weight, reading.stored);
 }
 
 QString Weights::heldWeight() const
@@ -138,7 +205,9 @@ bool Weights::Weight_Assigned(const QVariant &value)
     switch (reading.kind) {
     case Reading::Kind::Refused:
         return false;
-    case Reading::Kind::RefusedWithMessage:
+    case Reading::Kind::NotAboveZero:
+    case Reading::Kind::TooSmall:
+    case Reading::Kind::TooLarge:
         m_station.messageBox.show(NotValidMessage);
         return false;
     case Reading::Kind::Cleared:
@@ -157,22 +226,25 @@ Outcome Weights::Save_Weight()
     const QString upper = group.toUpper();
     const QString suffix = tableSuffix(upper);
 
-    // A weight that five characters would cut, or a lab id that is no plain
-    // integer, is refused with nothing sent and the record as it was.
+    // A weight that is no plain number, or that five characters cannot
+    // hold above zero, is refused with nothing sent and the record as it
+    // was; a lab id that is no plain integer too.
+    QString stored;
     const bool retry = !m_pendingLiteral.isNull() && m_weight == m_pendingLiteral;
     if (!retry && !m_weight.isEmpty()) {
-        const WeightText form = weightText(trimBlanks(m_weight));
-        if (form == WeightText::Cut)
+        const Reading reading = plainNumber(trimBlanks(m_weight)) ? readWeight(m_weight) : Reading{};
+        if (reading.explained())
             m_station.messageBox.show(NotValidMessage);
-        if (form != WeightText::Fits)
+        if (reading.kind != Reading::Kind::Weight)
             return Outcome::no();
+        stored = reading.stored;
     }
     const std::optional<QString> labId = bareInteger(trimBlanks(Lab_Id()));
     if (!labId)
         return Outcome::no();
 
-    // The weight in its literal form: the first five characters quoted, or
-    // null for a cleared weight. When the last save did not complete and
+    // The weight in its literal form: its stored text quoted, or null for
+    // a cleared weight. When the last save did not complete and
     // the weight is still its literal, that literal is sent again as it is.
     QString w0 = m_weight;
     if (retry) {
@@ -180,7 +252,7 @@ Outcome Weights::Save_Weight()
     } else if (m_weight.isEmpty()) {
         m_weight = QStringLiteral(" null ");
     } else {
-        m_weight = u' ' + sqlTextLiteral(storedText(m_weight)) + u' ';
+        m_weight = u' ' + sqlTextLiteral(stored) + u' ';
     }
     m_pendingLiteral = m_weight;
     m_pendingWeight = w0;

@@ -32,21 +32,34 @@ public:
     QString Test_Action() const { return m_testAction; }
     void setTest_Action(const QString &value) { m_testAction = value; }
 
+    // How many characters of a weight the database keeps.
+    static constexpr int StoredCharacters = 5;
+
     // What Weight_Assigned makes of a value, without keeping it or showing
-    // anything: refused silently, refused with the weight message, the
-    // weight cleared, or the weight text it would keep.
+    // anything: refused silently (no number), refused with the weight
+    // message (not above zero, stored as zero, too long to store), the
+    // weight cleared, or the weight text it would keep. `weight` is the
+    // number as typed, `stored` what the database would hold of it.
     struct Reading
     {
-        enum class Kind { Refused, RefusedWithMessage, Cleared, Weight };
+        enum class Kind { Refused, NotAboveZero, TooSmall, TooLarge, Cleared, Weight };
         Kind kind = Kind::Refused;
         QString weight;
+        QString stored;
+
+        bool explained() const { return kind == Kind::NotAboveZero || kind == Kind::TooSmall || kind == Kind::TooLarge; }
     };
     static Reading readWeight(const QVariant &value);
-    // The part of a kept weight that reaches the database: its first five
-    // characters.
+    // Why a weight is refused, as a finished sentence that ends in
+    // `outcome` ("nothing was taken"); empty for a weight that is kept or
+    // a value that is no number.
+    static QString refusal(const Reading &reading, const QString &outcome);
+    // The part of a kept weight that reaches the database: rounded half
+    // away from zero to what its five characters hold; the text as it is
+    // when it is no plain number or does not fit.
     static QString storedText(const QString &weight);
     // What the weight panel shows before `value` is kept when the database
-    // will hold less of it ("0.87654 g is stored as 0.876"); empty when
+    // will hold less of it ("0.87654 g is stored as 0.877"); empty when
     // the whole weight is stored or `value` is no weight.
     static QString storageNotice(const QVariant &value);
     // The weight as the technician reads it, also after a save has put it
@@ -57,9 +70,9 @@ public:
     static QString fromBalance(const QString &weight);
 
     // Validates a typed weight (text, number or null) and keeps it; a zero
-    // or negative weight, or one whose integer part is longer than the
-    // five characters that reach the database, is explained in a message
-    // box. Only plain decimal notation is a weight (no exponent).
+    // or negative weight, one stored as zero, or one too long for the five
+    // characters that reach the database, is explained in a message box.
+    // Only plain decimal notation is a weight (no exponent).
     bool Weight_Assigned(const QVariant &value);
     // Writes a changed weight for the station's current test group: yes
     // when saved. A statement that fails is shown to the technician and

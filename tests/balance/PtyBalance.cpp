@@ -16,14 +16,24 @@ PtyBalance::~PtyBalance()
     unplug();
 }
 
+QByteArray PtyBalance::weightReply(const QByteArray &idAndStatus, const QByteArray &value, const QByteArray &unit)
+{
+    return idAndStatus + ' ' + value.rightJustified(10) + ' ' + unit + "\r\n";
+}
+
+QByteArray PtyBalance::identity(const QByteArray &serial)
+{
+    return "I4 A \"" + serial + "\"\r\n";
+}
+
 QByteArray PtyBalance::quietAnswer(const QByteArray &command)
 {
-    if (command == "@")
-        return "I4 A \"B000012345\"\r\n";
+    if (command == "@" || command == "I4")
+        return identity();
     if (command == "SI" || command == "S")
-        return "S S      12.3456 g\r\n";
+        return weightReply("S S", "12.3456", "g");
     if (command == "T")
-        return "T S      12.3456 g\r\n";
+        return weightReply("T S", "12.3456", "g");
     if (command == "Z")
         return "Z A\r\n";
     return "ES\r\n";

@@ -14,7 +14,10 @@ namespace sd::test {
 // opens stationPort(), the test plays the balance on the other end. The
 // balance answers every command it reads with `answer(command)` (nothing
 // when that gives an empty text); the default answers as a quiet balance
-// with 12.3456 g on the pan. Every command read is kept in `commands`.
+// with 12.3456 g on the pan, serial number B000012345. Every command read
+// is kept in `commands`. Replies follow the reference's field layout: the
+// identifier, the status, the value right-aligned in ten characters, the
+// unit.
 class PtyBalance
 {
 public:
@@ -40,6 +43,11 @@ public:
     QList<QByteArray> commands;
 
     static QByteArray quietAnswer(const QByteArray &command);
+    // A weight reply line ("S S", "12.3456", "g" gives "S S    12.3456 g"
+    // and its line end).
+    static QByteArray weightReply(const QByteArray &idAndStatus, const QByteArray &value, const QByteArray &unit);
+    // The answer to I4 (and to @), also what a balance sends when it powers up.
+    static QByteArray identity(const QByteArray &serial = "B000012345");
 
 private:
     void readCommands();

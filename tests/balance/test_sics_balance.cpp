@@ -63,13 +63,18 @@ protected:
 
 const QString SyntaxError = QStringLiteral("The balance did not understand the command (syntax error).");
 const QString LogicalError = QStringLiteral("The balance could not carry out the command (logical error).");
+const QString Busy = QStringLiteral("The balance is busy and sends no reading now (not executable).");
+const QString CannotTare = QStringLiteral("The balance cannot tare: the load is outside the taring range.");
+const QString CannotZero = QStringLiteral("The balance cannot zero: the load is outside the zeroing range.");
 
 } // namespace
 
-TEST_F(SicsBalanceTest, ResetsAtConnectionThenPollsTheLiveReadingAndSaysEachFaultOnce)
+TEST_F(SicsBalanceTest, AsksTheSerialNumberAtConnectionThenPollsTheLiveReadingAndSaysEachFaultOnce)
 {
     ASSERT_TRUE(connectBalance());
-    EXPECT_EQ(line.commands.value(0), QByteArray("@"));
+    EXPECT_EQ(line.commands.value(0), QByteArray("I4"));
+    EXPECT_EQ(balance.serialNumber(), u"B000012345");
+    EXPECT_EQ(line.count("@"), 0) << "the balance is not reset: a tare made on it stays";
     EXPECT_EQ(line.commands.value(1), QByteArray("SI"));
     EXPECT_EQ(connects.size(), 1);
     EXPECT_TRUE(balance.reading().stable);
@@ -88,7 +93,7 @@ TEST_F(SicsBalanceTest, ResetsAtConnectionThenPollsTheLiveReadingAndSaysEachFaul
         {"S S     -  0.0012 g", "-0.0012", "g", true, {}},
         {"S +", "", "", false, Balance::OverloadMessage},
         {"S -", "", "", false, Balance::UnderloadMessage},
-        {"S I", "", "", false, Balance::NotExecutableMessage},
+        {"S I", "", "", false, Busy},
         {"ES", "", "", false, SyntaxError},
         {"S S     876.5 mg", "876.5", "mg", true, QStringLiteral("The balance weighs in mg: set it to grams (g).")},
         {"S S      12.3456 g", "12.3456", "g", true, {}},
@@ -111,49 +116,43 @@ TEST_F(SicsBalanceTest, ResetsAtConnectionThenPollsTheLiveReadingAndSaysEachFaul
     EXPECT_EQ(disconnects.size(), 0);
 }
 
+// A weight is the first stable live reading in grams after the take: the
+// line is never held by a balance that does not settle, so the live
+// readings go on and an unsettled balance is never taken for a lost one.
 TEST_F(SicsBalanceTest, TakingAWeightWaitsForAStableReadingInGramsOrSaysWhyNot)
 {
     ASSERT_TRUE(connectBalance());
     const struct
     {
         const char *name;
-        QByteArray liveReply;   // answer to SI, always dynamic before the take
-        QByteArray stableReply; // answer to S
-        QByteArray liveAfter;   // answer to SI once S was asked
-        const char *weight;     // taken; "" when not
-        QString why;            // why not
+        QByteArray liveAfter; // answer to SI once the take began
+        const char *weight;   // taken; "" when not
+        QString why;          // why not
     } cases[] = {
-        {"stable at once", "S D       5.0000 g", "S S       0.8765 g", "S D       5.0000 g", "0.8765", {}},
-        {"S not executable, then a stable live reading", "S D       5.0000 g", "S I", "S S       3.2500 g",
-         "3.2500", {}},
-        {"never stable", "S D       5.0001 g", "S D       5.0002 g", "S D       5.0003 g", "",
+        {"stable", "S S       0.8765 g", "0.8765", {}},
+        {"never stable", "S D       5.0003 g", "",
          QStringLiteral("The balance did not settle within 1 s: no weight was taken.")},
-        {"overload", "S D       5.0000 g", "S +", "S D       5.0000 g", "", Balance::OverloadMessage},
-        {"underload", "S D       5.0000 g", "S -", "S D       5.0000 g", "", Balance::UnderloadMessage},
-        {"logical error", "S D       5.0000 g", "EL", "S D       5.0000 g", "", LogicalError},
-        {"milligrams", "S D    5000.0 mg", "S S    5000.0 mg", "S D    5000.0 mg", "",
-         QStringLiteral("The balance weighs in mg: set it to grams (g).")},
+        {"busy", "S I", "", Busy},
+        {"overload", "S +", "", Balance::OverloadMessage},
+        {"underload", "S -", "", Balance::UnderloadMessage},
+        {"logical error", "EL", "", LogicalError},
+        {"milligrams", "S S    5000.0 mg", "", QStringLiteral("The balance weighs in mg: set it to grams (g).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        bool askedStable = false;
-        line.answer = [&c, &askedStable](const QByteArray &command) {
+        bool taking = false;
+        line.answer = [&c, &taking](const QByteArray &command) {
             if (command == "SI")
-                return (askedStable ? c.liveAfter : c.liveReply) + "\r\n";
-            if (command == "S") {
-                askedStable = true;
-                return c.stableReply + "\r\n";
-            }
+                return taking ? c.liveAfter + "\r\n" : QByteArray("S D       5.0000 g\r\n");
             return PtyBalance::quietAnswer(command);
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return balance.reading().isValid() && !balance.reading().stable; }, 3000));
         taken.clear();
         notTaken.clear();
-        const int asked = line.count("S");
+        taking = true;
         balance.takeWeight(1000);
         EXPECT_TRUE(balance.isTaking());
         ASSERT_TRUE(QTest::qWaitFor([&] { return taken.size() + notTaken.size() > 0; }, 3000));
-        EXPECT_EQ(line.count("S"), asked + 1);
         if (*c.weight) {
             ASSERT_EQ(taken.size(), 1);
             const BalanceReading reading = taken.first().value(0).value<BalanceReading>();
@@ -168,6 +167,7 @@ TEST_F(SicsBalanceTest, TakingAWeightWaitsForAStableReadingInGramsOrSaysWhyNot)
         line.answer = &PtyBalance::quietAnswer;
         ASSERT_TRUE(QTest::qWaitFor([&] { return balance.reading().weight == u"12.3456"; }, 3000));
     }
+    EXPECT_EQ(line.count("S"), 0);
     EXPECT_EQ(disconnects.size(), 0);
 }
 
@@ -187,9 +187,14 @@ TEST_F(SicsBalanceTest, TareAndZeroAnswerOnceWhateverTheOrderOfATwoLineZeroReply
         {true, "Z A\r\n", 1, {}},
         {true, "Z D\r\nZ A\r\n", 1, {}},
         {true, "Z A\r\nZ D\r\n", 1, {}},
-        {false, "T +\r\n", 0, Balance::OverloadMessage},
-        {false, "T I\r\n", 0, Balance::NotExecutableMessage},
-        {true, "Z -\r\n", 0, Balance::UnderloadMessage},
+        {false, "T +\r\n", 0, CannotTare},
+        {false, "T -\r\n", 0, CannotTare},
+        {false, "T I\r\n", 0,
+         QStringLiteral("The balance cannot tare now: it is busy or the load is not steady (not executable).")},
+        {true, "Z +\r\n", 0, CannotZero},
+        {true, "Z -\r\n", 0, CannotZero},
+        {true, "Z I\r\n", 0,
+         QStringLiteral("The balance cannot zero now: it is busy or the load is not steady (not executable).")},
         {true, "ES\r\n", 0, SyntaxError},
     };
     for (const auto &c : cases) {
@@ -245,12 +250,18 @@ TEST_F(SicsBalanceTest, GarbageAndAnEndlessLineAreDroppedAndTheReadingsGoOn)
 TEST_F(SicsBalanceTest, TheLineClosedInTheMiddleOfAReadingIsSaidOnceAndTheBalanceComesBackByItself)
 {
     ASSERT_TRUE(connectBalance());
-    // The next S gets half a reply, then the cable is pulled.
+    // A take waits on unsettled readings; the next one is cut off half way
+    // by the pulled cable.
     line.answer = [](const QByteArray &command) {
-        return command == "S" ? QByteArray() : PtyBalance::quietAnswer(command);
+        return command == "SI" ? PtyBalance::weightReply("S D", "45.0000", "g") : PtyBalance::quietAnswer(command);
     };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balance.reading().weight == u"45.0000"; }, 3000));
     balance.takeWeight(5000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line.count("S") == 1; }, 3000));
+    line.answer = [](const QByteArray &command) {
+        return command == "SI" ? QByteArray() : PtyBalance::quietAnswer(command);
+    };
+    const int polls = line.count("SI");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.count("SI") > polls; }, 3000));
     line.send("S S      45.");
     QTest::qWait(20);
     line.unplug();
@@ -267,15 +278,110 @@ TEST_F(SicsBalanceTest, TheLineClosedInTheMiddleOfAReadingIsSaidOnceAndTheBalanc
     EXPECT_EQ(disconnects.size(), 1);
     EXPECT_TRUE(errors.isEmpty()) << texts(errors).join(u'\n').toStdString();
 
-    // Back: connected by itself, and a weight is taken again.
+    // Back: connected by itself; its tare may be gone, so a weight is
+    // taken again only after a tare.
     line.commands.clear();
+    line.answer = &PtyBalance::quietAnswer;
     ASSERT_TRUE(line.plugIn());
     ASSERT_TRUE(QTest::qWaitFor([&] { return connects.size() == 2; }, 3000));
-    EXPECT_EQ(line.commands.value(0), QByteArray("@"));
+    EXPECT_EQ(line.commands.value(0), QByteArray("I4"));
+    EXPECT_EQ(balance.tareLost(), Balance::BackMessage);
+    notTaken.clear();
+    balance.takeWeight(2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notTaken.isEmpty(); }, 3000));
+    EXPECT_EQ(texts(notTaken), QStringList{Balance::BackMessage});
+    QSignalSpy tared(&balance, &Balance::tared);
+    balance.tare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tared.isEmpty(); }, 3000));
+    EXPECT_EQ(balance.tareLost(), QString());
     balance.takeWeight(2000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !taken.isEmpty(); }, 3000));
     EXPECT_EQ(taken.first().value(0).value<BalanceReading>().weight, u"12.3456");
     EXPECT_EQ(disconnects.size(), 1);
+}
+
+// A balance that powers up sends its identity unasked; one that comes back
+// with another serial number is another balance or a restarted one. Either
+// way its tare is gone: said once, no weight until a tare or a zero.
+TEST_F(SicsBalanceTest, ABalanceThatRestartedHasLostItsTareUntilATareOrZero)
+{
+    ASSERT_TRUE(connectBalance());
+    QSignalSpy lost(&balance, &Balance::tareWasLost);
+    QSignalSpy tared(&balance, &Balance::tared);
+    QSignalSpy zeroed(&balance, &Balance::zeroed);
+    const struct
+    {
+        const char *name;
+        bool zero; // tared again with ZERO instead of TARE
+    } cases[] = {{"tared again", false}, {"zeroed again", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lost.clear();
+        taken.clear();
+        notTaken.clear();
+        // Between two polls, unasked.
+        line.send(PtyBalance::identity());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lost.isEmpty(); }, 3000));
+        EXPECT_EQ(texts(lost), QStringList{Balance::RestartedMessage});
+        balance.takeWeight(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notTaken.isEmpty(); }, 3000));
+        EXPECT_EQ(texts(notTaken), QStringList{Balance::RestartedMessage});
+        EXPECT_TRUE(taken.isEmpty());
+        c.zero ? balance.zero() : balance.tare();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return balance.tareLost().isEmpty(); }, 3000));
+        balance.takeWeight(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !taken.isEmpty(); }, 3000));
+    }
+
+    // While a weight is being taken: the take ends with the restart.
+    line.answer = [](const QByteArray &command) {
+        return command == "SI" ? PtyBalance::weightReply("S D", "2.5000", "g") : PtyBalance::quietAnswer(command);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !balance.reading().stable; }, 3000));
+    notTaken.clear();
+    balance.takeWeight(5000);
+    line.send(PtyBalance::identity());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notTaken.isEmpty(); }, 3000));
+    EXPECT_EQ(texts(notTaken), QStringList{Balance::RestartedMessage});
+    balance.tare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balance.tareLost().isEmpty(); }, 3000));
+
+    // Another serial number after the line was down.
+    line.unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !balance.isConnected(); }, 3000));
+    line.answer = [](const QByteArray &command) {
+        return command == "I4" ? PtyBalance::identity("B000099999") : PtyBalance::quietAnswer(command);
+    };
+    lost.clear();
+    ASSERT_TRUE(line.plugIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balance.isConnected() && lost.size() == 2; }, 3000));
+    EXPECT_EQ(texts(lost), (QStringList{Balance::BackMessage, Balance::RestartedMessage}));
+    EXPECT_EQ(balance.tareLost(), Balance::RestartedMessage);
+    EXPECT_EQ(balance.serialNumber(), u"B000099999");
+    EXPECT_EQ(disconnects.size(), 1);
+}
+
+// A tare on a pan that does not settle takes long: the station says the tare
+// was not done and goes on reading; the balance is not taken for lost, and
+// a late answer still counts.
+TEST_F(SicsBalanceTest, ATareThatDoesNotSettleInTimeIsSaidAndALateAnswerCounts)
+{
+    balance.setTimings({.pollMs = 30, .replyMs = 2000, .settleReplyMs = 400, .retryMs = 100});
+    ASSERT_TRUE(connectBalance());
+    QSignalSpy tared(&balance, &Balance::tared);
+    line.answer = [](const QByteArray &command) {
+        return command == "T" ? QByteArray() : PtyBalance::quietAnswer(command);
+    };
+    balance.tare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 3000));
+    EXPECT_EQ(texts(errors),
+              QStringList{QStringLiteral("The balance did not tare within 1 s: the load did not settle. Tare it again.")});
+    const int polls = line.count("SI");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.count("SI") >= polls + 3; }, 3000));
+    line.send(PtyBalance::weightReply("T S", "12.3456", "g"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tared.isEmpty(); }, 3000));
+    EXPECT_TRUE(balance.isConnected());
+    EXPECT_EQ(disconnects.size(), 0);
 }
 
 TEST_F(SicsBalanceTest, NoBalanceAtStartIsSaidOnceAndItConnectsOnceThere)
@@ -291,7 +397,7 @@ TEST_F(SicsBalanceTest, NoBalanceAtStartIsSaidOnceAndItConnectsOnceThere)
 
     line.answer = [](const QByteArray &) { return QByteArray(); };
     ASSERT_TRUE(line.plugIn());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line.count("@") >= 2; }, 8000)); // asked, no answer, asked again
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.count("I4") >= 2; }, 8000)); // asked, no answer, asked again
     EXPECT_EQ(connects.size(), 0);
     EXPECT_EQ(disconnects.size(), 1);
 

@@ -55,4 +55,7 @@ TEST(SicsReply, LinesReadAsWeightsStatusesErrorsOrNothing)
         EXPECT_EQ(reply.weight, QLatin1String(c.weight));
         EXPECT_EQ(reply.unit, QLatin1String(c.unit));
     }
+    // An identity's text, its quotes removed: the balance's serial number.
+    EXPECT_EQ(SicsReply::parse("I4 A \"B000012345\"").text, u"B000012345");
+    EXPECT_EQ(SicsReply::parse("I4 I").text, QString());
 }

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +39,31 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The rows of a CSV file as Python's csv module reads it in strict mode
+// (which refuses a stray quote or a field that runs on); `why` says what
+// went wrong when there are none.
+QList<QStringList> readByPython(const QString &path, QString *why)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import csv, json, sys\n"
+                                                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                                       "    print(json.dumps(list(csv.reader(f, strict=True))))\n"),
+                  path});
+    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        *why = QStringLiteral("python3: ") + python.errorString() + u' ' + QString::fromUtf8(python.readAllStandardError());
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+        QStringList fields;
+        for (const QJsonValue &field : row.toArray())
+            fields << field.toString();
+        rows << fields;
+    }
+    return rows;
 }
 
 QStringList filesIn(const QString &folder)
@@ -79,7 +107,7 @@ TEST(SequenceFile, LinesAreTheFilledPositionsInOrderQuotedWhereNeeded)
     };
     EXPECT_EQ(sequencefile::contents(positions),
               QByteArray("Position,Sample ID,Sample Type,Weight\r\n"
-                         "1,5001,OIL,0.1234\r\n"
+                         "1,\" 5001 \",OIL,0.1234\r\n"
                          "4,\"50,04\",\"say \"\"hi\"\"\",2.5\r\n"
                          "5,5005,\"\xC3\x96l\nneu\",3\r\n"));
 }
@@ -156,4 +184,52 @@ TEST(SequenceFile, RefusesWithAReasonAndLeavesNothing)
     EXPECT_EQ(filesIn(folder.path()), (QStringList{QStringLiteral("plain"), QStringLiteral("readonly")}));
     EXPECT_TRUE(filesIn(readOnly).isEmpty());
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The file keeps every value of the batch as it is: a reader that follows
+// the CSV rules strictly reads back exactly the batch's values, whatever
+// they hold; weights in plain decimal with their decimals, never with an
+// exponent.
+TEST(SequenceFile, AStrictCsvReaderReadsBackEveryValueOfTheBatch)
+{
+    const struct
+    {
+        QVariant sampleId;
+        QString type;
+        QVariant weight;
+        QString weightRead; // the weight as the file holds it
+    } rows[] = {
+        {QStringLiteral("  lead"), QStringLiteral("trail  "), 0.988, QStringLiteral("0.988")},
+        {QStringLiteral(" both "), QStringLiteral("\ttab"), 2.0, QStringLiteral("2.0")},
+        {QStringLiteral("a,b"), QStringLiteral("say \"hi\""), 0.00001, QStringLiteral("0.00001")},
+        {QStringLiteral("line\nbreak"), QStringLiteral("cr\rlf\r\n"), 12.35, QStringLiteral("12.35")},
+        {QStringLiteral("\""), QStringLiteral(","), 123.5, QStringLiteral("123.5")},
+        {QStringLiteral("'00000507"), QStringLiteral("=1+2"), 12345.0, QStringLiteral("12345.0")},
+        {QStringLiteral("\u00d6l \u2014 \u6cb9"), QString(), QVariant(), QString()},
+        {508, QStringLiteral("SAMPLE"), QStringLiteral("2.50"), QStringLiteral("2.50")},
+        {QStringLiteral("00000509"), QStringLiteral("SAMPLE"), QStringLiteral("1.5E-3"), QStringLiteral("0.0015")},
+        {QStringLiteral("00000510"), QStringLiteral("SAMPLE"), 1e-7, QStringLiteral("0.0000001")},
+    };
+    QList<Samples> batch;
+    for (qsizetype i = 0; i < qsizetype(std::size(rows)); ++i)
+        batch << position(qint16(i + 1), rows[i].sampleId, rows[i].type, rows[i].weight);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const Result written = sequencefile::write(folder.path(), QStringLiteral("KF01-0009"), batch);
+    ASSERT_TRUE(written) << written.why.toStdString();
+    QString why;
+    const QList<QStringList> read = readByPython(written.path, &why);
+    ASSERT_EQ(read.size(), qsizetype(std::size(rows)) + 1) << why.toStdString();
+    EXPECT_EQ(read[0], (QStringList{QStringLiteral("Position"), QStringLiteral("Sample ID"),
+                                    QStringLiteral("Sample Type"), QStringLiteral("Weight")}));
+    for (qsizetype i = 0; i < qsizetype(std::size(rows)); ++i) {
+        const Samples &held = batch[i];
+        SCOPED_TRACE(held.Sample_ID().toString().toStdString());
+        EXPECT_EQ(read[i + 1], (QStringList{QString::number(held.Position()), held.Sample_ID().toString(),
+                                            held.Sample_Type(), rows[i].weightRead}));
+        if (held.Weight().typeId() == QMetaType::Double) {
+            EXPECT_EQ(read[i + 1].value(3).toDouble(), held.Weight().toDouble());
+        }
+    }
 }

@@ -39,6 +39,7 @@ TEST(CountEntry, RefusesAtTheKeyWhatNoValueCanHold)
         {1, "0007", "0007", ""},
         {1, "12.5", "125", "."},
         {1, "123456789012", "1234567890", "12"},
+        {1, "99999999999", "999999999", "99"},
         {0, "0.5", "0.5", ""},
         {0, ".25", ".25", ""},
         {0, "1.2.5", "1.25", "."},
@@ -54,7 +55,7 @@ TEST(CountEntry, RefusesAtTheKeyWhatNoValueCanHold)
     CountEntry entry;
     QString why;
     EXPECT_FALSE(entry.type(3, u'.', &why));
-    EXPECT_EQ(why, QStringLiteral("A count is a whole number of particles, 0 or more, with at most 10 digits."));
+    EXPECT_EQ(why, QStringLiteral("A count is a whole number of particles from 0 to 2147483647."));
     EXPECT_FALSE(entry.type(CountEntry::Fields, u'1'));
 }
 

@@ -104,6 +104,8 @@ TEST_F(CountPanelTest, ATypedCountShowsItsCodeAndIsSavedDone)
     EXPECT_EQ(tracking(601), QStringList(QStringLiteral("1 DONE ROUTINE")));
     EXPECT_EQ(slot(0).Status(), u"DONE");
     EXPECT_EQ(typed(), QStringList(8, QString()));
+    EXPECT_EQ(caption(QStringLiteral("lbl_Code")), u"18/16/12") << "the stored count's code stays in sight";
+    EXPECT_FALSE(control(QStringLiteral("lbl_Answer"))->property("Failure").toBool());
     EXPECT_FALSE(control(QStringLiteral("lbl_SaveCount"))->isEnabled());
     EXPECT_TRUE(station.Results_Saved);
     // The slot stays open, its test done.
@@ -122,6 +124,11 @@ TEST_F(CountPanelTest, RisingCountsAreMarkedAndAskedAbout)
     answerQuestion(question, false);
     EXPECT_TRUE(touch(QStringLiteral("lbl_SaveCount")));
     EXPECT_EQ(stored(602), u"<none>");
+    // Said in the failure colour, with the reason.
+    EXPECT_EQ(caption(QStringLiteral("lbl_Answer")), u"Work order 00000602: nothing was saved. The counts rise with "
+                                                     u"particle size and the save was not confirmed.");
+    EXPECT_TRUE(control(QStringLiteral("lbl_Answer"))->property("Failure").toBool());
+    EXPECT_TRUE(control(QStringLiteral("lbl_Answer"))->styleSheet().contains(ui::color({255, 175, 165}).name()));
     EXPECT_EQ(tracking(602), QStringList(QStringLiteral("1 READY ROUTINE")));
     EXPECT_EQ(typed().mid(1, 3), (QStringList{QStringLiteral("1000"), QStringLiteral("500"), QStringLiteral("600")}));
     EXPECT_FALSE(station.Results_Saved);
@@ -135,11 +142,21 @@ TEST_F(CountPanelTest, RisingCountsAreMarkedAndAskedAbout)
 TEST_F(CountPanelTest, ThePadRefusesWhatIsNoCountAndNothingHalfTypedIsSent)
 {
     EXPECT_TRUE(touch(QStringLiteral("lbl_sample_2")));
-    const QString countRule = QStringLiteral("A count is a whole number of particles, 0 or more, with at most 10 digits.");
+    const QString countRule = QStringLiteral("A count is a whole number of particles from 0 to 2147483647.");
     EXPECT_TRUE(touch(QStringLiteral("lbl_Count_0")));
     pad(QStringLiteral("12345678901"));
     EXPECT_EQ(caption(QStringLiteral("lbl_PadMessage")), countRule);
     EXPECT_EQ(caption(QStringLiteral("lbl_Count_0")), u"1234567890");
+    // No more than the database's integer keeps, and every digit in sight.
+    EXPECT_TRUE(touch(QStringLiteral("lbl_Pad_Clear")));
+    pad(QStringLiteral("2147483648"));
+    EXPECT_EQ(caption(QStringLiteral("lbl_PadMessage")), countRule);
+    EXPECT_EQ(caption(QStringLiteral("lbl_Count_0")), u"214748364");
+    pad(QStringLiteral("7"));
+    EXPECT_EQ(caption(QStringLiteral("lbl_Count_0")), u"2147483647");
+    const QLabel *box = control<QLabel>(QStringLiteral("lbl_Count_0"));
+    // The field's border (4) and padding (6) aside, the text fits.
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), box->width() - 2 * 4 - 6);
     pad(QStringLiteral("."));
     EXPECT_EQ(caption(QStringLiteral("lbl_PadMessage")), countRule);
     // A count the laboratory database cannot store is refused at its key.
@@ -147,7 +164,7 @@ TEST_F(CountPanelTest, ThePadRefusesWhatIsNoCountAndNothingHalfTypedIsSent)
     pad(QStringLiteral("2147483648"));
     EXPECT_EQ(caption(QStringLiteral("lbl_Count_0")), u"214748364");
     EXPECT_EQ(caption(QStringLiteral("lbl_PadMessage")),
-              u"A count is at most 2147483647 particles, the most the laboratory database can store.");
+              u"A count is a whole number of particles from 0 to 2147483647.");
     // The next key that fits clears the message.
     EXPECT_TRUE(touch(QStringLiteral("lbl_Pad_Clear")));
     EXPECT_EQ(caption(QStringLiteral("lbl_PadMessage")), u"");
@@ -265,12 +282,25 @@ TEST_F(CountPanelTest, TheRackSaveSendsEveryReadyCountAndKeepsTheRest)
     EXPECT_EQ(caption(QStringLiteral("lbl_Count_0")), u"15230");
     EXPECT_EQ(panel().Unsaved_Samples(), 2);
 
-    expectAlert(QStringLiteral("1 sample could not be saved."));
+    expectAlert(QStringLiteral("1 sample could not be saved.\nWork order 00000602: Type the sample volume and the "
+                               "counts of all seven channels before saving."));
     EXPECT_TRUE(touch(QStringLiteral("img_save")));
     EXPECT_EQ(tracking(601), QStringList(QStringLiteral("1 DONE ROUTINE")));
     EXPECT_EQ(tracking(602), QStringList(QStringLiteral("1 READY ROUTINE")));
     EXPECT_EQ(panel().work().entry(1).text(1), u"300");
     EXPECT_EQ(panel().Unsaved_Samples(), 1);
+}
+
+// Logging out with a count half typed: the save is asked, and what could
+// not be saved is said with its reason.
+TEST_F(CountPanelTest, APartialCountAtLogOutSaysWhyItWasNotSaved)
+{
+    openAndType(1, QStringLiteral("10 300"));
+    whenModal(QStringLiteral("Form_AlertYesNo"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_Yes"))); });
+    expectAlert(QStringLiteral("1 sample could not be saved.\nWork order 00000602: Type the sample volume and the "
+                               "counts of all seven channels before saving."));
+    EXPECT_TRUE(touch(QStringLiteral("img_Login")));
+    EXPECT_EQ(tracking(602), QStringList(QStringLiteral("1 READY ROUTINE")));
 }
 
 // Every touch target of the panel is at least 40 pixels each way and lies

@@ -94,23 +94,18 @@ TEST(Iso4406, RisingChannelsAreTheOnesAboveASmallerSize)
     EXPECT_EQ(risingChannels(countsOf({std::nullopt, 10, std::nullopt, 20})), QList<int>{25});
 }
 
-TEST(Iso4406, TypedCountsAreWholeNumbersOfAtMostTenDigitsThatTheDatabaseStores)
+TEST(Iso4406, TypedCountsAreWholeNumbersTheDatabasesIntegerKeeps)
 {
     for (const char *good : {"0", "7", "0000000000", "2147483647"})
         EXPECT_TRUE(parseCount(QString::fromLatin1(good)).has_value()) << good;
     EXPECT_EQ(parseCount(QStringLiteral("2147483647")), quint64(2147483647));
-    for (const char *tooMany : {"2147483648", "9999999999"}) {
-        QString why;
-        EXPECT_FALSE(parseCount(QString::fromLatin1(tooMany), &why).has_value()) << tooMany;
-        EXPECT_EQ(why, QStringLiteral("A count is at most 2147483647 particles, the most the laboratory database can "
-                                      "store."));
-    }
     for (const QString &bad : {QString(), QStringLiteral("-1"), QStringLiteral("+5"), QStringLiteral("1.5"),
                                QStringLiteral(" 5"), QStringLiteral("1e3"), QStringLiteral("12345678901"),
+                               QStringLiteral("2147483648"), QStringLiteral("9999999999"),
                                QStringLiteral("١٢")}) {
         QString why;
         EXPECT_FALSE(parseCount(bad, &why).has_value()) << bad.toStdString();
-        EXPECT_EQ(why, QStringLiteral("A count is a whole number of particles, 0 or more, with at most 10 digits."));
+        EXPECT_EQ(why, QStringLiteral("A count is a whole number of particles from 0 to 2147483647."));
     }
 }
 

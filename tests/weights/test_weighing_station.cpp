@@ -14,8 +14,11 @@
 #include "weights/Weights.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace sd;
 using sd::test::PtyBalance;
@@ -99,6 +102,16 @@ protected:
                            "test_group = '%2'")
                 .arg(id, station.Station_Test_Group));
         return weight.value(0, QStringLiteral("<none>"));
+    }
+
+    // Whether a label of the station window shows `text` (in any letter
+    // case: the banner writes its status line in lower case).
+    bool shown(const QString &text)
+    {
+        const QList<QLabel *> labels = windows->stationWindow().findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
+            return label->isVisible() && label->text().compare(text, Qt::CaseInsensitive) == 0;
+        });
     }
 
     PtyBalance line;
@@ -198,10 +211,17 @@ TEST_F(WeighingStation, WorksWithoutTheBalanceAndTakesItBackWhenItComes)
     EXPECT_EQ(record(filled[0])->heldWeight(), u"1.5");
     EXPECT_EQ(record(filled[1])->heldWeight(), u"1.25");
 
+    // Back: its tare may be gone with it, so a weight is taken only after
+    // a new tare.
     onPan = "0.876";
     ASSERT_TRUE(line.plugIn());
     ASSERT_TRUE(QTest::qWaitFor([this] { return balance.isConnected() && balance.reading().isValid(); }, 5000));
     const int open = station.Selected_Position;
+    EXPECT_TRUE(takeWeight());
+    EXPECT_EQ(record(open)->heldWeight(), QString());
+    EXPECT_EQ(caption(QStringLiteral("lbl_Balance")), Balance::BackMessage);
+    EXPECT_TRUE(touch(QStringLiteral("lbl_Tare")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return caption(QStringLiteral("lbl_Balance")) == u"Tared."; }, 5000));
     EXPECT_TRUE(takeWeight());
     EXPECT_EQ(record(open)->heldWeight(), u"0.876");
 }
@@ -277,4 +297,86 @@ TEST_F(WeighingStation, LeavingWithAnUnsavedWeightAsksAndSaves)
     EXPECT_TRUE(touch(QStringLiteral("img_Login")));
     EXPECT_EQ(stored(QStringLiteral("kf"), id), u"0.95");
     EXPECT_EQ(holderOf(4201), QString()) << "the rack was not given back";
+}
+
+// A weight is stored rounded to what the database's five characters hold,
+// and what was taken and what is stored stay in sight after TAKE WEIGHT has
+// moved on: on the weighed slot's line and on the banner's status line;
+// the panel shows nothing of it under the next sample.
+TEST_F(WeighingStation, ATakenWeightIsStoredRoundedAndTheAnswerStaysInSightAfterTheMove)
+{
+    start(QStringLiteral("KF"));
+    const QList<int> filled = samples();
+    ASSERT_GE(filled.size(), 2);
+    const int a = filled[0], b = filled[1];
+    onPan = "0.9876";
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_%1").arg(a)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return balance.reading().weight == u"0.9876"; }, 5000));
+    EXPECT_TRUE(takeWeight());
+    EXPECT_EQ(station.Selected_Position, b);
+    EXPECT_EQ(caption(QStringLiteral("lbl_Result_%1").arg(a)), u"0.9876 \u2192 0.988 g");
+    EXPECT_TRUE(shown(QStringLiteral("Taken 0.9876 g, stored as 0.988 g.")));
+    EXPECT_EQ(caption(QStringLiteral("lbl_Balance")), QString());
+    EXPECT_EQ(caption(QStringLiteral("lbl_Stored")), QString());
+
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_EQ(stored(QStringLiteral("kf"), labId(a)), u"0.988");
+    EXPECT_EQ(caption(QStringLiteral("lbl_Result_%1").arg(a)), u"0.988 g");
+}
+
+// A balance that restarts between two polls (a short power cut) has lost
+// its tare and reads the gross weight: TAKE WEIGHT is refused until a tare,
+// and nothing gross is stored.
+TEST_F(WeighingStation, ABalanceThatRestartsBetweenTwoPollsGivesNoWeightUntilANewTare)
+{
+    start(QStringLiteral("TBN"));
+    const QList<int> filled = samples();
+    ASSERT_GE(filled.size(), 1);
+    const int a = filled[0];
+    // The pan's gross load and the balance's tare: SI answers the net.
+    struct Pan
+    {
+        double gross = 10.0;
+        double tare = 0;
+    };
+    const auto pan = std::make_shared<Pan>();
+    double &gross = pan->gross;
+    double &tare = pan->tare;
+    line.answer = [pan](const QByteArray &command) {
+        if (command == "SI")
+            return PtyBalance::weightReply("S S", QByteArray::number(pan->gross - pan->tare, 'f', 4), "g");
+        if (command == "T") {
+            pan->tare = pan->gross;
+            return PtyBalance::weightReply("T S", QByteArray::number(pan->tare, 'f', 4), "g");
+        }
+        return PtyBalance::quietAnswer(command);
+    };
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_%1").arg(a)));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_Tare")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return caption(QStringLiteral("lbl_Balance")) == u"Tared."; }, 5000));
+    gross = 12.5;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return balance.reading().weight == u"2.5000"; }, 5000));
+
+    // The blip: the balance forgets its tare and says who it is, unasked.
+    tare = 0;
+    line.send(PtyBalance::identity());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return balance.reading().weight == u"12.5000"; }, 5000));
+    EXPECT_EQ(caption(QStringLiteral("lbl_Balance")), Balance::RestartedMessage);
+    EXPECT_TRUE(takeWeight());
+    EXPECT_EQ(record(a)->heldWeight(), QString());
+    EXPECT_EQ(caption(QStringLiteral("lbl_Balance")), Balance::RestartedMessage);
+    EXPECT_EQ(station.Selected_Position, a);
+    EXPECT_FALSE(record(a)->isChanged());
+    EXPECT_EQ(stored(QStringLiteral("tbn"), labId(a)), u"null");
+
+    // Tared again with the bottle off the pan, then weighed: the net.
+    gross = 10.0;
+    EXPECT_TRUE(touch(QStringLiteral("lbl_Tare")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return caption(QStringLiteral("lbl_Balance")) == u"Tared."; }, 5000));
+    gross = 12.5;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return balance.reading().weight == u"2.5000"; }, 5000));
+    EXPECT_TRUE(takeWeight());
+    EXPECT_EQ(record(a)->heldWeight(), u"2.5000");
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_EQ(stored(QStringLiteral("tbn"), labId(a)), u"2.5");
 }

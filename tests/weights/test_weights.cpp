@@ -148,12 +148,12 @@ TEST_F(WeightsTest, EachWeighedTestGroupGetsItsTableAndTrackingWhereItNeedsIt)
     }
 }
 
-TEST_F(WeightsTest, OnlyTheFirstFiveCharactersAreSent)
+TEST_F(WeightsTest, TheWeightIsSentRoundedToFiveCharacters)
 {
     station.Current_Test_Group = QStringLiteral("KF");
     record.setWeight(QStringLiteral(" 123.456 "));
     EXPECT_TRUE(record.Save_Weight());
-    EXPECT_EQ(fake.sent, QStringList(resultUpdate(QStringLiteral("kf"), QStringLiteral(" '123.4' "))));
+    EXPECT_EQ(fake.sent, QStringList(resultUpdate(QStringLiteral("kf"), QStringLiteral(" '123.5' "))));
 }
 
 TEST_F(WeightsTest, AClearedWeightIsSavedAsNullAndLeavesTheTestReady)
@@ -256,7 +256,10 @@ TEST_F(WeightsTest, TextsThatAreNotNumbersAreNeverSent)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(WeightsTest, AWeightIsNeverCutToAnotherValue)
+// Five characters reach the database: the weight rounded half away from
+// zero to as many decimals as fit, never cut; a weight whose whole part
+// does not fit, or that would be kept as zero, is refused.
+TEST_F(WeightsTest, AWeightIsRoundedToWhatFiveCharactersHoldNeverCut)
 {
     const struct
     {
@@ -265,11 +268,23 @@ TEST_F(WeightsTest, AWeightIsNeverCutToAnotherValue)
         bool message;
         const char *literal; // what a save sends
     } cases[] = {
+        {"0.9876", true, false, " '0.988' "},
+        {"1.2345", true, false, " '1.235' "},
+        {"12.3456", true, false, " '12.35' "},
+        {"123.456", true, false, " '123.5' "},
+        {"123.449", true, false, " '123.4' "},
         {"12345", true, false, " '12345' "},
-        {"12345.6", true, false, " '12345' "},
-        {"123.456", true, false, " '123.4' "},
-        {"+12.5", true, false, " '+12.5' "},
+        {"12345.6", true, false, " '12346' "},
+        {"9.9996", true, false, " '10.00' "},
+        {"99.996", true, false, " '100.0' "},
+        {"2.5000", true, false, " '2.500' "},
+        {"0.0005", true, false, " '0.001' "},
+        {"007.5", true, false, " '7.5' "},
+        {"+12.5", true, false, " '12.5' "},
+        {"99999.5", false, true, nullptr},
         {"123456", false, true, nullptr},
+        {"0.0004", false, true, nullptr},
+        {"0.00001", false, true, nullptr},
         {"1.5e10", false, false, nullptr},
         {"1e3", false, false, nullptr},
         {"1,234", false, false, nullptr},
@@ -308,14 +323,14 @@ TEST_F(WeightsTest, ThePanelsNoticeSaysWhatTheDatabaseWillHoldAndTheSaveSendsJus
         QString notice; // "" when the whole weight is stored
         QString sent;   // the literal the save sends; "" when nothing is kept
     } cases[] = {
-        {sd::test::decimalPoint(), QStringLiteral("0.87654"), QStringLiteral("0.87654 g is stored as 0.876"),
-         QStringLiteral(" '0.876' ")},
-        {sd::test::decimalPoint(), QStringLiteral(" 123.456 g "), QStringLiteral("123.456 g is stored as 123.4"),
-         QStringLiteral(" '123.4' ")},
+        {sd::test::decimalPoint(), QStringLiteral("0.87654"), QStringLiteral("0.87654 g is stored as 0.877"),
+         QStringLiteral(" '0.877' ")},
+        {sd::test::decimalPoint(), QStringLiteral(" 123.456 g "), QStringLiteral("123.456 g is stored as 123.5"),
+         QStringLiteral(" '123.5' ")},
         {sd::test::decimalPoint(), QStringLiteral("12.34"), QString(), QStringLiteral(" '12.34' ")},
         {sd::test::decimalPoint(), QStringLiteral("1.25g"), QString(), QStringLiteral(" '1.25' ")},
-        {sd::test::decimalComma(), QStringLiteral("0,87654"), QStringLiteral("0,87654 g is stored as 0,876"),
-         QStringLiteral(" '0,876' ")},
+        {sd::test::decimalComma(), QStringLiteral("0,87654"), QStringLiteral("0,87654 g is stored as 0,877"),
+         QStringLiteral(" '0,877' ")},
         {sd::test::decimalPoint(), QStringLiteral("-0.87654"), QString(), QString()},
         {sd::test::decimalPoint(), QStringLiteral("abc"), QString(), QString()},
         {sd::test::decimalPoint(), QString(), QString(), QString()},
@@ -350,7 +365,8 @@ TEST_F(WeightsTest, ABalancesWeightIsReadWithTheStationsDecimalSign)
         EXPECT_EQ(weight, QStringLiteral("12") + locale.decimalPoint() + QStringLiteral("3456"));
         EXPECT_TRUE(record.Weight_Assigned(weight));
         EXPECT_EQ(record.Weight(), weight);
-        EXPECT_EQ(Weights::storageNotice(weight), weight + QStringLiteral(" g is stored as ") + weight.left(5));
+        EXPECT_EQ(Weights::storageNotice(weight),
+                  weight + QStringLiteral(" g is stored as 12") + locale.decimalPoint() + QStringLiteral("35"));
     }
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -72,8 +72,8 @@ TEST_F(WeightsLabDbTest, AClearedWeightEmptiesBothTablesAndLeavesTheTestReady)
     std::unique_ptr<Weights> record = recordOf(510);
     ASSERT_TRUE(record->Weight_Assigned(QStringLiteral("123.456")));
     ASSERT_TRUE(record->Save_Weight());
-    EXPECT_EQ(resultWeight(QStringLiteral("testgroup_tbn"), 510), QStringLiteral("123.4"));
-    EXPECT_EQ(trackingWeight(510), QStringLiteral("123.4"));
+    EXPECT_EQ(resultWeight(QStringLiteral("testgroup_tbn"), 510), QStringLiteral("123.5"));
+    EXPECT_EQ(trackingWeight(510), QStringLiteral("123.5"));
 
     ASSERT_TRUE(record->Weight_Assigned(QStringLiteral("")));
     EXPECT_TRUE(record->Save_Weight());
