@@ -102,7 +102,7 @@ void Form_Rack::Rack_Pos_Activate(int Index)
     for (QWidget *text : {static_cast<QWidget *>(lbl_sample[k]), static_cast<QWidget *>(lbl_Info[k]),
                           static_cast<QWidget *>(lbl_Result[k])})
         setForeColor(text, p.clr_Frame);
-    setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
+    refreshSave();
 }
 
 void Form_Rack::Rack_Pos_DeActivate(int Index)
@@ -176,8 +176,7 @@ bool Form_Rack::saveResults()
     // What was saved leaves the journal; what failed stays.
     m_work.journalSamples();
     const qint16 unsaved = workPanel().Unsaved_Samples();
-    if (unsaved == 0 && workPanel().AllSaved())
-        setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
+    refreshSave();
     m_station.Results_Saved = unsaved == 0;
     // A sample saved done is no longer open.
     lbl_ActiveWo->setVisible(m_station.Selected_Position != -1);
@@ -201,6 +200,15 @@ bool Form_Rack::saveResults()
 void Form_Rack::Save_bttn_toggle(bool isOn)
 {
     img_save->setVisible(isOn);
+}
+
+void Form_Rack::refreshSave()
+{
+    // Lit while a save would store something, dimmed otherwise: the icon
+    // says what touching it will do.
+    WorkPanel *panel = m_windows.existingWorkPanel();
+    const bool toSave = panel && m_slotOpened && panel->Unsaved_Samples() > 0;
+    setPicture(img_save, toSave ? QStringLiteral("bttn_save_on.jpg") : QStringLiteral("bttn_save_idle.jpg"));
 }
 
 bool Form_Rack::Leave_Rack()
@@ -302,7 +310,7 @@ void Form_Rack::Offer_Restore()
         m_slotOpened = true;
         m_station.Results_Saved = false;
         Save_bttn_toggle(true);
-        setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
+        refreshSave();
         qCInfo(lcStation, "journal: unsaved ratings of %s restored, %d left as stored", qUtf8Printable(what),
                int(changedSince.size()));
         if (!changedSince.isEmpty())

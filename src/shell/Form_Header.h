@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRect>
 #include <QWidget>
 
 class QLabel;
@@ -56,6 +57,9 @@ public:
 private:
     void createControls();
     void startUp();
+    // The status line drawn large for an answer, or back as designed.
+    void showLarge(bool large);
+    void endAnswer();
 
     StationContext &m_station;
     StationWindows &m_windows;
@@ -69,6 +73,7 @@ private:
     QTimer *tmr_Answer = nullptr;
     bool m_answering = false;
     QDateTime m_answerUntil;
+    QRect m_statusPlace; // the status line's place, in twips, under an answer
     QString m_underAnswer;
 };
 
