@@ -64,8 +64,10 @@ void addKeyboardPicture(PictureList &pictures)
 
     for (const keyboard::Key &key : keyboard::Keys) {
         const qreal fontPixels = key.kind == keyboard::KeyKind::Character ? 26 : 17;
+        // Faces inset by one pixel only: a key is drawn as large as it is
+        // touched.
         drawKey(painter, twips(key.left, key.top, key.width, keyboard::KeySide), QLatin1String(key.caption),
-                styleOf(key.kind), fontPixels);
+                styleOf(key.kind), fontPixels, 1);
     }
     painter.end();
     pictures.push_back({QStringLiteral("dlg_keyboard.bmp"), image});

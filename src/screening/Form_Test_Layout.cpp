@@ -291,7 +291,7 @@ void Form_Test::placeReferenceSlots()
     QList<QRect> tiles;
     for (const QRect &area : {pictures, beside}) {
         const int n = fits(area, tileWidth, tileHeight);
-        if (n == 0)
+        if (n == 0 || tiles.size() >= PictureSlots)
             continue;
         const int columns = std::min((area.width() + gap) / (tileWidth + gap), PictureSlots - int(tiles.size()));
         const int left = tiles.size();

@@ -23,7 +23,7 @@ namespace {
 constexpr int HeaderHeight = 1200; // twips
 constexpr int LogoLeft = 6000;      // twips, the logo's design place
 constexpr int LogoLeftMargin = 240; // twips, as the login picture's
-constexpr int NameTouchHeight = 630; // twips: 42 logical pixels
+constexpr int NameTouchHeight = 840; // twips: 56 logical pixels, 36 on the smallest screen
 constexpr int NameBottom = 1080;      // twips, clear of the station's caption
 constexpr int StatusWidth = 5655;    // twips, the status line as designed
 
