@@ -73,7 +73,6 @@ Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, RackWork 
     setAutoFillBackground(true);
     createControls();
     connect(&m_work, &RackWork::progressChanged, this, &Form_Rack::drawProgress);
-    connect(&m_work, &RackWork::progressChanged, this, &Form_Rack::refreshSave);
 }
 
 WorkPanel &Form_Rack::workPanel()

@@ -82,8 +82,6 @@ public:
     bool Requires_saving();
     void img_save_Click();
     void Save_bttn_toggle(bool isOn);
-    // The save icon lit or dimmed by whether there is anything to save.
-    void refreshSave();
 
     // Before the station leaves the rack (log-out, Exit): the save question,
     // then the rack goes back to the queue. False when the technician stays.

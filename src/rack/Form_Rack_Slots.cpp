@@ -102,7 +102,7 @@ void Form_Rack::Rack_Pos_Activate(int Index)
     for (QWidget *text : {static_cast<QWidget *>(lbl_sample[k]), static_cast<QWidget *>(lbl_Info[k]),
                           static_cast<QWidget *>(lbl_Result[k])})
         setForeColor(text, p.clr_Frame);
-    refreshSave();
+    setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
 }
 
 void Form_Rack::Rack_Pos_DeActivate(int Index)
@@ -176,7 +176,8 @@ bool Form_Rack::saveResults()
     // What was saved leaves the journal; what failed stays.
     m_work.journalSamples();
     const qint16 unsaved = workPanel().Unsaved_Samples();
-    refreshSave();
+    if (unsaved == 0 && workPanel().AllSaved())
+        setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     m_station.Results_Saved = unsaved == 0;
     // A sample saved done is no longer open.
     lbl_ActiveWo->setVisible(m_station.Selected_Position != -1);
@@ -200,15 +201,6 @@ bool Form_Rack::saveResults()
 void Form_Rack::Save_bttn_toggle(bool isOn)
 {
     img_save->setVisible(isOn);
-}
-
-void Form_Rack::refreshSave()
-{
-    // Lit while a save would store something, dimmed otherwise: the icon
-    // says what touching it will do.
-    WorkPanel *panel = m_windows.existingWorkPanel();
-    const bool toSave = panel && m_slotOpened && panel->Unsaved_Samples() > 0;
-    setPicture(img_save, toSave ? QStringLiteral("bttn_save_on.jpg") : QStringLiteral("bttn_save_idle.jpg"));
 }
 
 bool Form_Rack::Leave_Rack()
@@ -310,7 +302,7 @@ void Form_Rack::Offer_Restore()
         m_slotOpened = true;
         m_station.Results_Saved = false;
         Save_bttn_toggle(true);
-        refreshSave();
+        setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
         qCInfo(lcStation, "journal: unsaved ratings of %s restored, %d left as stored", qUtf8Printable(what),
                int(changedSince.size()));
         if (!changedSince.isEmpty())
