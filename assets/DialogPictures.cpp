@@ -41,21 +41,19 @@ void drawCloseKey(QPainter &painter, const QRectF &area)
 
 Picture alert()
 {
-    return dialog(QStringLiteral("dlg_alert.bmp"), 7965, 3135, [](QPainter &painter) {
-        drawSignStrip(painter, QStringLiteral("!"));
-        // lbl_ok: 2850, 1950, 2295 x 975
-        drawKey(painter, twips(2850, 1950, 2295, 975), QStringLiteral("OK"), colouredKey(theme().go), 26);
-    });
+    // The OK key draws its own face: the dialog grows with its message and
+    // the key moves down with it.
+    return dialog(QStringLiteral("dlg_alert.bmp"), 7965, 3135,
+                  [](QPainter &painter) { drawSignStrip(painter, QStringLiteral("!")); });
 }
 
 Picture question()
 {
-    return dialog(QStringLiteral("dlg_question.bmp"), 7965, 3135, [](QPainter &painter) {
-        drawSignStrip(painter, QStringLiteral("?"));
-        // The question and the three answer keys are the dialog's own: each
-        // question says what its answers do.
-        drawCloseKey(painter, twips(7080, 120, 735, 615));
-    });
+    // The question, its three answer keys and the close key are the
+    // dialog's own: each question says what its answers do, and the dialog
+    // grows with its question.
+    return dialog(QStringLiteral("dlg_question.bmp"), 7965, 3135,
+                  [](QPainter &painter) { drawSignStrip(painter, QStringLiteral("?")); });
 }
 
 Picture search()
@@ -130,7 +128,7 @@ Picture priority()
                      QLatin1String(option.description), uiFont(12, false), QColor(200, 206, 212),
                      Qt::AlignLeft | Qt::AlignVCenter);
         }
-        drawCloseKey(painter, twips(3720, 120, 615, 615));
+        drawCloseKey(painter, twips(3480, 120, 900, 900));
     });
 }
 

@@ -152,6 +152,13 @@ void Tour::visitRackScreen()
     });
     touch(QStringLiteral("bttn_Nav_2"));
     shot(QStringLiteral("rack_held"));
+
+    // Exit asks before the program ends; the technician stays.
+    m_driver.whenModal(QStringLiteral("Form_AlertYesNo"), [this] {
+        shot(QStringLiteral("exit_question"));
+        touch(QStringLiteral("lbl_no"));
+    });
+    touch(QStringLiteral("img_Exit"));
 }
 
 void Tour::waitForBalance()

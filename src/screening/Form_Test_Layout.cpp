@@ -9,10 +9,10 @@
 // the normal-ratings buttons and the camera buttons 140 x 56; the live view
 // 262 x 201 at (8, 96) of the camera panel. The column is drawn at the
 // station's scale like every window; the room right of it, whatever its
-// size, goes to the reference pictures (seven tiles in the grid that makes
-// them largest) and, at a station that takes pictures, to the live view
-// under them; the sample's stored pictures take the live view's place in
-// the camera panel.
+// size, goes to the reference pictures (seven tiles, as large as they fit)
+// and, at a station that takes pictures, to the live view at its bottom
+// left with the tiles above and beside it; the sample's stored pictures
+// take the live view's place in the camera panel.
 
 #include "Form_Test.h"
 
@@ -27,6 +27,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -223,8 +224,10 @@ void Form_Test::Resize_Interface()
             control->hide();
     }
 
-    // The banner's panel reaches to the right edge of the field panels.
-    m_windows.header().Resize_Panel(qint16(at(img_scrn_opt).width() * ui::TwipsPerPixel + leftTwips));
+    // The banner's panel reaches across the screen, less the design's
+    // margin, as at every kind of station.
+    const long across = std::lround(screen->width() / ui::Scale::factor()) * ui::TwipsPerPixel - 240;
+    m_windows.header().Resize_Panel(qint16(std::clamp(across, 0L, 32767L)));
 
     placeReferenceSlots();
 }
@@ -238,8 +241,10 @@ void Form_Test::placeReferenceSlots()
     const int gap = px(Gap);
 
     // At a station taking pictures the live view, grown, stands at the
-    // bottom of the room; the reference pictures take the rest.
+    // bottom left of the room; the reference pictures take the rest, above
+    // it and beside it.
     QRect pictures = room;
+    QRect live;
     const StationType type = m_station.employee.stationType();
     if (type.takesPictures()) {
         // Twice the design's size at the scale the column of panels alone
@@ -253,36 +258,55 @@ void Form_Test::placeReferenceSlots()
             liveWidth = room.width();
             liveHeight = liveWidth * LiveHeight / LiveWidth;
         }
-        const QRect live(room.x(), room.bottom() + 1 - liveHeight, liveWidth, liveHeight);
+        live = QRect(room.x(), room.bottom() + 1 - liveHeight, liveWidth, liveHeight);
         VideoPortal1->setGeometry(live);
         pictures.setBottom(live.top() - gap - 1);
     }
+    // Beside the live view, the strip right of it down to the room's bottom.
+    const QRect beside = live.isNull() ? QRect()
+                                       : QRect(QPoint(live.right() + 1 + gap, live.top()), room.bottomRight());
 
-    // The grid that gives the seven tiles their largest size.
-    int best = 0;
-    int columns = 1;
-    for (int c = 1; c <= PictureSlots; ++c) {
-        const int rows = (PictureSlots + c - 1) / c;
-        const int byWidth = (pictures.width() - (c + 1) * gap) / c;
-        const int byHeight = int((pictures.height() - (rows + 1) * gap) / rows * SlotWidth / SlotHeight);
-        const int tile = std::min(byWidth, byHeight);
-        if (tile > best) {
-            best = tile;
-            columns = c;
+    // The largest tile at which the seven tiles fit, in rows above the live
+    // view and then in the strip beside it.
+    const auto fits = [gap](const QRect &area, int tileWidth, int tileHeight) {
+        if (area.width() < tileWidth || area.height() < tileHeight)
+            return 0;
+        return ((area.width() + gap) / (tileWidth + gap)) * ((area.height() + gap) / (tileHeight + gap));
+    };
+    int tileWidth = 1;
+    for (int w = std::max(room.width(), room.height()); w > 1; --w) {
+        const int h = int(w * SlotHeight / SlotWidth);
+        if (fits(pictures, w, h) + fits(beside, w, h) >= PictureSlots) {
+            tileWidth = w;
+            break;
         }
     }
-    const int rows = (PictureSlots + columns - 1) / columns;
-    const int tileWidth = std::max(best, 1);
     const int tileHeight = int(tileWidth * SlotHeight / SlotWidth);
-    frame_cat_pics->setGeometry(pictures);
-    // The tiles in the middle of the frame.
-    const int left0 = (pictures.width() - columns * tileWidth - (columns - 1) * gap) / 2;
-    const int top0 = (pictures.height() - rows * tileHeight - (rows - 1) * gap) / 2;
+    // The frame takes the whole room; the live view lies on it.
+    frame_cat_pics->setGeometry(room);
+    if (!live.isNull())
+        VideoPortal1->raise();
+    // The tiles of each area in the middle of it, row by row; the frame's
+    // children are placed in the frame's coordinates.
+    QList<QRect> tiles;
+    for (const QRect &area : {pictures, beside}) {
+        const int n = fits(area, tileWidth, tileHeight);
+        if (n == 0 || tiles.size() >= PictureSlots)
+            continue;
+        const int columns = std::min((area.width() + gap) / (tileWidth + gap), PictureSlots - int(tiles.size()));
+        const int left = tiles.size();
+        const int count = std::min(n, PictureSlots - left);
+        const int rows = (count + columns - 1) / columns;
+        const int left0 = area.x() - room.x() + (area.width() - columns * tileWidth - (columns - 1) * gap) / 2;
+        const int top0 = area.y() - room.y() + (area.height() - rows * tileHeight - (rows - 1) * gap) / 2;
+        for (int j = 0; j < count; ++j)
+            tiles.append(QRect(left0 + (j % columns) * (tileWidth + gap), top0 + (j / columns) * (tileHeight + gap),
+                               tileWidth, tileHeight));
+    }
     const double unit = tileWidth / SlotWidth; // screen pixels per design twip
     for (int j = 0; j < PictureSlots; ++j) {
         const auto k = size_t(j);
-        const QRect tile(left0 + (j % columns) * (tileWidth + gap), top0 + (j / columns) * (tileHeight + gap),
-                         tileWidth, tileHeight);
+        const QRect tile = j < tiles.size() ? tiles[j] : QRect();
         shp_pic[k]->setGeometry(tile);
         const QRect picture(tile.x() + qRound(PictureInset * unit), tile.y() + qRound(PictureInset * unit),
                             qRound(PictureWidth * unit), qRound(PictureHeight * unit));

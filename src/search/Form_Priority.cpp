@@ -43,7 +43,7 @@ Form_Priority::Form_Priority(StationContext &station, QWidget *parent)
         area->setTag(QLatin1String(options[i].code));
         connect(area, &ui::TouchArea::touched, this, [this, i] { lbl_opt_Click(i); });
     }
-    ui::TouchArea *exit = ui::touchAreaAt(this, QStringLiteral("lbl_exit"), 3720, 120, 615, 615);
+    ui::TouchArea *exit = ui::touchAreaAt(this, QStringLiteral("lbl_exit"), 3480, 120, 900, 900);
     connect(exit, &ui::TouchArea::touched, this, &Form_Priority::lbl_exit_Click);
 }
 

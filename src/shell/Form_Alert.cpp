@@ -1,5 +1,6 @@
 #include "Form_Alert.h"
 
+#include "DrawnKey.h"
 #include "Look.h"
 #include "TouchArea.h"
 
@@ -8,7 +9,49 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace sd {
+
+namespace {
+
+// The dialogs' design client area, in twips.
+constexpr int DesignWidth = 7965;
+constexpr int DesignHeight = 3135;
+
+// A dialog of the design's size grown downwards by as much as its message
+// needs beyond the message's design room: the message keeps its top, what
+// lies under it moves down, and the painted background stretches along.
+// The dialog never grows beyond the height of its owner's window.
+void fitToMessage(QDialog *dialog, QLabel *background, QLabel *message, int messageTwipsHeight,
+                  const QList<QWidget *> &below, const QList<int> &belowTops)
+{
+    const int room = ui::pixels(messageTwipsHeight);
+    const int needed = message->heightForWidth(message->width());
+    int extra = std::max(0, needed - room);
+    if (const QWidget *owner = dialog->parentWidget())
+        extra = std::min(extra, std::max(0, owner->height() - ui::pixels(DesignHeight)));
+    message->resize(message->width(), room + extra);
+    for (qsizetype i = 0; i < below.size(); ++i)
+        below[i]->move(below[i]->x(), ui::pixels(belowTops[i]) + extra);
+    background->resize(background->width(), ui::pixels(DesignHeight) + extra);
+    dialog->setFixedSize(background->size());
+}
+
+// A key that draws its own face, at a design place in twips.
+ui::TouchArea *drawnKeyAt(QDialog *dialog, const Palette &palette, const QString &name, const QString &caption,
+                          const QRect &twips)
+{
+    ui::TouchArea *key = ui::drawnKey(name, dialog, palette);
+    ui::placeTwips(key, twips);
+    ui::Set_Font(key, caption, QStringLiteral("Arial"), 16, true, ui::color(palette.clr_Text));
+    return key;
+}
+
+// The close key in the top right corner, square and finger-sized.
+const QRect CloseKey(6945, 120, 900, 900);
+
+} // namespace
 
 Form_Alert::Form_Alert(StationContext &station, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -16,15 +59,17 @@ Form_Alert::Form_Alert(StationContext &station, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form_Alert"));
     setModal(true);
-    ui::dialogBackground(station, this, QStringLiteral("img_Alert"), QStringLiteral("dlg_alert.bmp"), 7965,
-                         3135);
+    m_background = ui::dialogBackground(station, this, QStringLiteral("img_Alert"), QStringLiteral("dlg_alert.bmp"),
+                                        DesignWidth, DesignHeight);
     lbl_Message = new QLabel(this);
     lbl_Message->setObjectName(QStringLiteral("lbl_Message"));
     lbl_Message->setWordWrap(true);
     lbl_Message->setAlignment(Qt::AlignCenter);
     ui::placeTwips(lbl_Message, 690, 360, 6555, 1365);
-    auto *ok = ui::touchAreaAt(this, QStringLiteral("lbl_ok"), 2850, 1950, 2295, 975);
+    ui::TouchArea *ok = drawnKeyAt(this, station.palette, QStringLiteral("lbl_ok"), QStringLiteral("OK"),
+                                   QRect(2850, 1950, 2295, 975));
     connect(ok, &ui::TouchArea::touched, this, &QDialog::accept);
+    lbl_ok = ok;
 }
 
 void Form_Alert::showModal()
@@ -32,6 +77,7 @@ void Form_Alert::showModal()
     m_station.Hibernate_State.alertOpened();
     ui::Set_Font(lbl_Message, QString(), QStringLiteral("Arial"), 14, true, ui::color(m_station.palette.clr_Text));
     lbl_Message->setText(Message);
+    fitToMessage(this, m_background, lbl_Message, 1365, {lbl_ok}, {1950});
     exec();
 }
 
@@ -53,8 +99,8 @@ Form_AlertYesNo::Form_AlertYesNo(StationContext &station, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form_AlertYesNo"));
     setModal(true);
-    ui::dialogBackground(station, this, QStringLiteral("Image1"), QStringLiteral("dlg_question.bmp"), 7965,
-                         3135);
+    m_background = ui::dialogBackground(station, this, QStringLiteral("Image1"), QStringLiteral("dlg_question.bmp"),
+                                        DesignWidth, DesignHeight);
     // The keys draw their own faces: each says what its answer does.
     const struct
     {
@@ -78,13 +124,14 @@ Form_AlertYesNo::Form_AlertYesNo(StationContext &station, QWidget *parent)
         connect(area, &ui::TouchArea::touched, this, [this, value = a.value] { answer(value); });
         *a.key = area;
     }
-    auto *close = ui::touchAreaAt(this, QStringLiteral("lbl_exit"), 7080, 120, 735, 615);
+    auto *close = drawnKeyAt(this, station.palette, QStringLiteral("lbl_exit"), QStringLiteral("X"), CloseKey);
     connect(close, &ui::TouchArea::touched, this, [this] { answer(Cancel); });
     lbl_Message = new QLabel(this);
     lbl_Message->setObjectName(QStringLiteral("lbl_Message"));
     lbl_Message->setWordWrap(true);
     lbl_Message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ui::placeTwips(lbl_Message, 840, 360, 6150, 1620);
+    // Left of the close key, down to the answers.
+    ui::placeTwips(lbl_Message, 840, 360, CloseKey.left() - 120 - 840, 1620);
     ui::Set_Font(lbl_Message, QString(), QStringLiteral("Arial"), 14, true, ui::color(station.palette.clr_Text));
 }
 
@@ -111,6 +158,7 @@ qint16 Form_AlertYesNo::ask(const QString &question, const Answers &answers)
         ui::Set_Font(key, captions[i], QStringLiteral("Arial"), 13, true,
                      ui::color(prominent ? p.clr_Panel : p.clr_Text));
     }
+    fitToMessage(this, m_background, lbl_Message, 1620, {lbl_Yes, lbl_no, lbl_Cancel}, {2120, 2120, 2120});
     intInput = Cancel;
     exec();
     return intInput;

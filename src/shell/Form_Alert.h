@@ -9,7 +9,8 @@ namespace sd {
 
 class StationContext;
 
-// A message with one OK area, painted on the alert picture. While it is
+// A message with one OK key, on the alert picture; the dialog grows with its
+// message so that every line of it shows. While it is
 // open the station cannot hibernate; closing it in any way makes the
 // station active again.
 class Form_Alert : public QDialog
@@ -28,7 +29,9 @@ public:
 
 private:
     StationContext &m_station;
+    QLabel *m_background = nullptr;
     QLabel *lbl_Message = nullptr;
+    QLabel *lbl_ok = nullptr;
 };
 
 // A question with Yes, No and Cancel keys and a close area. The question
@@ -75,6 +78,7 @@ private:
     void answer(qint16 value);
 
     StationContext &m_station;
+    QLabel *m_background = nullptr;
     QLabel *lbl_Message = nullptr;
     QLabel *lbl_Yes = nullptr;
     QLabel *lbl_no = nullptr;

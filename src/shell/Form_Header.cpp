@@ -23,7 +23,7 @@ namespace {
 constexpr int HeaderHeight = 1200; // twips
 constexpr int LogoLeft = 6000;      // twips, the logo's design place
 constexpr int LogoLeftMargin = 240; // twips, as the login picture's
-constexpr int NameTouchHeight = 630; // twips: 42 logical pixels
+constexpr int NameTouchHeight = 840; // twips: 56 logical pixels, 36 on the smallest screen
 constexpr int NameBottom = 1080;      // twips, clear of the station's caption
 constexpr int StatusWidth = 5655;    // twips, the status line as designed
 
@@ -174,6 +174,10 @@ void Form_Header::Resize_Panel(qint16 width)
     }
     ui::placeTwips(img_zlv, logo);
     ui::placeTwips(lbl_Status, status);
+    if (m_answering) {
+        m_statusPlace = status;
+        showLarge(true);
+    }
     placeWarning();
 }
 
@@ -214,8 +218,7 @@ void Form_Header::setStatusLine(const QString &text)
             m_underAnswer.clear();
             return;
         }
-        m_answering = false;
-        tmr_Answer->stop();
+        endAnswer();
     }
     lbl_Status->setText(text);
 }
@@ -223,19 +226,63 @@ void Form_Header::setStatusLine(const QString &text)
 void Form_Header::showAnswer(const QString &text)
 {
     m_underAnswer = statusLine();
+    if (!m_answering)
+        m_statusPlace = ui::twipsOf(lbl_Status);
     m_answering = true;
     m_answerUntil = m_station.now().addSecs(AnswerSeconds);
     lbl_Status->setText(text);
+    showLarge(true);
     tmr_Answer->start();
+}
+
+void Form_Header::showLarge(bool large)
+{
+    const Palette &p = m_station.palette;
+    if (!large) {
+        ui::Set_Font(lbl_Status, QString(), QStringLiteral("Arial"), 8, true, ui::color(p.clr_Text));
+        lbl_Status->setWordWrap(false);
+        ui::placeTwips(lbl_Status, m_statusPlace);
+        return;
+    }
+    // An answer takes the panel's height from the status line's right end
+    // leftwards, clear of the station's caption and the technician's name,
+    // in a large font: read at a glance from the bench.
+    const QRect panel = ui::twipsOf(shp_mainPanel);
+    const int gap = 10 * ui::TwipsPerPixel;
+    int left = m_statusPlace.left();
+    for (const QLabel *text : {lbl_Station, lbl_UserDesc}) {
+        const QRect drawn = text->fontMetrics().boundingRect(text->text());
+        left = std::max(left, ui::twipsOf(text).left() + int(drawn.width() * ui::TwipsPerPixel / ui::Scale::factor())
+                                  + gap);
+    }
+    const int right = m_statusPlace.left() + m_statusPlace.width();
+    const QRect place(left, panel.top() + 60, std::max(right - left, 0), panel.height() - 120);
+    ui::placeTwips(lbl_Status, place);
+    lbl_Status->setWordWrap(true);
+    // The largest size up to 16 points at which the answer fits.
+    for (int points = 16; points >= 8; --points) {
+        ui::Set_Font(lbl_Status, QString(), QStringLiteral("Arial"), points, true, ui::color(AccentOnWindow));
+        const QRect needed = lbl_Status->fontMetrics().boundingRect(lbl_Status->contentsRect(),
+                                                                   Qt::TextWordWrap | int(lbl_Status->alignment()),
+                                                                   lbl_Status->text());
+        if (needed.height() <= lbl_Status->height() && needed.width() <= lbl_Status->width())
+            break;
+    }
 }
 
 void Form_Header::Timer_Answer()
 {
     if (!m_answering || m_station.now() < m_answerUntil)
         return;
+    endAnswer();
+    lbl_Status->setText(m_underAnswer);
+}
+
+void Form_Header::endAnswer()
+{
     m_answering = false;
     tmr_Answer->stop();
-    lbl_Status->setText(m_underAnswer);
+    showLarge(false);
 }
 
 void Form_Header::img_Login_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRect>
 #include <QWidget>
 
 class QLabel;
@@ -64,6 +65,9 @@ private:
     // The warning stands between the technician's name and the ISO badge,
     // above the status line, over the logo.
     void placeWarning();
+    // The status line drawn large for an answer, or back as designed.
+    void showLarge(bool large);
+    void endAnswer();
 
     StationContext &m_station;
     StationWindows &m_windows;
@@ -78,6 +82,7 @@ private:
     QTimer *tmr_Answer = nullptr;
     bool m_answering = false;
     QDateTime m_answerUntil;
+    QRect m_statusPlace; // the status line's place, in twips, under an answer
     QString m_underAnswer;
 };
 

@@ -1,7 +1,7 @@
 #include "Form_KeyInput.h"
 
+#include "KeyboardKeys.h"
 #include "Look.h"
-#include "Scale.h"
 #include "TouchArea.h"
 
 #include "db/SqlText.h"
@@ -34,38 +34,10 @@ private:
 
 namespace {
 
-struct KeyDesign
+void placeAt(QWidget *control, const keyboard::Place &place)
 {
-    const char *tag;
-    int left;
-    int top;
-    int width;
-};
-
-constexpr int KeySize = 855;
-
-// The 53 keys in index order, at their twip positions on the picture.
-constexpr KeyDesign Keys[Form_KeyInput::KeyCount] = {
-    {"`", 480, 2920, KeySize},          {"1", 1560, 2920, KeySize},   {"2", 2580, 2920, KeySize},
-    {"3", 3630, 2920, KeySize},         {"4", 4710, 2920, KeySize},   {"5", 5760, 2920, KeySize},
-    {"6", 6810, 2920, KeySize},         {"7", 7860, 2920, KeySize},   {"8", 8940, 2920, KeySize},
-    {"9", 10020, 2920, KeySize},        {"0", 11070, 2920, KeySize},  {"+", 12150, 2920, KeySize},
-    {"Q", 480, 3990, 1365},             {"W", 2070, 3990, KeySize},   {"E", 3150, 3990, KeySize},
-    {"R", 4200, 3990, KeySize},         {"T", 5250, 3990, KeySize},   {"Y", 6300, 3990, KeySize},
-    {"U", 7350, 3990, KeySize},         {"I", 8430, 3990, KeySize},   {"O", 9480, 3990, KeySize},
-    {"P", 10530, 3990, KeySize},        {"CMD_DELETE", 11610, 3990, 1365},
-    {"-", 480, 5040, KeySize},          {"A", 1560, 5040, KeySize},   {"S", 2610, 5040, KeySize},
-    {"D", 3690, 5040, KeySize},         {"F", 4710, 5040, KeySize},   {"G", 5790, 5040, KeySize},
-    {"H", 6840, 5040, KeySize},         {"J", 7890, 5040, KeySize},   {"K", 8940, 5040, KeySize},
-    {"L", 10020, 5040, KeySize},        {":", 11070, 5040, KeySize},  {"'", 12150, 5040, KeySize},
-    {"Z", 480, 6090, 1365},             {"X", 2100, 6090, KeySize},   {"C", 3150, 6090, KeySize},
-    {"V", 4200, 6090, KeySize},         {"B", 5250, 6090, KeySize},   {"N", 6330, 6090, KeySize},
-    {"M", 7350, 6090, KeySize},         {",", 8430, 6090, KeySize},   {".", 9510, 6090, KeySize},
-    {"?", 10560, 6090, KeySize},        {"CMD_CAPS", 11640, 6090, 1335},
-    {"CMD_CANCEL", 480, 7150, 1935},    {"CMD_ALT", 2610, 7150, KeySize},
-    {"CMD_SPACE", 3645, 7150, 4035},    {"(", 7890, 7150, KeySize},   {")", 8970, 7150, KeySize},
-    {"@", 10040, 7150, KeySize},        {"CMD_ENTER", 11080, 7150, 1935},
-};
+    ui::placeTwips(control, place.left, place.top, place.width, place.height);
+}
 
 const QString CapsOn = QStringLiteral("ON");
 const QString CapsOff = QStringLiteral("OFF");
@@ -85,28 +57,27 @@ Form_KeyInput::Form_KeyInput(StationContext &station, QWidget *parent)
 
 void Form_KeyInput::createControls()
 {
+    // The picture is drawn at the scale of the touch areas over it: both
+    // come from the one key table, in twips of the keyboard's design.
     m_keyPad = new QLabel(this);
     m_keyPad->setObjectName(QStringLiteral("img_KeyPad"));
-    const QPixmap picture = ui::stationPicture(m_station, QStringLiteral("dlg_keyboard.bmp"));
-    m_keyPad->setPixmap(picture);
-    // The window takes the picture's size (the design's when it is missing).
-    const QSize size = ui::px(picture.isNull() ? QSize(900, 560) : picture.size());
-    m_keyPad->setGeometry(QRect(QPoint(0, 0), size));
-    setFixedSize(size);
+    ui::showPicture(m_keyPad, m_station, QStringLiteral("dlg_keyboard.bmp"));
+    ui::placeTwips(m_keyPad, 0, 0, keyboard::WidthTwips, keyboard::HeightTwips);
+    setFixedSize(m_keyPad->size());
 
     lbl_Desc = new QLabel(QStringLiteral("Description"), this);
     lbl_Desc->setObjectName(QStringLiteral("lbl_Desc"));
-    ui::placeTwips(lbl_Desc, 210, 420, 4665, 735);
+    placeAt(lbl_Desc, keyboard::DescPlace);
     ui::Set_Font(lbl_Desc, lbl_Desc->text(), QStringLiteral("Arial Narrow"), 26, true, QColor(255, 255, 255));
 
     lbl_CAPS = new QLabel(this);
     lbl_CAPS->setObjectName(QStringLiteral("lbl_CAPS"));
-    ui::placeTwips(lbl_CAPS, 10800, 480, 1815, 375);
+    placeAt(lbl_CAPS, keyboard::CapsPlace);
     ui::Set_Font(lbl_CAPS, QString(), QStringLiteral("Arial"), 18, true, QColor(0, 255, 0));
 
     txt_Input = new QLineEdit(this);
     txt_Input->setObjectName(QStringLiteral("txt_Input"));
-    ui::placeTwips(txt_Input, 960, 1680, 11655, 615);
+    placeAt(txt_Input, keyboard::InputPlace);
     ui::Set_Font(txt_Input, QString(), QStringLiteral("Arial"), 30, true, QColor(0, 255, 0));
     txt_Input->setFrame(false);
     txt_Input->setTextMargins(6, 0, 6, 0);
@@ -120,9 +91,10 @@ void Form_KeyInput::createControls()
 
     for (int i = 0; i < KeyCount; ++i) {
         auto *area = new ui::TouchArea(QStringLiteral("lbl_Key_%1").arg(i), this);
-        area->setTag(QLatin1String(Keys[i].tag));
+        const keyboard::Key &key = keyboard::Keys[i];
+        area->setTag(QLatin1String(key.tag));
         area->setProperty("Index", i);
-        ui::placeTwips(area, Keys[i].left, Keys[i].top, Keys[i].width, KeySize);
+        ui::placeTwips(area, key.left, key.top, key.width, keyboard::KeySide);
         connect(area, &ui::TouchArea::touched, this, [this, i] { keyTouched(i); });
         m_keys[i] = area;
     }

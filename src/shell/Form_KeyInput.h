@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyboardKeys.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -23,7 +25,7 @@ class Form_KeyInput : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int KeyCount = 53;
+    static constexpr int KeyCount = keyboard::KeyCount;
 
     Form_KeyInput(StationContext &station, QWidget *parent);
 

@@ -100,7 +100,7 @@ void Form_Login::layOut()
     const int top = qRound(img_Login_->y() / ui::Scale::factor()) * ui::TwipsPerPixel;
     const std::pair<QPushButton *, int> buttons[] = {{cmd_Login, 240}, {cmd_Exit, 2280}};
     for (const auto &[button, designLeft] : buttons)
-        ui::placeTwips(button, left + designLeft, top, 1695, 735);
+        ui::placeTwips(button, left + designLeft, top, 1695, 900);
     const QColor accent = ui::color(m_station.palette.clr_Accent);
     ui::Set_Font(cmd_Exit, cmd_Exit->text(), QStringLiteral("Eurostile"), 16, true, accent);
     ui::Set_Font(cmd_Login, cmd_Login->text(), QStringLiteral("Eurostile"), 16, true, accent);
@@ -197,6 +197,14 @@ void Form_Login::showInvalidLogin()
 
 void Form_Login::cmd_Exit_Click()
 {
+    // Ending the program is asked first: a touch station has no other way
+    // to start it again. Staying is the answer that stands out.
+    const qint16 sure = m_windows.alertYesNo().ask(
+        QStringLiteral("Exit the program? The station stays closed until it is started again."),
+        {QStringLiteral("YES \u2013 EXIT"), QStringLiteral("NO \u2013 STAY"), QStringLiteral("CANCEL \u2013 STAY"),
+         Form_AlertYesNo::No});
+    if (sure != Form_AlertYesNo::Yes)
+        return;
     // Unsaved results are asked about and the rack is given back first; the
     // technician may choose to stay.
     if (!m_windows.Leave_Work())

@@ -54,8 +54,8 @@ MessageDialog::MessageDialog(StationContext &station, QWidget *parent)
         buttons->addWidget(b);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 28, 32, 24);
-    layout->setSpacing(24);
+    layout->setContentsMargins(ui::px(32), ui::px(28), ui::px(32), ui::px(24));
+    layout->setSpacing(ui::px(24));
     layout->addWidget(lbl_Message);
     layout->addLayout(buttons);
     setFixedWidth(ui::px(640));
@@ -67,13 +67,22 @@ void MessageDialog::setText(const QString &text)
     lbl_Message->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed());
 }
 
+void MessageDialog::fitToText()
+{
+    // As tall as the text needs at the dialog's width, every line whole.
+    const QMargins margins = layout()->contentsMargins();
+    lbl_Message->setFixedHeight(lbl_Message->heightForWidth(width() - margins.left() - margins.right()));
+    layout()->activate();
+    setFixedHeight(layout()->totalHeightForWidth(width()));
+}
+
 void MessageDialog::showText(const QString &text)
 {
     setText(text);
     cmd_OK->show();
     cmd_Yes->hide();
     cmd_Cancel->hide();
-    adjustSize();
+    fitToText();
     exec();
 }
 
@@ -83,7 +92,7 @@ bool MessageDialog::askText(const QString &text)
     cmd_OK->hide();
     cmd_Yes->show();
     cmd_Cancel->show();
-    adjustSize();
+    fitToText();
     return exec() == QDialog::Accepted;
 }
 

@@ -26,6 +26,7 @@ public:
 
 private:
     void setText(const QString &text);
+    void fitToText();
 
     QLabel *lbl_Message = nullptr;
     QPushButton *cmd_OK = nullptr;

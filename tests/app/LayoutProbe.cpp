@@ -166,6 +166,29 @@ QRect LayoutProbe::boundingBox() const
     return box;
 }
 
+double LayoutProbe::gridUse(int columns, int rows) const
+{
+    int used = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QRect cell(QPoint(m_pixels.width() * column / columns, m_pixels.height() * row / rows),
+                             QPoint(m_pixels.width() * (column + 1) / columns - 1,
+                                    m_pixels.height() * (row + 1) / rows - 1));
+            QHash<QRgb, int> counts;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    ++counts[m_pixels.pixel(x, y)];
+            int most = 0;
+            for (const int count : counts)
+                most = std::max(most, count);
+            const int all = cell.width() * cell.height();
+            if (all - most > all / 50)
+                ++used;
+        }
+    }
+    return double(used) / (columns * rows);
+}
+
 double LayoutProbe::contrast(const ShownControl &control) const
 {
     const QRect area = control.rect.intersected(m_pixels.rect());

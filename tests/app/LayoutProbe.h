@@ -39,6 +39,10 @@ public:
     QStringList cutTexts() const;
     // The rectangle all shown controls cover.
     QRect boundingBox() const;
+    // The share of the cells of a columns x rows grid over the window whose
+    // rendered pixels hold anything: more than a sliver of them differs
+    // from the cell's plainest colour.
+    double gridUse(int columns, int rows) const;
     // The contrast of a control's text against the colour most of its
     // rectangle shows, from the rendered pixels: 1 to 21.
     double contrast(const ShownControl &control) const;

@@ -77,7 +77,7 @@ struct DesignPicture
     int height;
 };
 const DesignPicture designPictures[] = {
-    {"dlg_keyboard.bmp", 900, 560},  // 13500 x 8400 twips, around the 53 keys
+    {"dlg_keyboard.bmp", 1800, 1120}, // 13500 x 8400 twips at twice the pixels, around the 53 keys
     {"dlg_alert.bmp", 531, 209},     // client area 7965 x 3135 twips
     {"dlg_question.bmp", 531, 209},
     {"dlg_search.bmp", 629, 375},    // 9435 x 5625 twips

@@ -57,6 +57,31 @@ TEST_F(Answers, ASaveSaysHowManySamplesWereSavedForAFewSeconds)
     EXPECT_EQ(statusShown(), u"nothing to save: every result is saved");
 }
 
+TEST_F(Answers, TheSavesAnswerStandsLargeInTheBanner)
+{
+    // The fixture's screen is the smallest a station is set up on.
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_2")));
+    EXPECT_TRUE(touch(QStringLiteral("img_opt_8")));
+    EXPECT_TRUE(touch(QStringLiteral("lbl_pic_1")));
+
+    auto *status = control<QLabel>(QStringLiteral("lbl_Status"));
+    const int smallHeight = status->height();
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_EQ(statusShown(), u"1 sample saved");
+    // Large: capitals of 9 screen pixels or more (5 before), the whole answer inside
+    // the banner, and back to the status line's size when its time is up.
+    const QFontMetrics metrics(status->font());
+    EXPECT_GE(metrics.capHeight(), 9);
+    const QRect needed = metrics.boundingRect(status->contentsRect(), Qt::TextWordWrap | int(status->alignment()),
+                                              status->text());
+    EXPECT_TRUE(status->contentsRect().contains(needed)) << needed.width() << "x" << needed.height();
+    const QWidget *banner = windows->existingHeader();
+    EXPECT_TRUE(banner->rect().contains(QRect(status->mapTo(banner, QPoint(0, 0)), status->size())));
+    advance(Form_Header::AnswerSeconds);
+    tick();
+    EXPECT_EQ(status->height(), smallHeight);
+}
+
 TEST_F(Answers, TheSaveQuestionStandsOnItsDialogAndItsKeysSayWhatTheyDo)
 {
     openAndRate(2);

@@ -181,7 +181,18 @@ TEST_F(RackSlots, YesStaysOnTheRackWhenASampleCouldNotBeSaved)
 TEST_F(RackSlots, ExitLogOutAndTheExitLabelAllAskFirst)
 {
     QSignalSpy exits(windows.get(), &WindowRegistry::exitRequested);
+    // Exit asks before it ends the program; staying asks nothing more.
+    const auto answerExit = [this](const char *answer) {
+        whenModal(QStringLiteral("Form_AlertYesNo"), [this, answer] {
+            EXPECT_TRUE(caption(QStringLiteral("lbl_Message")).startsWith(u"Exit the program?"));
+            EXPECT_TRUE(touch(QLatin1String(answer)));
+        });
+    };
     openAndRate(2);
+    answerExit("lbl_no");
+    EXPECT_TRUE(touch(QStringLiteral("img_Exit")));
+    EXPECT_EQ(exits.count(), 0);
+    answerExit("lbl_Yes");
     answerQuestion("lbl_Cancel");
     EXPECT_TRUE(touch(QStringLiteral("img_Exit")));
     EXPECT_EQ(exits.count(), 0);
@@ -196,6 +207,7 @@ TEST_F(RackSlots, ExitLogOutAndTheExitLabelAllAskFirst)
 
     login(QStringLiteral("bench1"));
     openAndRate(8);
+    answerExit("lbl_Yes");
     answerQuestion("lbl_no");
     EXPECT_TRUE(touch(QStringLiteral("lbl_exit")));
     EXPECT_EQ(exits.count(), 1);

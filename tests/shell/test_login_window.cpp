@@ -218,6 +218,13 @@ TEST_F(LoginWindow, ExitClosesTheWorkWindowsAndEndsTheProgram)
     advance(300);
     loginWindow().Timer1_Timer();
 
+    // Asked first; NO stays.
+    whenModal(QStringLiteral("Form_AlertYesNo"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_no"))); });
+    EXPECT_TRUE(touch(QStringLiteral("cmd_Exit")));
+    EXPECT_EQ(exits.count(), 0);
+    EXPECT_NE(windows->existingHeader(), nullptr);
+
+    whenModal(QStringLiteral("Form_AlertYesNo"), [this] { EXPECT_TRUE(touch(QStringLiteral("lbl_Yes"))); });
     EXPECT_TRUE(touch(QStringLiteral("cmd_Exit")));
     EXPECT_EQ(loginWindow().intInput, 2);
     EXPECT_EQ(windows->existingHeader(), nullptr);
