@@ -103,7 +103,7 @@ RecordSet Batch::get_closed_batches(const QString &testGroup)
                         + QStringLiteral("from    labrack.dbo.instrument_batch_log ibl (nolock) ")
                         + QStringLiteral("Where   ibl.Date_Completed is not null ")
                         + QStringLiteral("and     test_group = ") + sqlTextLiteral(trimBlanks(testGroup))
-                        + QStringLiteral(" ") + QStringLiteral("and     lab_code = ") + sqlTextLiteral(LabCode)
+                        + QStringLiteral(" ") + QStringLiteral("and     lab_code = ") + sqlTextLiteral(m_station.employee.Lab_Code())
                         + QStringLiteral(" ") + QStringLiteral("order by ibl.Date_Completed desc");
     return m_station.db.Get_Recordset(sql, true);
 }

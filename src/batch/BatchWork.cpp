@@ -187,7 +187,7 @@ void BatchWork::readClosedBatches()
     for (const auto &[batchId, closed] : std::as_const(batches)) {
         // Read into a batch of its own: the open batch's positions stay.
         Batch read(m_station);
-        read.Get_Batch_Samples(batchId, m_station.Batch_Instrument, LabCode, m_station.Station_Test_Group);
+        read.Get_Batch_Samples(batchId, m_station.Batch_Instrument, m_station.employee.Lab_Code(), m_station.Station_Test_Group);
         for (const Samples &position : read.sample()) {
             const QString plain = plainWorkOrder(textOf(position.Sample_ID()));
             if (hasSample(position) && !m_closed.contains(plain))

@@ -84,8 +84,11 @@ int BoardSettings::refreshSeconds() const
 
 QString BoardSettings::labCode() const
 {
-    const QString code = value(LabCodeKey).trimmed();
-    return code.isEmpty() ? QStringLiteral("ZLVMIS") : code;
+    // The board's own lab, else the lab the station of the same file serves.
+    QString code = value(LabCodeKey).trimmed();
+    if (code.isEmpty())
+        code = value(QStringLiteral("station/lab_code")).trimmed();
+    return code.isEmpty() ? Settings::DefaultLabCode : code;
 }
 
 QStringList BoardSettings::problems() const

@@ -17,7 +17,7 @@ class Settings;
 // address it listens on (board/listen, 127.0.0.1:8470), after how many
 // minutes a hold counts as stale (board/stale_minutes, 120; 1 to 10080),
 // how often it reads the data (board/refresh_seconds, 5; 1 to 3600) and
-// the lab whose racks it shows (board/lab_code, ZLVMIS).
+// the lab whose racks it shows (board/lab_code, else station/lab_code, else ZLVMIS).
 class BoardSettings
 {
 public:

@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
             server->noteMessage(text);
     });
     db.setConnection_String(connection);
-    db.setConnectTimeoutSeconds(10);
+    db.setLoginTimeoutSeconds(10);
     sd::BoardServer http(db, board.labCode(), board.staleMinutes(), board.refreshSeconds(),
                          [] { return QDateTime::currentDateTime(); });
     server = &http;
