@@ -292,8 +292,14 @@ void RackWork::showStoredProgress()
         if (const std::optional<TestRecord::Statuses> stored = record->readStoredStatuses()) {
             const bool done[] = {(*stored)[0] >= 0, (*stored)[1] >= 0,
                                  (*stored)[2] >= 0 || !progress(i - 1).picturesWanted};
-            for (int which = 0; which < 3; ++which)
-                setDone(i - 1, Category(which), done[which]);
+            // Shown only: the slot's record is unchanged, and the work
+            // journal keeps what a stopped station left of it until the
+            // restore question is answered.
+            if (SlotProgress *p = slot(i - 1)) {
+                for (int which = 0; which < 3; ++which)
+                    p->done[size_t(which)] = done[which];
+                emit progressChanged(i - 1);
+            }
         }
         // Once the database cannot be reached, the rest shows when opened.
         if (m_station.db.lastOpenFailed())
