@@ -231,6 +231,7 @@ TEST_F(BatchStation, AFullExportFolderOrALinkInPlaceOfTheFileClosesNothing)
     ASSERT_TRUE(disk.fill());
     station.Batch_Export_Dir = disk.path();
     const QStringList before = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    answerExport(exportQuestion(2));
     expectMessage(QStringLiteral("Batch KF01-0007 was not closed: The export folder %1 is full.").arg(disk.path()));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
     EXPECT_EQ(closedWith(), u"- open");
@@ -243,6 +244,7 @@ TEST_F(BatchStation, AFullExportFolderOrALinkInPlaceOfTheFileClosesNothing)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("precious") == 8);
     file.close();
     ASSERT_TRUE(QFile::link(precious, exportDir.filePath(QStringLiteral("KF01-0007.csv"))));
+    answerExport(exportQuestion(2));
     expectMessage(QStringLiteral("is a symbolic link"));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
     EXPECT_EQ(closedWith(), u"- open");
@@ -251,6 +253,7 @@ TEST_F(BatchStation, AFullExportFolderOrALinkInPlaceOfTheFileClosesNothing)
     file.close();
 
     ASSERT_TRUE(QFile::remove(exportDir.filePath(QStringLiteral("KF01-0007.csv"))));
+    answerExport(exportQuestion(2));
     expectMessage(QStringLiteral("Batch KF01-0007 is closed"));
     EXPECT_TRUE(touch(QStringLiteral("cmd_Export")));
     EXPECT_EQ(closedWith(), u"KF01-0007.csv closed");

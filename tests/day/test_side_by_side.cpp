@@ -884,7 +884,7 @@ const BenchWork Benches[] = {
      QStringLiteral("touch img_save\n"),
      QStringLiteral("select lab_id, coalesce(weight, '-') from lab.dbo.testgroup_tbn where lab_id in (508, 509) "
                     "order by lab_id"),
-     {QStringLiteral("508\t2.25"), QStringLiteral("509\t2.013")},
+     {QStringLiteral("508\t2.25"), QStringLiteral("509\t2.014")},
      false},
     {"ParticleCount",
      "[station]\ntype=PC\n",
@@ -916,15 +916,16 @@ const BenchWork Benches[] = {
      QStringLiteral("touch lbl_rackSample_00000504\ntouch lbl_TakeWeight\nsleep 4000\n"
                     "touch lbl_rackSample_00000505\ntouch lbl_position_3\n"
                     "when MessageBox\n  touch cmd_Yes\nend\ntouch cmd_Delete\n"),
-     {{QStringLiteral("batch KF01"), QStringLiteral("position 4"), QStringLiteral("00000504\tSAMPLE\t1.013\t1001")},
+     {{QStringLiteral("batch KF01"), QStringLiteral("position 4"), QStringLiteral("00000504\tSAMPLE\t1.014\t1001")},
       {QStringLiteral("batch KF01"), QStringLiteral("position 5"), QStringLiteral("00000505\tSAMPLE\t\t")}},
      QStringLiteral("^Unsaved changes to [23] positions of batch KF01-0007 from \\d\\d:\\d\\d by Mara Ostrova: "
                     "restore\\?$"),
      QStringLiteral("touch cmd_Save\n"),
      QStringLiteral("select coalesce(sample_id, '-'), coalesce(weight, '-'), coalesce(emp_num, '-') from "
                     "labrack.dbo.batch_samples where batch_id = 7 order by position"),
-     {QStringLiteral("-\t-\t-"), QStringLiteral("00000501\t1.02\t1003"), QStringLiteral("00000504\t1.013\t1001"),
-      QStringLiteral("00000505\t-\t-")},
+     // The deleted position stays a gap: the vials keep their places.
+     {QStringLiteral("-\t-\t-"), QStringLiteral("00000501\t1.02\t1003"), QStringLiteral("-\t-\t-"),
+      QStringLiteral("00000504\t1.014\t1001"), QStringLiteral("00000505\t-\t-")},
      true},
 };
 

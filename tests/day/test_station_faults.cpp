@@ -3,6 +3,7 @@
 // answered with one clear message, nothing typed is lost, and the same
 // touches work once the fault is gone. Bad input in the password field.
 
+#include "labdb/PasswordHash.h"
 #include "rack/Form_Rack.h"
 #include "shell/Form_Header.h"
 #include "shell/Form_KeyInput.h"
@@ -273,8 +274,19 @@ TEST_P(BadPassword, IsRefusedAsAWrongPasswordAndLogsInWhenItIsTheRightOne)
     EXPECT_EQ(employees(), before) << "the database read the password as a statement";
 
     // The same text as somebody's password: it reaches the database whole.
-    column(QStringLiteral("update peldram.dbo.employees set password_hash = password_hash(%1) where emp_num = 1003")
-               .arg(QStringLiteral("'") + QString(p.typed).replace(u'\'', QStringLiteral("''")) + u'\''));
+    // Set beside the station, since a station may not change a password.
+    {
+        sqlite3 *handle = nullptr;
+        sqlite3_stmt *update = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(labDb.path()).constData(), &handle), SQLITE_OK);
+        sqlite3_prepare_v2(handle, "update peldram_employees set password_hash = ? where emp_num = 1003", -1, &update,
+                           nullptr);
+        const QByteArray hash = labdb::hashPassword(QString(p.typed));
+        sqlite3_bind_text(update, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        sqlite3_close(handle);
+    }
     loginWith(p);
     EXPECT_EQ(station.employee.Emp_Num(), 1003);
     EXPECT_EQ(caption(QStringLiteral("lbl_UserDesc")), u"ines kallio");

@@ -104,8 +104,8 @@ TEST_F(RackDatabaseTest, RackHeldByOneEmployeeIsRefusedToAnotherWithTheHoldersNa
     EXPECT_EQ(rack.Curr_Station(), QStringLiteral("SPAT"));
     EXPECT_TRUE(rack.Rack_Status().contains(QStringLiteral("SCR-102"))) << qPrintable(rack.Rack_Status());
 
-    // Another employee at another station loads it and sees the holder.
-    atStation(1004, QStringLiteral("VISUAL"));
+    // Another employee (no administrator) at another station loads it and sees the holder.
+    atStation(1002, QStringLiteral("VISUAL"));
     load(QStringLiteral("SCR-102"));
     EXPECT_EQ(rack.Curr_User().toInt(), 1001);
     EXPECT_EQ(rack.Curr_Station(), QStringLiteral("SPAT"));
@@ -118,9 +118,9 @@ TEST_F(RackDatabaseTest, RackHeldByOneEmployeeIsRefusedToAnotherWithTheHoldersNa
     // Given back by its holder, it can be taken.
     atStation(1001, QStringLiteral("SPAT"));
     EXPECT_TRUE(rack.Rack_Status_Update(QStringLiteral("PUT")));
-    atStation(1004, QStringLiteral("VISUAL"));
+    atStation(1002, QStringLiteral("VISUAL"));
     EXPECT_TRUE(rack.Rack_Status_Update(QStringLiteral("GET")));
-    EXPECT_EQ(rack.Curr_User().toInt(), 1004);
+    EXPECT_EQ(rack.Curr_User().toInt(), 1002);
     EXPECT_EQ(rack.Curr_Station(), QStringLiteral("VISUAL"));
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(u'\n'));
 }
