@@ -105,10 +105,15 @@ int runStation(const QString &path, int index, int rounds)
     station.messageBox.setHandler(
         [](const QString &text) { std::printf("failed %s\n", qPrintable(QString(text).replace(u'\n', u' '))); });
     station.db.setConnection_String(embeddedConnectionString(path));
-    // Four active demo employees; each process a bench of its own.
+    // Four active demo employees at the four station types that rate
+    // screening samples: each process a holder of its own (employee and
+    // station type), whose racks' samples are rated and saved.
+    const QString types[] = {QStringLiteral("SPAT"), QStringLiteral("VISUAL"), QStringLiteral("SCREENING"),
+                             QStringLiteral("SCREEN")};
     const qint16 emp = qint16(1001 + index % 4);
+    const QString type = types[(index / 4) % 4];
     station.employee.setEmp_Num(emp);
-    station.employee.setStation(QStringLiteral("BENCH%1").arg(index));
+    station.employee.setStation(type);
     Rack rack{station, stationRecords(station)};
     int taken = 0, refused = 0;
     bool normal = index % 2 == 0;
@@ -136,7 +141,8 @@ int runStation(const QString &path, int index, int rounds)
         // A failed statement is shown, and so printed, by the station.
         for (Screen *screen : std::as_const(screens)) {
             screen->SetValues(QStringLiteral("VISUAL"), normal);
-            screen->Save_Screen(emp, QStringLiteral("SPAT"));
+            screen->setEdited(true); // cleared ratings are a change to save too
+            screen->Save_Screen(emp, type);
         }
         if (!screens.isEmpty())
             std::printf("save %.3f\n", double(timer.nsecsElapsed()) / 1e6);
