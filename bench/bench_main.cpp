@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -146,6 +147,8 @@ int main(int argc, char *argv[])
                                                                                                                   : 1;
     }
     QCoreApplication app(argc, argv);
+    // The stations' operational log would otherwise fill the output.
+    QLoggingCategory::setFilterRules(QStringLiteral("sampledesk.station.info=false"));
     // A station process of the figures of several stations on one file.
     if (argc == 5 && qstrcmp(argv[1], "--station") == 0)
         return bench::runStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
