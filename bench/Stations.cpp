@@ -116,7 +116,6 @@ int runStation(const QString &path, int index, int rounds)
     station.employee.setStation(type);
     Rack rack{station, stationRecords(station)};
     int taken = 0, refused = 0;
-    bool normal = index % 2 == 0;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         const QString desc = QStringLiteral("SCR-%1").arg(101 + (index + round) % Racks);
@@ -136,12 +135,14 @@ int runStation(const QString &path, int index, int rounds)
                     screens.append(screen);
         for (Screen *screen : std::as_const(screens))
             screen->Get_Current_Results();
-        normal = !normal;
         timer.start();
         // A failed statement is shown, and so printed, by the station.
         for (Screen *screen : std::as_const(screens)) {
-            screen->SetValues(QStringLiteral("VISUAL"), normal);
-            screen->setEdited(true); // cleared ratings are a change to save too
+            // Every sample's ratings change: rated normal, or cleared
+            // where another round left them normal.
+            screen->SetValues(QStringLiteral("VISUAL"), true);
+            if (!screen->isChanged())
+                screen->SetValues(QStringLiteral("VISUAL"), false);
             screen->Save_Screen(emp, type);
         }
         if (!screens.isEmpty())
