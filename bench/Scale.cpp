@@ -177,7 +177,7 @@ bool makeServerDatabase(PGconn *admin, const QString &adminInfo, const QByteArra
 }
 
 // The real program's start, login and first rack painted, on each target in
-// turn (5 rounds after one that warms the caches): p50 in ms.
+// turn (10 rounds after one that warms the caches): p50 in ms.
 QList<double> programFigures(const QString &folder, const std::vector<std::unique_ptr<Target>> &targets)
 {
     qputenv("QT_LOGGING_RULES", "sampledesk.station.info=false");
@@ -206,7 +206,7 @@ QList<double> programFigures(const QString &folder, const std::vector<std::uniqu
         commands.append(command + QStringList{QStringLiteral("--config"), config});
     }
     QList<Times> times(targets.size());
-    for (int round = -1; round < 5; ++round)
+    for (int round = -1; round < 10; ++round)
         for (qsizetype i = 0; i < commands.size(); ++i) {
             qputenv("XDG_DATA_HOME", QFile::encodeName(homes[i]));
             qputenv("XDG_STATE_HOME", QFile::encodeName(homes[i]));
@@ -377,10 +377,13 @@ bool printLoadFigures(const QString &folder, int rounds)
         << Qt::endl;
     bool sound = true;
     const auto heldRacks = [](const QString &target) {
-        return readLab(target, QStringLiteral("select count(*) as HELD from labrack.dbo.racks where curr_user is not null"))
-            .rows.value(0)
-            .value(0)
-            .toInt();
+        QStringList held;
+        const sd::labdb::EngineResult answer = readLab(
+            target, QStringLiteral("select rack_id, curr_user, curr_station from labrack.dbo.racks "
+                                   "where curr_user is not null"));
+        for (const QVariantList &row : answer.rows)
+            held.append(row.value(0).toString() + u' ' + row.value(1).toString() + u' ' + row.value(2).toString());
+        return held;
     };
     const auto measure = [&](const QString &engine, const QList<int> &counts,
                              const std::function<QString(int, QString *)> &fresh) {
@@ -393,10 +396,14 @@ bool printLoadFigures(const QString &folder, int rounds)
                 sound = false;
                 return;
             }
-            const int heldBefore = heldRacks(target);
+            // A hold the demo had may be given back by a station of the same
+            // employee and station; a hold it did not have must not be left.
+            const QStringList heldBefore = heldRacks(target);
             const StationsRun run = runStations(connection, stations, rounds);
             const QStringList holds = doubleHolds(target);
-            const int leftHeld = heldRacks(target) - heldBefore;
+            qsizetype leftHeld = 0;
+            for (const QString &held : heldRacks(target))
+                leftHeld += !heldBefore.contains(held);
             if (stations == counts.first())
                 alone = run.times;
             out << engine << " " << stations << " station(s):";
@@ -442,6 +449,9 @@ bool printLoadFigures(const QString &folder, int rounds)
         *target = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
                       .arg(QString::fromUtf8(PQhost(direct)), QString::fromUtf8(PQport(direct)),
                            QString::fromUtf8(PQuser(direct)), QString::fromUtf8(PQdb(direct)));
+        // The stations beyond the demo's four employees' sixteen holders.
+        exec(direct, "insert into peldram.employees (emp_num, first_name, last_name, lab_code) "
+                     "select n, 'Bench', 'Station ' || n, 'ZLVMIS' from generate_series(5016, 5099) n");
         return server->stationConnectionString();
     });
     return sound;
@@ -452,7 +462,7 @@ bool printScaleFigures(const QString &folder, const QString &keep, int rounds, i
     QList<int> factors{1, 1000};
     if (largest > 1000)
         factors.append(largest);
-    const bool grown = printEngineGrowthFigures(folder, keep, qMax(10, rounds / 2), factors);
+    const bool grown = largest == 0 || printEngineGrowthFigures(folder, keep, qMax(10, rounds / 2), factors);
     return printLoadFigures(folder, qMax(10, rounds / 10)) && grown;
 }
 

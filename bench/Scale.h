@@ -29,7 +29,8 @@ bool printEngineGrowthFigures(const QString &folder, const QString &keep, int ro
 bool printLoadFigures(const QString &folder, int rounds);
 
 // Both: the growth at 1x, 1000x and, unless `largest` is 1000, 10000x (half
-// the rounds), then the load (a tenth of the rounds, at least 10).
+// the rounds; none when `largest` is 0), then the load (a tenth of the
+// rounds, at least 10).
 bool printScaleFigures(const QString &folder, const QString &keep, int rounds, int largest);
 
 } // namespace bench

@@ -112,13 +112,19 @@ int runStation(const QString &path, int index, int rounds)
         [](const QString &text) { std::printf("failed %s\n", qPrintable(QString(text).replace(u'\n', u' '))); });
     // A lab database file, or a station's connection string naming a server.
     station.db.setConnection_String(path.startsWith(QLatin1String("Driver=")) ? path : embeddedConnectionString(path));
-    // Four active demo employees; each process a bench of its own.
-    const qint16 emp = qint16(1001 + index % 4);
+    // Four active demo employees at the four station types that rate
+    // screening samples: each process a holder of its own (employee and
+    // station type), whose racks' samples are rated and saved.
+    const QString types[] = {QStringLiteral("SPAT"), QStringLiteral("VISUAL"), QStringLiteral("SCREENING"),
+                             QStringLiteral("SCREEN")};
+    // Beyond sixteen processes each is an employee of its own, 5000 + its
+    // index, which the load bench adds to its server's staff.
+    const qint16 emp = qint16(index < 16 ? 1001 + index % 4 : 5000 + index);
+    const QString type = types[(index / 4) % 4];
     station.employee.setEmp_Num(emp);
-    station.employee.setStation(QStringLiteral("BENCH%1").arg(index));
+    station.employee.setStation(type);
     Rack rack{station, stationRecords(station)};
     int taken = 0, refused = 0;
-    bool normal = index % 2 == 0;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         const QString desc = QStringLiteral("SCR-%1").arg(101 + (index + round) % Racks);
@@ -144,12 +150,15 @@ int runStation(const QString &path, int index, int rounds)
         for (Screen *screen : std::as_const(screens))
             screen->Get_Current_Results();
         std::printf("load %.3f\n", double(timer.nsecsElapsed()) / 1e6);
-        normal = !normal;
         timer.start();
         // A failed statement is shown, and so printed, by the station.
         for (Screen *screen : std::as_const(screens)) {
-            screen->SetValues(QStringLiteral("VISUAL"), normal);
-            screen->Save_Screen(emp, QStringLiteral("SPAT"));
+            // Every sample's ratings change: rated normal, or cleared
+            // where another round left them normal.
+            screen->SetValues(QStringLiteral("VISUAL"), true);
+            if (!screen->isChanged())
+                screen->SetValues(QStringLiteral("VISUAL"), false);
+            screen->Save_Screen(emp, type);
         }
         if (!screens.isEmpty())
             std::printf("save %.3f\n", double(timer.nsecsElapsed()) / 1e6);

@@ -152,11 +152,13 @@ int main(int argc, char *argv[])
         return bench::runStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
                                  QString::fromLocal8Bit(argv[4]).toInt());
     // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only] [--files-only] [--busy-only]
-    //                  [--scale-only [--up-to-1000]]
+    //                  [--scale-only [--up-to-1000|--load-only]]
     QStringList args = app.arguments().mid(1);
     const bool growthOnly = args.removeAll(QStringLiteral("--growth-only")) > 0;
     const bool scaleOnly = args.removeAll(QStringLiteral("--scale-only")) > 0;
-    const int largest = args.removeAll(QStringLiteral("--up-to-1000")) > 0 ? 1000 : 10000;
+    const int largest = args.removeAll(QStringLiteral("--load-only")) > 0    ? 0
+                        : args.removeAll(QStringLiteral("--up-to-1000")) > 0 ? 1000
+                                                                             : 10000;
     // Only what the embedded file costs: the statement rows and the
     // station processes on one file.
     const bool filesOnly = args.removeAll(QStringLiteral("--files-only")) > 0;
