@@ -402,7 +402,8 @@ QStringList ServerLab::check(const QString &conninfo, QStringList *notes)
     // again with its transaction when the database did not have it.
     const Result begin(PQexec(conn, "begin; create extension if not exists amcheck"));
     if (!ok(begin.get())) {
-        notes->append(QStringLiteral("amcheck is not installed on the server: the indexes' structure was not read."));
+        notes->append(QStringLiteral("amcheck cannot be used (not installed on the server, or this login may not "
+                                     "create it): the indexes' structure was not read."));
     } else {
         const Result checked(PQexec(conn, "select count(bt_index_check(i.indexrelid)) from pg_index i "
                                           "join pg_class c on c.oid = i.indexrelid "
