@@ -76,8 +76,8 @@ TEST(LabDbServerGrowth, UpgradeBringsADatabaseOfTheFirstSchemaUpToDateAndCheckSa
     PgLabDatabase db;
     ASSERT_TRUE(db.ready()) << qPrintable(db.error);
     // The database as the first schema made it: no growth indexes, the
-    // search's lab number compared row by row, the queue read from the
-    // positions outwards.
+    // search's lab number compared row by row (a stand-in function), the
+    // queue read from the positions outwards with the weights joined.
     db.column(QStringLiteral(
         "drop index labrack.racks_trimmed_desc, lab.lab_tracking_open, lab.samples_lab_number, labrack.rack_log_rack"));
     db.column(QStringLiteral(
@@ -88,6 +88,22 @@ TEST(LabDbServerGrowth, UpgradeBringsADatabaseOfTheFirstSchemaUpToDateAndCheckSa
         "language sql stable security definer set search_path = pg_catalog, pg_temp as $$ "
         "select null::text, null::integer, null::integer, null::integer, null::text, null::text, null::integer, "
         "null::text where false $$"));
+    db.column(QStringLiteral(
+        "create or replace view labrack.queue as "
+        "select r.rack_id, r.rack_desc, r.lab_code as rack_lab_code, r.curr_user, r.curr_station, p.position, "
+        "s.lab_id, s.work_order_no, s.lab_code, s.priority, pc.rank as priority_rank, s.received_datetime, "
+        "t.test_group, t.run_no, g.is_weighed as group_is_weighed, "
+        "case when w.weight is null then 0 else 1 end as sample_weighed, "
+        "coalesce(sr.status_spat, -1) as status_spat, coalesce(sr.status_visual, -1) as status_visual "
+        "from labrack.rack_positions p join labrack.racks r on r.rack_id = p.rack_id "
+        "join lab.samples s on s.lab_id = p.lab_id "
+        "join lab.lab_tracking t on t.lab_id = s.lab_id and t.status = 'READY' "
+        "join lab.test_groups g on g.test_group = t.test_group "
+        "join lab.priority_codes pc on pc.priority = s.priority "
+        "left join lab.weighed_runs w on w.lab_id = t.lab_id and w.run_no = t.run_no "
+        "and w.test_group = t.test_group collate lab.nocase "
+        "left join lab.testgroup_screen sr on sr.lab_id = t.lab_id and sr.run_no = t.run_no "
+        "and t.test_group = 'SCREEN'"));
     db.column(QStringLiteral("update lab.labdb_meta set version = 1"));
 
     ToolRun check = runTool({QStringLiteral("check"), db.conninfo()});
@@ -109,6 +125,14 @@ TEST(LabDbServerGrowth, UpgradeBringsADatabaseOfTheFirstSchemaUpToDateAndCheckSa
                                "exec labrack.dbo.Get_RackSample @lab_number = '00812', @lab_code = 'ZLVMIS'")),
                            QStringLiteral("RACK_DESC")),
               QStringList{"SCR-101"});
+    EXPECT_EQ(columnValues(station.execute(QStringLiteral(
+                               "exec labrack.dbo.outstanding_racks @lab_code = 'ZLVMIS', @test_group = 'SCREEN'")),
+                           QStringLiteral("RACK_DESC")),
+              (QStringList{"SCR-102", "SCR-103", "SCR-101", "SCR-106", "SCR-104", "SCR-105"}));
+    // The queue's view is the program's again: the weights looked up per
+    // open test, not joined.
+    EXPECT_EQ(db.column(QStringLiteral("select position('JOIN lab.weighed_runs' in pg_get_viewdef('labrack.queue'))")),
+              QStringList{"0"});
     check = runTool({QStringLiteral("check"), db.conninfo()});
     EXPECT_EQ(check.exitCode, 0) << qPrintable(check.output);
     // Upgrading what is up to date changes nothing.
