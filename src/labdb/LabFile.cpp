@@ -40,6 +40,55 @@ bool runResourceScripts(sqlite3 *db, const QString &folder, QString *error)
     return true;
 }
 
+QList<SchemaUpgrade> schemaUpgrades(const QString &folder)
+{
+    QList<SchemaUpgrade> upgrades;
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        upgrades.append({file.section(u'_', 0, 0).toInt(), dir.filePath(file)});
+    return upgrades;
+}
+
+int latestSchemaVersion(const QString &folder)
+{
+    const QList<SchemaUpgrade> upgrades = schemaUpgrades(folder);
+    return upgrades.isEmpty() ? 1 : upgrades.last().version;
+}
+
+namespace {
+
+// Runs one upgrade script and records its version; false with `error` set
+// (when given) when it fails.
+bool runUpgrade(sqlite3 *db, const SchemaUpgrade &upgrade, QString *error)
+{
+    QFile f(upgrade.path);
+    char *message = nullptr;
+    const bool done = f.open(QIODevice::ReadOnly)
+                      && sqlite3_exec(db, f.readAll().constData(), nullptr, nullptr, &message) == SQLITE_OK
+                      && sqlite3_exec(db,
+                                      QByteArray("update labdb_meta set version = "
+                                                 + QByteArray::number(upgrade.version))
+                                          .constData(),
+                                      nullptr, nullptr, &message)
+                             == SQLITE_OK;
+    if (!done && error)
+        *error = QStringLiteral("%1: %2").arg(QFileInfo(upgrade.path).fileName(), QString::fromUtf8(message));
+    sqlite3_free(message);
+    return done;
+}
+
+} // namespace
+
+bool createEmbeddedSchema(sqlite3 *db, QString *error)
+{
+    if (!runResourceScripts(db, QStringLiteral(":/labdb/schema"), error))
+        return false;
+    for (const SchemaUpgrade &upgrade : schemaUpgrades(QStringLiteral(":/labdb/upgrade")))
+        if (!runUpgrade(db, upgrade, error))
+            return false;
+    return true;
+}
+
 namespace {
 
 // The rows of a statement's first column as text; false with `problem` set
@@ -57,24 +106,28 @@ bool readColumn(sqlite3 *db, const QByteArray &sql, QStringList *rows, QString *
     return rc == SQLITE_DONE;
 }
 
-// Brings a file made before the indexes and the queue view that keep the
-// queries quick up to date, once, under the write lock. The routines answer
-// the same without them, so a file that cannot be written stays as it is.
+// Brings a file made by an earlier version of the program up to date, once,
+// under the write lock: the indexes and views that keep the queries quick.
+// The routines answer the same without them, so a file that cannot be
+// written stays as it is.
 void upgradeSchema(sqlite3 *db)
 {
-    QStringList version;
-    QString problem;
-    if (!readColumn(db, "select version from labdb_meta", &version, &problem) || version.value(0).toInt() >= 2)
-        return;
-    QFile script(QStringLiteral(":/labdb/schema/050_growth.sql"));
-    if (!script.open(QIODevice::ReadOnly))
+    static const QList<SchemaUpgrade> upgrades = schemaUpgrades(QStringLiteral(":/labdb/upgrade"));
+    const auto version = [db] {
+        QStringList rows;
+        QString problem;
+        return readColumn(db, "select version from labdb_meta", &rows, &problem) ? rows.value(0).toInt() : -1;
+    };
+    const int latest = upgrades.isEmpty() ? 0 : upgrades.last().version;
+    if (const int found = version(); found < 0 || found >= latest)
         return;
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
-    version.clear();
-    const bool upgraded = readColumn(db, "select version from labdb_meta", &version, &problem)
-                          && (version.value(0).toInt() >= 2
-                              || sqlite3_exec(db, script.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK);
+    const int found = version(); // another process may have done it meanwhile
+    bool upgraded = found >= 0;
+    for (const SchemaUpgrade &upgrade : upgrades)
+        if (upgraded && upgrade.version > found)
+            upgraded = runUpgrade(db, upgrade, nullptr);
     sqlite3_exec(db, upgraded ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -91,7 +144,7 @@ bool buildDatabase(const QString &path, QString *error)
     } else {
         registerFunctions(db, &functions);
         built = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
-                && runResourceScripts(db, QStringLiteral(":/labdb/schema"), error)
+                && createEmbeddedSchema(db, error)
                 && runResourceScripts(db, QStringLiteral(":/labdb/demo"), error)
                 && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK
                 && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;

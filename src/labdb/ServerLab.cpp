@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -213,23 +214,39 @@ ProviderMessage plainMessage(const PGresult *result, const QString &sql, const S
     return serverMessage(result, QString());
 }
 
+// Runs one SQL file of the resources.
+bool runScript(PGconn *conn, const QString &path, QString *error)
+{
+    const QString file = QFileInfo(path).fileName();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(file);
+        return false;
+    }
+    const Result result(PQexec(conn, f.readAll().constData()));
+    if (!ok(result.get())) {
+        *error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
+        return false;
+    }
+    return true;
+}
+
 // Runs the SQL files of a resource folder in name order.
 bool runScripts(PGconn *conn, const QString &folder, QString *error)
 {
     const QDir dir(folder);
-    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read %1").arg(file);
+    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        if (!runScript(conn, dir.filePath(file), error))
             return false;
-        }
-        const Result result(PQexec(conn, f.readAll().constData()));
-        if (!ok(result.get())) {
-            *error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
-            return false;
-        }
-    }
     return true;
+}
+
+PGconn *connectAsOwner(const QString &conninfo, QString *error)
+{
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK)
+        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    return conn;
 }
 
 // The station role's updates, from the list the embedded file's rights
@@ -244,6 +261,32 @@ bool grantStationUpdates(PGconn *conn, QString *error)
         }
     }
     return true;
+}
+
+const QString ServerUpgrades = QStringLiteral(":/labdb/pg/upgrade");
+
+// The schema's upgrades after version `from`, then the functions made again
+// (they are all `create or replace`, so a changed body replaces the old one
+// and keeps its grants) and the rights given again, in the transaction
+// open on `conn`.
+bool upgradeFrom(PGconn *conn, int from, QString *error)
+{
+    int version = from;
+    for (const SchemaUpgrade &upgrade : schemaUpgrades(ServerUpgrades)) {
+        if (upgrade.version <= from)
+            continue;
+        if (!runScript(conn, upgrade.path, error))
+            return false;
+        version = upgrade.version;
+    }
+    const QByteArray record = "update lab.labdb_meta set version = " + QByteArray::number(version);
+    const Result recorded(PQexec(conn, record.constData()));
+    if (!ok(recorded.get())) {
+        *error = QString::fromUtf8(PQresultErrorMessage(recorded.get())).trimmed();
+        return false;
+    }
+    return runScripts(conn, QStringLiteral(":/labdb/pg/routines"), error)
+           && runScripts(conn, QStringLiteral(":/labdb/pg/rights"), error) && grantStationUpdates(conn, error);
 }
 
 } // namespace
@@ -271,12 +314,10 @@ bool ServerLab::isServerTarget(const QString &target)
 
 bool ServerLab::create(const QString &conninfo, QString *error)
 {
-    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    PGconn *conn = connectAsOwner(conninfo, error);
     const auto finish = qScopeGuard([conn] { PQfinish(conn); });
-    if (PQstatus(conn) != CONNECTION_OK) {
-        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    if (PQstatus(conn) != CONNECTION_OK)
         return false;
-    }
     const Result existing(PQexec(conn, "select 1 from pg_namespace where nspname = 'lab'"));
     if (ok(existing.get()) && PQntuples(existing.get()) > 0) {
         *error = QStringLiteral("database %1 already holds a lab database").arg(QString::fromUtf8(PQdb(conn)));
@@ -285,10 +326,7 @@ bool ServerLab::create(const QString &conninfo, QString *error)
     const Result begin(PQexec(conn, "begin"));
     QString why;
     const bool built = ok(begin.get()) && runScripts(conn, QStringLiteral(":/labdb/pg/schema"), &why)
-                       && runScripts(conn, QStringLiteral(":/labdb/pg/routines"), &why)
-                       && runScripts(conn, QStringLiteral(":/labdb/pg/rights"), &why)
-                       && grantStationUpdates(conn, &why)
-                       && runScripts(conn, QStringLiteral(":/labdb/pg/demo"), &why);
+                       && upgradeFrom(conn, 1, &why) && runScripts(conn, QStringLiteral(":/labdb/pg/demo"), &why);
     const Result end(PQexec(conn, built ? "commit" : "rollback"));
     if (!built || !ok(end.get())) {
         *error = QStringLiteral("cannot create the lab database in %1: %2")
@@ -299,14 +337,96 @@ bool ServerLab::create(const QString &conninfo, QString *error)
     return true;
 }
 
+int ServerLab::latestVersion()
+{
+    return latestSchemaVersion(ServerUpgrades);
+}
+
+int ServerLab::upgrade(const QString &conninfo, QString *error)
+{
+    PGconn *conn = connectAsOwner(conninfo, error);
+    const auto finish = qScopeGuard([conn] { PQfinish(conn); });
+    if (PQstatus(conn) != CONNECTION_OK)
+        return -1;
+    // One upgrade at a time: the second finds the first's version.
+    const Result begin(PQexec(conn, "begin; lock table lab.labdb_meta in exclusive mode"));
+    const Result version(PQexec(conn, "select version from lab.labdb_meta"));
+    if (!ok(begin.get()) || PQresultStatus(version.get()) != PGRES_TUPLES_OK || PQntuples(version.get()) != 1) {
+        *error = QStringLiteral("database %1 holds no lab database").arg(QString::fromUtf8(PQdb(conn)));
+        return -1;
+    }
+    const int from = QByteArray(PQgetvalue(version.get(), 0, 0)).toInt();
+    if (from >= latestVersion()) {
+        PQclear(PQexec(conn, "rollback"));
+        return from;
+    }
+    QString why;
+    const bool upgraded = upgradeFrom(conn, from, &why);
+    const Result end(PQexec(conn, upgraded ? "commit" : "rollback"));
+    if (!upgraded || !ok(end.get())) {
+        *error = QStringLiteral("cannot upgrade the lab database in %1: %2")
+                     .arg(QString::fromUtf8(PQdb(conn)),
+                          why.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : why);
+        return -1;
+    }
+    return latestVersion();
+}
+
+QStringList ServerLab::check(const QString &conninfo, QStringList *notes)
+{
+    QString error;
+    PGconn *conn = connectAsOwner(conninfo, &error);
+    const auto finish = qScopeGuard([conn] { PQfinish(conn); });
+    if (PQstatus(conn) != CONNECTION_OK)
+        return {error};
+    QStringList problems;
+    const Result version(PQexec(conn, "select version from lab.labdb_meta"));
+    if (PQresultStatus(version.get()) != PGRES_TUPLES_OK || PQntuples(version.get()) != 1)
+        return {QStringLiteral("It holds no lab database.")};
+    const int found = QByteArray(PQgetvalue(version.get(), 0, 0)).toInt();
+    if (found != latestVersion())
+        problems.append(QStringLiteral("Its schema is version %1, this program's %2 (sampledesk-labdb upgrade).")
+                            .arg(found)
+                            .arg(latestVersion()));
+    // An index left unusable by a failed build answers nothing wrong, only
+    // slowly.
+    const Result invalid(PQexec(conn, "select i.indexrelid::regclass::text from pg_index i "
+                                      "join pg_class c on c.oid = i.indrelid "
+                                      "join pg_namespace n on n.oid = c.relnamespace "
+                                      "where n.nspname in ('lab', 'labrack', 'sop', 'peldram') "
+                                      "and not (i.indisvalid and i.indisready) order by 1"));
+    for (int r = 0; r < PQntuples(invalid.get()); ++r)
+        problems.append(QStringLiteral("The index %1 is not usable.").arg(QString::fromUtf8(PQgetvalue(invalid.get(), r, 0))));
+    // The server's own check of every B-tree index's structure, where the
+    // amcheck extension is installed; made for the check and taken away
+    // again with its transaction when the database did not have it.
+    const Result begin(PQexec(conn, "begin; create extension if not exists amcheck"));
+    if (!ok(begin.get())) {
+        notes->append(QStringLiteral("amcheck cannot be used (not installed on the server, or this login may not "
+                                     "create it): the indexes' structure was not read."));
+    } else {
+        const Result checked(PQexec(conn, "select count(bt_index_check(i.indexrelid)) from pg_index i "
+                                          "join pg_class c on c.oid = i.indexrelid "
+                                          "join pg_am a on a.oid = c.relam and a.amname = 'btree' "
+                                          "join pg_namespace n on n.oid = c.relnamespace "
+                                          "where n.nspname in ('lab', 'labrack', 'sop', 'peldram') "
+                                          "and i.indisvalid and i.indisready"));
+        if (PQresultStatus(checked.get()) == PGRES_TUPLES_OK)
+            notes->append(QStringLiteral("amcheck read %1 indexes.").arg(QString::fromUtf8(PQgetvalue(checked.get(), 0, 0))));
+        else
+            problems.append(QString::fromUtf8(PQresultErrorMessage(checked.get())).trimmed());
+    }
+    PQclear(PQexec(conn, "rollback"));
+    notes->prepend(QStringLiteral("schema version %1").arg(found));
+    return problems;
+}
+
 bool ServerLab::setPassword(const QString &conninfo, qint32 empNum, const QString &password, QString *error)
 {
-    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    PGconn *conn = connectAsOwner(conninfo, error);
     const auto finish = qScopeGuard([conn] { PQfinish(conn); });
-    if (PQstatus(conn) != CONNECTION_OK) {
-        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    if (PQstatus(conn) != CONNECTION_OK)
         return false;
-    }
     const QByteArray number = QByteArray::number(empNum);
     const QByteArray text = password.toUtf8();
     const char *values[] = {number.constData(), text.constData()};

@@ -3,7 +3,7 @@
 -- when none is; dismissed employees cannot log in. The password is compared
 -- here, on the server, with each active employee's hash in turn; no hash is
 -- ever answered.
-create function lab.validate_password(source text, "UserPassword" text, labcode text)
+create or replace function lab.validate_password(source text, "UserPassword" text, labcode text)
 returns table ("EMP_NUM" integer, "ISADMIN" integer, "FIRSTNAME" text, "LASTNAME" text, "Tuvak_Func" text)
 language plpgsql stable security definer set search_path = pg_catalog, pg_temp
 as $$
