@@ -73,6 +73,7 @@ Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, RackWork 
     setAutoFillBackground(true);
     createControls();
     connect(&m_work, &RackWork::progressChanged, this, &Form_Rack::drawProgress);
+    connect(&m_work, &RackWork::unsavedChanged, this, &Form_Rack::refreshSave);
 }
 
 WorkPanel &Form_Rack::workPanel()
@@ -516,8 +517,8 @@ void Form_Rack::Reset_Interface()
         control->hide();
     for (QLabel *label : {lbl_ActiveWo, lbl_RackStatus, lbl_RackDate, lbl_rackDesc})
         label->clear();
-    setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     Save_bttn_toggle(false);
+    refreshSave();
     if (WorkPanel *panel = m_windows.existingWorkPanel())
         panel->Rack_Refresh(false);
     m_station.Active_Sample_Key.clear();
