@@ -15,6 +15,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sd {
@@ -284,9 +285,18 @@ void Form_Rack::Resize_Rack()
 {
     // Positions in logical pixels; the station's scale draws them.
     const int W = rack_width;
-    const int H = rack_height;
+    // The slots grow taller into the height the screen has under the
+    // rack's design (at most a quarter taller than wide): the rack and the
+    // row of icons under it fill the screen's left side.
+    const int spare = int(height() / ui::Scale::factor()) - ui::Scale::RackColumnBottom - ui::Scale::Margin;
+    const int H = std::max<int>(rack_height, std::min(rack_height + std::max(0, spare) / 5, W * 5 / 4));
+    const int iconRowTop = IconRowTop + 5 * (H - rack_height);
     lbl_RackStatus->hide();
     const auto at = [](const QWidget *control) { return ui::logicalOf(control); };
+    for (QWidget *icon : {static_cast<QWidget *>(img_retest), static_cast<QWidget *>(img_rush),
+                          static_cast<QWidget *>(img_urgent), static_cast<QWidget *>(img_critical),
+                          static_cast<QWidget *>(img_Priority)})
+        ui::moveTo(icon, at(icon).x(), iconRowTop);
 
     ui::moveTo(shp_holder, at(shp_holder).x(), at(shp_holder).y() + 20);
     const int T0 = at(shp_holder).y();
@@ -329,7 +339,7 @@ void Form_Rack::Resize_Rack()
     ui::moveTo(lbl_RackDate, panel.x() + panel.width() - date.width() - 5, panel.y() + panel.height() - date.height());
     // The rack's status (why it is shown read-only) under the row of icons,
     // the panel's width and two lines: a holder's name is never cut.
-    ui::place(lbl_RackStatus, panel.x() + 5, IconRowTop + IconHeight + 10, panel.width() - 10, RackStatusHeight);
+    ui::place(lbl_RackStatus, panel.x() + 5, iconRowTop + IconHeight + 10, panel.width() - 10, RackStatusHeight);
     const int b = roundEven(panel.x() + panel.width() + 15);
 
     const QRect frame = at(shp_holder);
@@ -346,7 +356,7 @@ void Form_Rack::Resize_Rack()
     const QSize save = at(img_save).size();
     ui::moveTo(img_save, roundEven(b - 1.2 * save.width()), panel.y() + panel.height() + 20);
     // The exit leads the row of icons under the rack, beside the others.
-    ui::moveTo(img_Exit, ExitLeft, IconRowTop);
+    ui::moveTo(img_Exit, ExitLeft, iconRowTop);
     img_Exit->show();
     const QRect exit = at(img_Exit);
     ui::moveTo(lbl_exit, exit.x(), roundEven(exit.y() + exit.height() / 2.0 - at(lbl_exit).height() / 2.0));
