@@ -124,9 +124,11 @@ TEST_P(StationLayout, FillsTheScreenWithFingerSizedControlsAndReadableTexts)
     EXPECT_EQ(probe.textOverText(), QStringList());
     EXPECT_EQ(probe.cutTexts(), QStringList());
 
-    // With a sample open the screen is used: most of it holds something.
-    // Every kind reaches two thirds today; four fifths is the aim.
-    EXPECT_GE(probe.gridUse(8, 6), 0.65);
+    // With a sample open the screen is used: four fifths of it at least
+    // hold something. The batch screen's lists fill as the batch grows;
+    // with three positions seven tenths.
+    const bool batch = station.Station_Type.panel() == WorkPanelKind::Batch;
+    EXPECT_GE(probe.gridUse(8, 6), batch ? 0.7 : 0.8);
 
     const QRect box = probe.boundingBox();
     EXPECT_GE(box.width(), 0.9 * c.width) << box.x() << " " << box.width();
