@@ -13,6 +13,8 @@
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <algorithm>
@@ -479,8 +481,19 @@ void Form_Rack::Init_Rack_Position(int Index)
 
 void Form_Rack::showSlotResult(int Index, const QString &text)
 {
-    if (Index >= 0 && Index < Slots)
-        lbl_Result[size_t(Index)]->setText(text);
+    if (Index < 0 || Index >= Slots)
+        return;
+    ui::TouchArea *line = lbl_Result[size_t(Index)];
+    line->setText(text);
+    // A long result ("0.9876 -> 0.988 g") is never cut: its font gives way
+    // until the whole line fits the slot, and grows back for a short one.
+    QFont font = line->font();
+    if (!line->property("fullPixels").isValid())
+        line->setProperty("fullPixels", QFontInfo(font).pixelSize());
+    font.setPixelSize(line->property("fullPixels").toInt());
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > line->width() - 4)
+        font.setPixelSize(font.pixelSize() - 1);
+    line->setFont(font);
 }
 
 Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, const QString &priority,
