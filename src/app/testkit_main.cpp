@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 
 // Ends the program once the watched window has been painted: the
@@ -36,6 +38,8 @@ protected:
 
 int main(int argc, char *argv[])
 {
+    // Made once the command line is read, yet outliving the windows.
+    std::optional<QApplication> application;
     QTextStream err(stderr);
 
     QCommandLineParser parser;
@@ -56,7 +60,7 @@ int main(int argc, char *argv[])
     parser.addOptions({screenshots, exitWhenShown, benchLogin, play});
     if (const int code = start.check(sd::commandLineArguments(argc, argv)); code >= 0)
         return code;
-    QApplication app(argc, argv);
+    QApplication &app = application.emplace(argc, argv);
     if (const int code = start.prepare(); code >= 0)
         return code;
 
