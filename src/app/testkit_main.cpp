@@ -7,13 +7,17 @@
 #include "app/StationStart.h"
 #include "app/TouchDriver.h"
 #include "app/WindowRegistry.h"
+#include "db/CommandLine.h"
 #include "shell/Form_Login.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QEvent>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 
@@ -34,8 +38,8 @@ protected:
 
 int main(int argc, char *argv[])
 {
-    const std::unique_ptr<QCoreApplication> application = sd::StationStart::makeApplication(argc, argv);
-    QCoreApplication &app = *application;
+    // Made once the command line is read, yet outliving the windows.
+    std::optional<QApplication> application;
     QTextStream err(stderr);
 
     QCommandLineParser parser;
@@ -54,7 +58,9 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Play a technician's steps from FILE on the windows, then exit."),
                                   QStringLiteral("FILE"));
     parser.addOptions({screenshots, exitWhenShown, benchLogin, play});
-    parser.process(app);
+    if (const int code = start.check(sd::commandLineArguments(argc, argv)); code >= 0)
+        return code;
+    QApplication &app = application.emplace(argc, argv);
     if (const int code = start.prepare(); code >= 0)
         return code;
 

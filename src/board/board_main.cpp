@@ -4,6 +4,7 @@
 #include "BoardServer.h"
 #include "BoardSettings.h"
 
+#include "db/CommandLine.h"
 #include "db/ConnectionPool.h"
 #include "db/Database.h"
 #include "db/Settings.h"
@@ -18,6 +19,39 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+namespace {
+
+QString boardManual(const QList<QCommandLineOption> &options)
+{
+    sd::ManualPage page;
+    page.program = QStringLiteral("sampledesk-board");
+    page.summary = QStringLiteral("the lab's board of held racks and queues, in a browser");
+    page.synopsis = {QStringLiteral("sampledesk-board [--config FILE | --demo] [--listen HOST:PORT]"),
+                     QStringLiteral("sampledesk-board --help | --version")};
+    page.description = QStringLiteral(
+        "Serves a page that shows every held rack, every queue's waiting racks and samples by priority and the "
+        "racks finished today, read from the lab database through the station's own database access (embedded "
+        "file, PostgreSQL server or ODBC). It only reads, and /api/board answers the same data as JSON.");
+    page.options = options;
+    page.sections = {
+        {QStringLiteral("Settings"),
+         QStringLiteral("The station's settings file, section [board]:\n\n"
+                        "* board/connection -- the board's own connection string (default: database/connection); "
+                        "on a server a login in the role sampledesk_board\n"
+                        "* board/listen -- the address and port it serves on (127.0.0.1:8470)\n"
+                        "* board/stale_minutes -- a hold older than this is marked stale (120)\n"
+                        "* board/refresh_seconds -- how often it reads the database (5)\n"
+                        "* board/lab_code -- the lab it shows (the station's station/lab_code)")},
+        {QStringLiteral("Exit status"),
+         QStringLiteral("* 0 -- help or version printed\n* 1 -- a wrong command line, or it cannot listen\n"
+                        "* 2 -- board/listen is no HOST:PORT")},
+        {QStringLiteral("See also"), QStringLiteral("sampledesk(1), sampledesk-labdb(1)")},
+    };
+    return sd::manualPage(page);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -29,14 +63,37 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The lab's board: held racks and queues in a browser."));
-    parser.addHelpOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Print this help and exit."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Print the version and the build's date and exit."));
+    QCommandLineOption manualOption(QStringLiteral("manual"), QStringLiteral("Print the manual page and exit."));
+    manualOption.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("The settings file."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Read the station's demo lab database."));
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("HOST:PORT to listen on (board/listen)."),
                                     QStringLiteral("HOST:PORT"));
-    parser.addOptions({config, demo, listen});
-    parser.process(app);
+    const QList<QCommandLineOption> options = {help, version, config, demo, listen, manualOption};
+    parser.addOptions(options);
+    if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
+        err << "sampledesk-board: "
+            << (parser.errorText().isEmpty() ? QStringLiteral("the program takes options only.") : parser.errorText())
+            << "\nTry sampledesk-board --help." << Qt::endl;
+        return sd::ExitUsage;
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        return sd::ExitOk;
+    }
+    if (parser.isSet(version)) {
+        out << sd::versionLine(QStringLiteral("sampledesk-board")) << Qt::endl;
+        return sd::ExitOk;
+    }
+    if (parser.isSet(manualOption)) {
+        out << boardManual(options);
+        return sd::ExitOk;
+    }
 
     const sd::Settings settings(parser.value(config));
     const sd::BoardSettings board(settings);

@@ -1,8 +1,8 @@
 #include "Settings.h"
 
+#include "CommandLine.h"
 #include "ConnectionString.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,11 +105,13 @@ bool connectionCutAtSemicolon(const QString &fileName)
 Settings::Settings(const QString &file, const QString &defaultsFile, const QString &secretFile)
     : m_fileName(file.isEmpty() ? userFilePath() : file)
     , m_named(!file.isEmpty())
+    , m_defaultsFileName(defaultsFile)
 {
     const QFileInfo info(m_fileName);
     if (!info.exists() || isReadableSize(info))
         m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
-    if (!defaultsFile.isEmpty() && isReadableSize(QFileInfo(defaultsFile)))
+    const QFileInfo defaults(defaultsFile);
+    if (!defaultsFile.isEmpty() && isReadableSize(defaults) && defaults.isReadable())
         m_defaults = std::make_unique<QSettings>(defaultsFile, QSettings::IniFormat);
     if (!secretFile.isEmpty() && isReadableSize(QFileInfo(secretFile)))
         m_secret = std::make_unique<QSettings>(secretFile, QSettings::IniFormat);
@@ -130,7 +132,7 @@ Settings::~Settings() = default;
 
 QString Settings::defaultsFilePath()
 {
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString dir = programFolder();
     const QString beside = dir + QStringLiteral("/sampledesk.conf");
     // Installed, the defaults lie at the same place relative to the program
     // whatever the prefix (/usr/bin -> /etc/sampledesk).
@@ -159,21 +161,40 @@ QString Settings::defaultsFileName() const
     return m_defaults ? m_defaults->fileName() : QString();
 }
 
+QString Settings::fileProblem() const
+{
+    const QString &file = m_fileName;
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("The settings file %1 cannot be read: it is a folder.").arg(file);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("The settings file %1 is not a regular file.").arg(file);
+    if (info.exists() && !info.isReadable())
+        return QStringLiteral("The settings file %1 cannot be read by this account.").arg(file);
+    if (info.exists() && info.size() > MaxFileBytes)
+        return QStringLiteral("The settings file %1 is larger than a settings file can be (1 MB).").arg(file);
+    if (m_named && !info.exists())
+        return QStringLiteral("The settings file %1 does not exist.").arg(file);
+    if (m_settings && (m_settings->status() != QSettings::NoError || !isText(file)))
+        return QStringLiteral("The settings file %1 is not a text file of settings.").arg(file);
+    // The laboratory's defaults are readable by the station's group only.
+    const QFileInfo defaults(m_defaultsFileName);
+    if (!m_defaultsFileName.isEmpty() && defaults.exists() && !defaults.isReadable())
+        return QStringLiteral("The laboratory's defaults file %1 cannot be read by this account (it is readable "
+                              "by the group sampledesk only).")
+            .arg(m_defaultsFileName);
+    if (!m_defaultsFileName.isEmpty() && defaults.exists() && !m_defaults)
+        return QStringLiteral("The laboratory's defaults file %1 is not a regular file of at most 1 MB.")
+            .arg(m_defaultsFileName);
+    return {};
+}
+
 QStringList Settings::problems() const
 {
     QStringList found;
     const QString &file = m_fileName;
-    const QFileInfo info(file);
-    if (info.exists() && (info.isDir() || !info.isReadable()))
-        found.append(QStringLiteral("The settings file %1 cannot be read.").arg(file));
-    else if (info.exists() && !info.isFile())
-        found.append(QStringLiteral("The settings file %1 is not a regular file.").arg(file));
-    else if (info.exists() && info.size() > MaxFileBytes)
-        found.append(QStringLiteral("The settings file %1 is larger than a settings file can be (1 MB).").arg(file));
-    else if (m_named && !info.exists())
-        found.append(QStringLiteral("The settings file %1 does not exist.").arg(file));
-    else if (m_settings && (m_settings->status() != QSettings::NoError || !isText(file)))
-        found.append(QStringLiteral("The settings file %1 is not a text file of settings.").arg(file));
+    if (const QString problem = fileProblem(); !problem.isEmpty())
+        found.append(problem);
 
     // The connection string is never quoted: it carries a password.
     const QString connection = connectionString().trimmed();
@@ -255,28 +276,50 @@ QString Settings::originOf(const QString &key) const
 QList<Settings::InEffect> Settings::inEffect() const
 {
     return {
-        {ConnectionKey, maskConnectionPasswords(connectionString()), originOf(ConnectionKey)},
-        {BrowserKey, browserCommand(), originOf(BrowserKey)},
-        {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey)},
-        {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey)},
-        {StationTypeKey, stationType(), originOf(StationTypeKey)},
-        {StationTestGroupKey, stationTestGroup(), originOf(StationTestGroupKey)},
-        {LabCodeKey, labCode(), originOf(LabCodeKey)},
-        {BatchInstrumentKey, batchInstrument(), originOf(BatchInstrumentKey)},
-        {BatchTestGroupKey, batchTestGroup(), originOf(BatchTestGroupKey)},
-        {BatchExportDirKey, batchExportDir(), originOf(BatchExportDirKey)},
-        {CameraBackendKey, cameraBackend(), originOf(CameraBackendKey)},
-        {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey)},
-        {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey)},
-        {PicturesShareKey, picturesShare(), originOf(PicturesShareKey)},
-        {ScannerGapKey, QString::number(scannerGap()), originOf(ScannerGapKey)},
-        {ScannerEndKey, scannerEndKey(), originOf(ScannerEndKey)},
-        {BalanceBackendKey, balanceBackend(), originOf(BalanceBackendKey)},
-        {BalancePortKey, balancePort(), originOf(BalancePortKey)},
-        {BalanceBaudKey, QString::number(balanceBaud()), originOf(BalanceBaudKey)},
-        {JournalKeepDaysKey, QString::number(journalKeepDays()), originOf(JournalKeepDaysKey)},
-        {LoginTimeoutKey, QString::number(loginTimeoutSeconds()), originOf(LoginTimeoutKey)},
-        {QueryTimeoutKey, QString::number(queryTimeoutSeconds()), originOf(QueryTimeoutKey)},
+        {ConnectionKey, maskConnectionPasswords(connectionString()), originOf(ConnectionKey),
+         QStringLiteral("the connection string to the laboratory database, in double quotes: an ODBC data source (DSN=...;UID=...) or driver, or the lab engine's own driver, Driver={sampledesk-labdb} with Database=FILE (an embedded file) or Server=HOST;Port=5432;Database=NAME;UID=LOGIN (PostgreSQL). SAMPLEDESK_CONNECTION overrides it")},
+        {BrowserKey, browserCommand(), originOf(BrowserKey),
+         QStringLiteral("the command that opens a work instruction, split into words without a shell; the address is added as its last argument")},
+        {DocumentsHostKey, documentsHost(), originOf(DocumentsHostKey),
+         QStringLiteral("the document server whose /DocsOnLine/ folder holds the work instructions")},
+        {PoolingKey, pooling() ? QStringLiteral("true") : QStringLiteral("false"), originOf(PoolingKey),
+         QStringLiteral("keep a connection open for the next statement (true) or open a fresh one every time (false, for diagnosing connections)")},
+        {StationTypeKey, stationType(), originOf(StationTypeKey),
+         QStringLiteral("what the station does (see STATION KINDS); --station overrides it")},
+        {StationTestGroupKey, stationTestGroup(), originOf(StationTestGroupKey),
+         QStringLiteral("the test group a weighing station weighs: KF, TAN MAN, TAN AUTO, TBN or SPECGRAVITY; --test-group overrides it")},
+        {LabCodeKey, labCode(), originOf(LabCodeKey),
+         QStringLiteral("the lab the station serves: its logins, rack queue and batches")},
+        {BatchInstrumentKey, batchInstrument(), originOf(BatchInstrumentKey),
+         QStringLiteral("a batch station's instrument id")},
+        {BatchTestGroupKey, batchTestGroup(), originOf(BatchTestGroupKey),
+         QStringLiteral("a batch station's test group, exactly KF or TAN Auto; --test-group overrides it")},
+        {BatchExportDirKey, batchExportDir(), originOf(BatchExportDirKey),
+         QStringLiteral("the folder the instrument reads its sequence files from")},
+        {CameraBackendKey, cameraBackend(), originOf(CameraBackendKey),
+         QStringLiteral("qt (the cameras through Qt Multimedia) or simulated (two drawn cameras)")},
+        {BottomCameraKey, bottomCameraDevice(), originOf(BottomCameraKey),
+         QStringLiteral("the bottom camera's device id or description; empty: the first camera found")},
+        {ColorCameraKey, colorCameraDevice(), originOf(ColorCameraKey),
+         QStringLiteral("the colour camera's device id or description; empty: the second camera found")},
+        {PicturesShareKey, picturesShare(), originOf(PicturesShareKey),
+         QStringLiteral("the folder of the bottle pictures (the mounted picture share); empty: pictures cannot be stored")},
+        {ScannerGapKey, QString::number(scannerGap()), originOf(ScannerGapKey),
+         QStringLiteral("milliseconds (5 to 500) under which the barcode scanner's keys count as a scan")},
+        {ScannerEndKey, scannerEndKey(), originOf(ScannerEndKey),
+         QStringLiteral("the key that ends a scan: enter or tab")},
+        {BalanceBackendKey, balanceBackend(), originOf(BalanceBackendKey),
+         QStringLiteral("a weighing station's balance: none (weights typed on the pad), sics (an MT-SICS balance on balance/port) or simulated")},
+        {BalancePortKey, balancePort(), originOf(BalancePortKey),
+         QStringLiteral("the balance's serial device, best its path under /dev/serial/by-id/")},
+        {BalanceBaudKey, QString::number(balanceBaud()), originOf(BalanceBaudKey),
+         QStringLiteral("the serial line's speed, 1200 to 115200 (8 data bits, no parity, 1 stop bit)")},
+        {JournalKeepDaysKey, QString::number(journalKeepDays()), originOf(JournalKeepDaysKey),
+         QStringLiteral("days (1 to 365) unsaved work kept in the work journal waits for its technician's next login")},
+        {LoginTimeoutKey, QString::number(loginTimeoutSeconds()), originOf(LoginTimeoutKey),
+         QStringLiteral("seconds (1 to 3600) the station waits for a connection to open")},
+        {QueryTimeoutKey, QString::number(queryTimeoutSeconds()), originOf(QueryTimeoutKey),
+         QStringLiteral("seconds (1 to 3600) any statement may take")},
     };
 }
 
@@ -431,7 +474,8 @@ QString Settings::balanceBackend() const
 
 bool Settings::balanceBackendSet() const
 {
-    return m_settings->contains(BalanceBackendKey) || (m_defaults && m_defaults->contains(BalanceBackendKey));
+    return (m_settings && m_settings->contains(BalanceBackendKey))
+           || (m_defaults && m_defaults->contains(BalanceBackendKey));
 }
 
 QString Settings::balancePort() const

@@ -125,6 +125,11 @@ public:
     // the station cannot use. The
     // station goes on with the defaults for what is wrong.
     QStringList problems() const;
+    // What makes the files themselves unusable, the first item of
+    // problems(): the station's file named but missing, not readable, a
+    // folder, a FIFO or device, too large or not text, or the laboratory's
+    // defaults file not readable by this account. Empty when they read.
+    QString fileProblem() const;
 
     // A value as messages quote it: cut after 40 characters.
     static QString echoed(const QString &value);
@@ -135,8 +140,11 @@ public:
         QString key;
         QString value;
         QString origin;
+        // What the setting means, for the manual page.
+        QString meaning;
     };
-    // Every setting the station reads, in effect now, passwords masked.
+    // Every setting the station reads, in effect now, passwords masked;
+    // the table the station's manual page lists.
     QList<InEffect> inEffect() const;
 
     // The file's value of `key`, else the defaults file's, else `fallback`
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
     // The file was named by the caller, not the default place.
     bool m_named = false;
+    QString m_defaultsFileName;
     std::unique_ptr<QSettings> m_defaults;
     std::unique_ptr<QSettings> m_secret;
 };

@@ -1,6 +1,7 @@
 #include "InstallPaths.h"
 
-#include <QCoreApplication>
+#include "db/CommandLine.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,7 +9,7 @@ namespace sd {
 
 QString stationImagesFolder()
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString programDir = programFolder();
     const QStringList candidates{
         programDir + QStringLiteral("/images"),
         QDir::cleanPath(programDir + QStringLiteral("/" SAMPLEDESK_BIN_TO_DATA "/images")),

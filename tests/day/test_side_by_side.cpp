@@ -462,13 +462,14 @@ TEST_F(StationsSideBySide, HundredsOfFindAndExitCyclesKeepTheStationsMemory)
         << "kB grown over 280 cycles";
 }
 
-// A settings file the station cannot use: it starts, says what is wrong
-// on stderr and in its message box (never the connection's password), and
-// works once the file is right.
+// A settings file with values the station cannot use: it starts, says what
+// is wrong on stderr and in its message box (never the connection's
+// password), and works once the file is right. A file that cannot be read
+// as settings at all stops the program at once (tests/app/command_line.sh).
 struct BadSettings
 {
     const char *what;
-    QByteArray content; // empty: no file; "/": a folder in its place; "|": a FIFO
+    QByteArray content;
     QStringList said;
 };
 
@@ -485,11 +486,7 @@ TEST_P(StationStartUp, SaysWhatIsWrongWithTheSettingsAndWorksOnceTheyAreRight)
 {
     const BadSettings &bad = GetParam();
     const QString file = path(QStringLiteral("bad.conf"));
-    if (bad.content == "/") {
-        ASSERT_TRUE(QDir().mkdir(file));
-    } else if (bad.content == "|") {
-        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-    } else if (!bad.content.isEmpty()) {
+    {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bad.content);
@@ -512,9 +509,6 @@ TEST_P(StationStartUp, SaysWhatIsWrongWithTheSettingsAndWorksOnceTheyAreRight)
 
     // Put right: no message, and the day starts.
     stations.clear();
-    if (bad.content == "/") {
-        ASSERT_TRUE(QDir().rmdir(file));
-    }
     QFile::remove(file);
     ASSERT_TRUE(QFile::copy(path(QStringLiteral("station.conf")), file));
     start(QStringLiteral("good"), login(QStringLiteral("bench1")) + QStringLiteral("log state\ntouch img_Login\n"), file);
@@ -527,15 +521,8 @@ TEST_P(StationStartUp, SaysWhatIsWrongWithTheSettingsAndWorksOnceTheyAreRight)
 INSTANTIATE_TEST_SUITE_P(
     Files, StationStartUp,
     ::testing::Values(
-        BadSettings{"missing", {}, {QStringLiteral("does not exist")}},
-        BadSettings{"folder", "/", {QStringLiteral("cannot be read")}},
-        BadSettings{"fifo", "|", {QStringLiteral("is not a regular file")}},
-        BadSettings{"oversized", "[database]\n" + QByteArray("; ").append(QByteArray(2 * 1024 * 1024, 'x')),
-                    {QStringLiteral("is larger than a settings file can be")}},
         BadSettings{"unquoted", "[database]\nconnection=DSN=SAMPLEDESK_NO_SUCH_DSN;UID=u;PWD=topsecret\n",
                     {QStringLiteral("holds a semicolon outside double quotes")}},
-        BadSettings{"binary", QByteArray("\x7f" "ELF\x02\x01\x00\x00\xff\xfe[database]\x00", 20),
-                    {QStringLiteral("is not a text file of settings")}},
         BadSettings{"nonsense",
                     "[database]\nconnection=PWD-topsecret no connection\npooling=banana\n"
                     "[documents]\nbrowser=\nhost=\n",

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <odbcinst.h>
+
 using namespace sd;
 
 namespace {
@@ -20,6 +22,16 @@ protected:
         : db([](const QString &) { return std::make_unique<OdbcConnection>(); }, [this](const QString &text) { shown.append(text); })
     {
         db.setConnection_String(QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath("odbc.db")));
+    }
+
+    // Without the driver every test would only say that the database
+    // cannot be reached: the cause is said once, first.
+    void SetUp() override
+    {
+        char library[512] = {};
+        ASSERT_GT(SQLGetPrivateProfileString("SQLite3", "Driver", "", library, sizeof library, "ODBCINST.INI"), 0)
+            << "unixODBC knows no ODBC driver SQLite3 (odbcinst -q -d): install the Debian package libsqliteodbc, "
+               "which registers it in /etc/odbcinst.ini";
     }
 
     QTemporaryDir dir;

@@ -61,11 +61,12 @@ TEST_F(LabDbTool, AStatementThatNeverEndsIsStoppedByItsTimeOut)
     const ToolRun run = runTool({QStringLiteral("exec"), QStringLiteral("--timeout"), QStringLiteral("1"), database, endless});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.lines.contains(QStringLiteral("Error[-2] Query timeout expired."))) << qPrintable(run.lines.join(u'\n'));
+    // A time-out that is no number of seconds is a wrong command line.
     for (const char *bad : {"-1", "soon"})
         EXPECT_EQ(runTool({QStringLiteral("exec"), QStringLiteral("--timeout"), QLatin1String(bad), database,
                            QStringLiteral("select 1")})
                       .exitCode,
-                  2)
+                  1)
             << bad;
 }
 
@@ -151,7 +152,7 @@ TEST_F(LabDbTool, PrintsProviderMessagesAndFailsOnThem)
     const ToolRun again = runTool({QStringLiteral("init"), database});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.errors.contains(QLatin1String("already exists")));
-    EXPECT_EQ(runTool({QStringLiteral("help")}).exitCode, 2);
+    EXPECT_EQ(runTool({QStringLiteral("help")}).exitCode, 1); // a wrong command line
 }
 
 TEST_F(LabDbTool, GrowsAFileAndChecksItWhole)
