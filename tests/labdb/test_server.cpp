@@ -301,8 +301,9 @@ TEST(LabDbServer, APlainTextIsRefusedAsOnTheEmbeddedDatabaseAndChangesNothing)
         EXPECT_TRUE(result.failed);
         EXPECT_EQ(messageNumbers(result).value(0), c.number) << qPrintable(result.messages.value(0).description);
         // Where the front end refuses, the words are the embedded engine's.
-        if (c.number == 229 || c.number == 230 || c.number == 105)
+        if (c.number == 229 || c.number == 230 || c.number == 105) {
             EXPECT_EQ(result.messages, embedded.run(c.sql).messages);
+        }
     }
     EXPECT_EQ(columnValues(server.execute(fingerprint), QStringLiteral("?column?")), before);
     EXPECT_EQ(before.size(), 1);
