@@ -54,7 +54,7 @@ check "print-settings with a problem" 2 '# problem: unknown test group ""' '' \
   "$bin/sampledesk" --print-settings --demo --station WEIGH
 check "print-settings of a missing file" 2 '# problem: The settings file [^ ]*/none.conf does not exist\.' '' \
   "$bin/sampledesk" --print-settings --config "$work/none.conf"
-check "labdb help" 0 'sampledesk-labdb check FILE' '' "$bin/sampledesk-labdb" --help
+check "labdb help" 0 'sampledesk-labdb check TARGET' '' "$bin/sampledesk-labdb" --help
 check "labdb version" 0 '^sampledesk-labdb [0-9.]+ \(built ' '' "$bin/sampledesk-labdb" --version
 check "labdb usage" 1 '' '^usage: sampledesk-labdb init' "$bin/sampledesk-labdb" frobnicate
 check "labdb check missing" 1 "^$work/none.db: missing$" '' "$bin/sampledesk-labdb" check "$work/none.db"

@@ -148,8 +148,9 @@ TEST_F(Dialogs, AlertHoldsHibernationOffWhileOpenAndActivatesWhenClosed)
         state.startUp();
         if (before != HibernateState::Idle)
             state.loggedIn();
-        if (before == HibernateState::Hibernate)
+        if (before == HibernateState::Hibernate) {
             ASSERT_TRUE(state.wentIdle());
+        }
         ASSERT_EQ(state.value(), before);
         windows->alert().Message = QStringLiteral("Rack SCR-101 is held by another station.");
         whenModal(QStringLiteral("Form_Alert"), [this] {

@@ -46,15 +46,17 @@ protected:
     // first when `plugged`.
     void start(const QString &group, bool plugged = true)
     {
-        if (plugged)
+        if (plugged) {
             ASSERT_TRUE(line.plugIn());
+        }
         station.balance = &balance;
         station.Station_Type = StationType::ofName(QStringLiteral("SCALE"));
         station.Station_Test_Group = group;
         login(QStringLiteral("bench3"));
         ASSERT_EQ(caption(QStringLiteral("lbl_rackDesc")), u"WGT-201");
-        if (plugged)
+        if (plugged) {
             ASSERT_TRUE(QTest::qWaitFor([this] { return balance.reading().isValid(); }, 5000));
+        }
         auto *panel = dynamic_cast<Form_Weighing *>(windows->existingWorkPanel());
         ASSERT_NE(panel, nullptr);
         panel->weightPanel().setTakeTimeoutMs(2000);
