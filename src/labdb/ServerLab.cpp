@@ -213,23 +213,32 @@ ProviderMessage plainMessage(const PGresult *result, const QString &sql, const S
     return serverMessage(result, QString());
 }
 
-// Runs the SQL files of a resource folder in name order.
-bool runScripts(PGconn *conn, const QString &folder, QString *error)
+// Runs the named SQL files in order.
+bool runFiles(PGconn *conn, const QStringList &files, QString *error)
 {
-    const QDir dir(folder);
-    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
+    for (const QString &name : files) {
+        QFile f(name);
         if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read %1").arg(file);
+            *error = QStringLiteral("cannot read %1").arg(name);
             return false;
         }
         const Result result(PQexec(conn, f.readAll().constData()));
         if (!ok(result.get())) {
-            *error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
+            *error = QStringLiteral("%1: %2").arg(name, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
             return false;
         }
     }
     return true;
+}
+
+// Runs the SQL files of a resource folder in name order.
+bool runScripts(PGconn *conn, const QString &folder, QString *error)
+{
+    const QDir dir(folder);
+    QStringList files;
+    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        files.append(dir.filePath(file));
+    return runFiles(conn, files, error);
 }
 
 // The station role's updates, from the list the embedded file's rights
@@ -244,6 +253,50 @@ bool grantStationUpdates(PGconn *conn, QString *error)
         }
     }
     return true;
+}
+
+// The schema's later steps on a database made before them: the version
+// each brings it to, its script (also run by create() with the schema)
+// and the functions it replaces. The station's rights are given again
+// after them, so new functions are granted as at create().
+struct SchemaStep
+{
+    int version;
+    QStringList files;
+};
+const QList<SchemaStep> &schemaSteps()
+{
+    static const QList<SchemaStep> steps = {
+        {3,
+         {QStringLiteral(":/labdb/pg/schema/060_login.sql"), QStringLiteral(":/labdb/pg/routines/lab.validate_password.sql"),
+          QStringLiteral(":/labdb/pg/routines/lab.renew_password.sql")}},
+    };
+    return steps;
+}
+
+// Brings the lab database up to the schema's last version, each step once;
+// false with `error` when a step failed (then nothing changed).
+bool upgradeDatabase(PGconn *conn, QString *error)
+{
+    const Result begin(PQexec(conn, "begin"));
+    const Result version(PQexec(conn, "select version from lab.labdb_meta for update"));
+    bool upgraded = ok(begin.get()) && ok(version.get()) && PQntuples(version.get()) == 1;
+    const int from = upgraded ? QByteArray(PQgetvalue(version.get(), 0, 0)).toInt() : 0;
+    bool stepped = false;
+    for (const SchemaStep &step : schemaSteps()) {
+        if (!upgraded || from >= step.version)
+            continue;
+        upgraded = runFiles(conn, step.files, error);
+        stepped = true;
+    }
+    if (upgraded && stepped)
+        upgraded = runScripts(conn, QStringLiteral(":/labdb/pg/rights"), error) && grantStationUpdates(conn, error);
+    const Result end(PQexec(conn, upgraded ? "commit" : "rollback"));
+    if (upgraded && !ok(end.get()))
+        *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    else if (!upgraded && error->isEmpty())
+        *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return upgraded && ok(end.get());
 }
 
 } // namespace
@@ -294,6 +347,22 @@ bool ServerLab::create(const QString &conninfo, QString *error)
         *error = QStringLiteral("cannot create the lab database in %1: %2")
                      .arg(QString::fromUtf8(PQdb(conn)),
                           why.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : why);
+        return false;
+    }
+    return true;
+}
+
+bool ServerLab::upgrade(const QString &conninfo, QString *error)
+{
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    const auto finish = qScopeGuard([conn] { PQfinish(conn); });
+    if (PQstatus(conn) != CONNECTION_OK) {
+        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        return false;
+    }
+    QString why;
+    if (!upgradeDatabase(conn, &why)) {
+        *error = QStringLiteral("cannot upgrade the lab database in %1: %2").arg(QString::fromUtf8(PQdb(conn)), why);
         return false;
     }
     return true;

@@ -47,6 +47,11 @@ public:
     // created once per server).
     static bool create(const QString &conninfo, QString *error);
 
+    // Brings a lab database made by an earlier version up to this one's
+    // schema (each later step once, in one transaction), as the role that
+    // owns it; true when there was nothing to do.
+    static bool upgrade(const QString &conninfo, QString *error);
+
     // Sets an employee's password on the server: hashed there (bcrypt), the
     // password a bound parameter of the call. False with `error` when the
     // server cannot be reached or has no such employee.
