@@ -2,6 +2,7 @@
 
 #include "LabEngine.h"
 
+#include "PasswordHash.h"
 #include "ServerErrors.h"
 #include "SqlFunctions.h"
 
@@ -57,24 +58,45 @@ bool readColumn(sqlite3 *db, const QByteArray &sql, QStringList *rows, QString *
     return rc == SQLITE_DONE;
 }
 
-// Brings a file made before the indexes and the queue view that keep the
-// queries quick up to date, once, under the write lock. The routines answer
-// the same without them, so a file that cannot be written stays as it is.
+// The schema's later steps: the version each brings a file to, and its
+// script (run when a file is created too).
+struct SchemaStep
+{
+    int version;
+    const char *script;
+};
+constexpr SchemaStep SchemaSteps[] = {
+    {2, ":/labdb/schema/050_growth.sql"}, // the indexes and queue view that keep the queries quick
+    {3, ":/labdb/schema/060_login.sql"},  // the login's lookup values
+};
+
+// Brings a file made before the later steps up to date, each once, under
+// the write lock. A file that cannot be written stays as it is.
 void upgradeSchema(sqlite3 *db)
 {
     QStringList version;
     QString problem;
-    if (!readColumn(db, "select version from labdb_meta", &version, &problem) || version.value(0).toInt() >= 2)
-        return;
-    QFile script(QStringLiteral(":/labdb/schema/050_growth.sql"));
-    if (!script.open(QIODevice::ReadOnly))
+    if (!readColumn(db, "select version from labdb_meta", &version, &problem)
+        || version.value(0).toInt() >= std::end(SchemaSteps)[-1].version)
         return;
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
-    version.clear();
-    const bool upgraded = readColumn(db, "select version from labdb_meta", &version, &problem)
-                          && (version.value(0).toInt() >= 2
-                              || sqlite3_exec(db, script.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK);
+    bool upgraded = true;
+    for (const SchemaStep &step : SchemaSteps) {
+        version.clear();
+        if (!readColumn(db, "select version from labdb_meta", &version, &problem)) {
+            upgraded = false;
+            break;
+        }
+        if (version.value(0).toInt() >= step.version)
+            continue;
+        QFile script(QString::fromLatin1(step.script));
+        if (!script.open(QIODevice::ReadOnly)
+            || sqlite3_exec(db, script.readAll().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            upgraded = false;
+            break;
+        }
+    }
     sqlite3_exec(db, upgraded ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -376,6 +398,42 @@ void LabEngine::noticeDamage(const QString &detail)
     checkedFiles.remove(QFileInfo(m_path).canonicalFilePath());
     if (const QByteArray key = damageKey(m_encodedPath); !key.isEmpty())
         damagedFiles.insert(key, damagedFileReason(detail));
+}
+
+bool LabEngine::setPassword(const QString &path, qint32 empNum, const QString &password, QString *error)
+{
+    LabEngine engine;
+    ProviderMessages errors;
+    if (!engine.open(path, errors)) {
+        *error = errors.value(0).description;
+        return false;
+    }
+    QStringList salt;
+    QString problem;
+    // The slow hashes are made before the write lock is taken.
+    if (!readColumn(engine.m_db, "select hex(salt) from peldram_login_key", &salt, &problem) || salt.isEmpty()) {
+        *error = problem.isEmpty() ? QStringLiteral("the file has no login key") : problem;
+        return false;
+    }
+    const QByteArray hash = hashPassword(password);
+    const QByteArray lookup = passwordLookup(password, QByteArray::fromHex(salt.first().toLatin1()));
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(engine.m_db,
+                                "update peldram_employees set password_hash = ?, password_lookup = ? where emp_num = ?",
+                                -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, lookup.constData(), int(lookup.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 3, empNum);
+        rc = hash.isEmpty() || lookup.isEmpty() ? SQLITE_ERROR : sqlite3_step(stmt);
+    }
+    const int changed = sqlite3_changes(engine.m_db);
+    if (rc != SQLITE_DONE)
+        *error = fileProblem(sqlite3_extended_errcode(engine.m_db), sqlite3_errmsg(engine.m_db));
+    else if (changed == 0)
+        *error = QStringLiteral("no employee %1").arg(empNum);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE && changed > 0;
 }
 
 QStringList LabEngine::checkWholeFile(const QString &path)

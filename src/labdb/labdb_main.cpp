@@ -4,6 +4,7 @@
 #include "EmbeddedConnection.h"
 #include "LabEngine.h"
 #include "LabGrowth.h"
+#include "PasswordInput.h"
 
 #include "db/Database.h"
 #include "db/Settings.h"
@@ -27,6 +28,7 @@ int usage()
                          "       sampledesk-labdb exec [--timeout SECONDS] FILE STATEMENT\n"
                          "       sampledesk-labdb grow FILE FACTOR\n"
                          "       sampledesk-labdb check FILE\n"
+                         "       sampledesk-labdb password FILE EMP_NUM   (typed without echo, or on standard input)\n"
                          "       (--timeout: the statement's limit, 60 s unless given; 0: none)\n");
     return 2;
 }
@@ -71,6 +73,22 @@ int main(int argc, char *argv[])
             return 1;
         }
         out << "grew " << args[1] << " to " << factor << " times the demo's history" << Qt::endl;
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("password")) {
+        bool number = false;
+        const qint32 empNum = args[2].toInt(&number);
+        const QString password = number ? sd::labdb::readPasswordInput() : QString();
+        if (!number || password.isEmpty()) {
+            err << "sampledesk-labdb: " << (number ? "no password given" : "no employee number") << Qt::endl;
+            return 2;
+        }
+        QString error;
+        if (!sd::labdb::LabEngine::setPassword(args[1], empNum, password, &error)) {
+            err << "sampledesk-labdb: " << error << Qt::endl;
+            return 1;
+        }
+        out << "set the password of employee " << empNum << Qt::endl;
         return 0;
     }
     if (args.size() == 2 && args[0] == QLatin1String("check")) {

@@ -3,6 +3,7 @@
 
 #include "labdb_server.h"
 
+#include "PasswordInput.h"
 #include "ServerLab.h"
 
 #include "db/ConnectionString.h"
@@ -39,15 +40,12 @@ int serverCommand(const QStringList &args)
         return 0;
     }
     if (args.size() == 3 && args[0] == QLatin1String("password")) {
-        // The password comes on standard input, never on the command line
-        // where every user of the machine could read it.
         bool number = false;
         const qint32 empNum = args[2].toInt(&number);
-        QTextStream in(stdin);
-        const QString password = in.readLine();
+        const QString password = number ? readPasswordInput() : QString();
         QString error;
         if (!number || password.isEmpty()) {
-            err << "sampledesk-labdb: " << (number ? "no password on standard input" : "no employee number")
+            err << "sampledesk-labdb: " << (number ? "no password given" : "no employee number")
                 << Qt::endl;
             return 2;
         }
@@ -58,10 +56,20 @@ int serverCommand(const QStringList &args)
         out << "set the password of employee " << empNum << Qt::endl;
         return 0;
     }
+    if (args.size() == 2 && args[0] == QLatin1String("upgrade")) {
+        QString error;
+        if (!ServerLab::upgrade(args[1], &error)) {
+            err << "sampledesk-labdb: " << error << Qt::endl;
+            return 1;
+        }
+        out << "the lab database on " << maskConnectionPasswords(args[1]) << " is up to date" << Qt::endl;
+        return 0;
+    }
     if (args.size() != 3 || args[0] != QLatin1String("exec")) {
         err << "usage: sampledesk-labdb init postgresql://...\n"
                "       sampledesk-labdb exec postgresql://... STATEMENT\n"
-               "       sampledesk-labdb password postgresql://... EMP_NUM   (the password on standard input)"
+               "       sampledesk-labdb upgrade postgresql://...\n"
+               "       sampledesk-labdb password postgresql://... EMP_NUM   (typed without echo, or on standard input)"
             << Qt::endl;
         return 2;
     }
