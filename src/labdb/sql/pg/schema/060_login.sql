@@ -25,7 +25,8 @@ begin
     execute format($f$
         create or replace function peldram.password_lookup(password text) returns text
         language sql stable set search_path = pg_catalog, pg_temp
-        as $b$ select encode(%1$I.hmac(password, (select k.key from peldram.login_key k limit 1), 'sha256'), 'hex')
+        as $b$ select encode(%1$I.hmac(convert_to(password, 'UTF8'), (select k.key from peldram.login_key k limit 1),
+                                       'sha256'), 'hex')
                where password is not null $b$ $f$, crypto);
 end $$;
 
