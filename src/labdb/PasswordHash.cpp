@@ -50,10 +50,6 @@ bool passwordNeedsRehash(const QByteArray &storedHash)
     return crypto_pwhash_str_needs_rehash(storedHash.constData(), OpsLimit, MemLimit) != 0;
 }
 
-} // namespace sd::labdb
-
-namespace sd::labdb {
-
 QByteArray passwordLookup(const QString &password, const QByteArray &salt)
 {
     initSodium();
