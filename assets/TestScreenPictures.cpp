@@ -9,7 +9,7 @@
 //   columns at left 6 and 151, rows at top 34 + 88 r (r = 0..3), each caption
 //   20 high under its button; img_Visual 140 x 56 at (5, 386);
 //   water panel (panel_water.jpg, 297 x 184): field buttons 8 and 9 at top 34,
-//   captions under them; img_Spat 140 x 56 at (150, 122);
+//   captions under them; img_Spat 140 x 56 at (5, 122);
 //   camera panel (panel_camera.jpg, 297 x 305): img_view and img_take_pic
 //   140 x 56 at (5, 34) and (150, 34); the live view well 262 x 201 at (8, 96).
 

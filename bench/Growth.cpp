@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace bench {
@@ -107,19 +108,37 @@ QString ms(double value)
     return QString::number(value, 'f', value < 10 ? 3 : 1);
 }
 
+// The CPU time the calling thread has used, in ns.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // The longest stretch the main thread spends away from its event loop while
-// `work` runs there, in ms: the longest gap between the ticks of a 1 ms
-// timer (the start and the end of the work count as ticks).
-double longestBusyMs(const std::function<void()> &work)
+// `work` runs there: the longest gap between the ticks of a 1 ms timer (the
+// start and the end of the work count as ticks), and the CPU time the
+// thread itself used in that gap (on a loaded machine a long gap with
+// little CPU is the thread waiting for a core, not working), in ms.
+struct Busy
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+Busy longestBusy(const std::function<void()> &work)
 {
     QEventLoop loop;
     QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
+    qint64 last = 0, lastCpu = 0;
+    qint64 longest = 0, longestCpu = 0;
     const auto tick = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
+        const qint64 now = clock.nsecsElapsed(), cpu = threadCpuNs();
+        if (now - last > longest)
+            longest = now - last, longestCpu = cpu - lastCpu;
         last = now;
+        lastCpu = cpu;
     };
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -127,13 +146,14 @@ double longestBusyMs(const std::function<void()> &work)
     QObject::connect(&ticker, &QTimer::timeout, tick);
     QTimer::singleShot(0, &loop, [&] {
         clock.start();
+        lastCpu = threadCpuNs();
         ticker.start();
         work();
         tick();
         loop.quit();
     });
     loop.exec();
-    return double(longest) / 1e6;
+    return {double(longest) / 1e6, double(longestCpu) / 1e6};
 }
 
 } // namespace
@@ -196,10 +216,11 @@ bool printWindowBusyFigures(const QString &folder, const QString &keep, const QS
     out << Qt::endl
         << "window busy: the longest stretch the window thread is away from its event loop during each "
            "operation (goal <= 16 ms, one frame), "
-        << rounds << " rounds; p50 / max in ms" << Qt::endl;
+        << rounds << " rounds; p50 / max in ms, and the window thread's own CPU time in the longest stretch"
+        << Qt::endl;
     out << qSetFieldWidth(42) << Qt::left << "operation" << qSetFieldWidth(0);
     for (const Target &target : targets)
-        out << qSetFieldWidth(20) << target.name << qSetFieldWidth(0);
+        out << qSetFieldWidth(28) << target.name << qSetFieldWidth(0);
     out << Qt::endl;
     bool ok = true;
     for (const auto &operation : operations) {
@@ -209,10 +230,15 @@ bool printWindowBusyFigures(const QString &folder, const QString &keep, const QS
         out << qSetFieldWidth(42) << Qt::left << operation.name << qSetFieldWidth(0);
         for (const Target &target : targets) {
             Times busy;
-            for (int i = 0; i < rounds; ++i)
-                busy.ms.append(longestBusyMs([&] { operation.work(*target.station); }));
-            out << qSetFieldWidth(20)
-                << QStringLiteral("%1 / %2").arg(ms(busy.median()), ms(*std::max_element(busy.ms.cbegin(), busy.ms.cend())))
+            Busy longest;
+            for (int i = 0; i < rounds; ++i) {
+                const Busy round = longestBusy([&] { operation.work(*target.station); });
+                busy.ms.append(round.wallMs);
+                if (round.wallMs > longest.wallMs)
+                    longest = round;
+            }
+            out << qSetFieldWidth(28)
+                << QStringLiteral("%1 / %2 (cpu %3)").arg(ms(busy.median()), ms(longest.wallMs), ms(longest.cpuMs))
                 << qSetFieldWidth(0);
             if (!target.station->shown.isEmpty()) {
                 out << Qt::endl << "warning: " << target.name << ": " << target.station->shown.first() << Qt::endl;

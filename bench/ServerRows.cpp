@@ -17,59 +17,6 @@ namespace bench {
 
 namespace {
 
-// One statement as the server's function, prepared once on a connection of
-// its own; each run binds the same values and reads every cell.
-class PreparedCall
-{
-public:
-    PreparedCall(PGconn *conn, const QString &sql, int index)
-        : m_conn(conn)
-        , m_name("bench_" + QByteArray::number(index))
-    {
-        const sd::labdb::ParsedStatement parsed = sd::labdb::parseStatement(sql);
-        const QString key = sd::labdb::objectKey(parsed.call.name);
-        const sd::labdb::Routine *routine = sd::labdb::Routines::builtIn().find(key);
-        sd::ProviderMessages errors;
-        const auto values = routine ? sd::labdb::Routines::bind(*routine, parsed.call.arguments, errors) : std::nullopt;
-        if (!values)
-            return;
-        QByteArray text = "select * from " + key.section(u'.', 0, 0).toUtf8() + ".\"" + routine->displayName.toUtf8()
-                          + "\"(";
-        for (qsizetype i = 0; i < values->size(); ++i) {
-            text += (i > 0 ? ", $" : "$") + QByteArray::number(i + 1);
-            const QVariant &value = values->at(i).second;
-            m_texts.append(value.isValid() ? value.toString().toUtf8() : QByteArray());
-            m_null.append(!value.isValid());
-        }
-        text += ')';
-        PGresult *prepared = PQprepare(m_conn, m_name.constData(), text.constData(), int(values->size()), nullptr);
-        m_ready = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-        PQclear(prepared);
-    }
-    bool ready() const { return m_ready; }
-    bool run()
-    {
-        QList<const char *> pointers;
-        for (qsizetype i = 0; i < m_texts.size(); ++i)
-            pointers.append(m_null[i] ? nullptr : m_texts[i].constData());
-        PGresult *result = PQexecPrepared(m_conn, m_name.constData(), int(pointers.size()), pointers.constData(),
-                                          nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
-        for (int r = 0; r < PQntuples(result); ++r)
-            for (int c = 0; c < PQnfields(result); ++c)
-                (void)QString::fromUtf8(PQgetvalue(result, r, c));
-        PQclear(result);
-        return ok;
-    }
-
-private:
-    PGconn *m_conn;
-    QByteArray m_name;
-    QList<QByteArray> m_texts;
-    QList<bool> m_null;
-    bool m_ready = false;
-};
-
 bool exec(PGconn *conn, const QByteArray &sql)
 {
     PGresult *result = PQexec(conn, sql.constData());
@@ -79,6 +26,46 @@ bool exec(PGconn *conn, const QByteArray &sql)
 }
 
 } // namespace
+
+PreparedCall::PreparedCall(PGconn *conn, const QString &sql, int index)
+    : m_conn(conn)
+    , m_name("bench_" + QByteArray::number(index))
+{
+    const sd::labdb::ParsedStatement parsed = sd::labdb::parseStatement(sql);
+    const QString key = sd::labdb::objectKey(parsed.call.name);
+    const sd::labdb::Routine *routine = sd::labdb::Routines::builtIn().find(key);
+    sd::ProviderMessages errors;
+    const auto values = routine ? sd::labdb::Routines::bind(*routine, parsed.call.arguments, errors) : std::nullopt;
+    if (!values)
+        return;
+    QByteArray text = "select * from " + key.section(u'.', 0, 0).toUtf8() + ".\"" + routine->displayName.toUtf8()
+                      + "\"(";
+    for (qsizetype i = 0; i < values->size(); ++i) {
+        text += (i > 0 ? ", $" : "$") + QByteArray::number(i + 1);
+        const QVariant &value = values->at(i).second;
+        m_texts.append(value.isValid() ? value.toString().toUtf8() : QByteArray());
+        m_null.append(!value.isValid());
+    }
+    text += ')';
+    PGresult *prepared = PQprepare(m_conn, m_name.constData(), text.constData(), int(values->size()), nullptr);
+    m_ready = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    PQclear(prepared);
+}
+
+bool PreparedCall::run()
+{
+    QList<const char *> pointers;
+    for (qsizetype i = 0; i < m_texts.size(); ++i)
+        pointers.append(m_null[i] ? nullptr : m_texts[i].constData());
+    PGresult *result = PQexecPrepared(m_conn, m_name.constData(), int(pointers.size()), pointers.constData(),
+                                      nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+    for (int r = 0; r < PQntuples(result); ++r)
+        for (int c = 0; c < PQnfields(result); ++c)
+            (void)QString::fromUtf8(PQgetvalue(result, r, c));
+    PQclear(result);
+    return ok;
+}
 
 BenchServer::BenchServer()
 {

@@ -1,11 +1,29 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 struct pg_conn;
 
 namespace bench {
+
+// One statement as the server's function, prepared once on a connection of
+// its own; each run binds the same values and reads every cell.
+class PreparedCall
+{
+public:
+    PreparedCall(pg_conn *conn, const QString &sql, int index);
+    bool ready() const { return m_ready; }
+    bool run();
+
+private:
+    pg_conn *m_conn;
+    QByteArray m_name;
+    QList<QByteArray> m_texts;
+    QList<bool> m_null;
+    bool m_ready = false;
+};
 
 // A lab database of the bench's own, with the demo data, on the server
 // SAMPLEDESK_BENCH_PG names (libpq key/value, a role that may create

@@ -5,6 +5,7 @@
 #include "app/RecordKinds.h"
 #include "db/Settings.h"
 #include "labdb/LabEngine.h"
+#include "labdb/ServerLab.h"
 #include "rack/Rack.h"
 #include "screening/Screen.h"
 #include "station/StationContext.h"
@@ -27,14 +28,7 @@ namespace {
 
 constexpr int Racks = 10; // the demo's screening racks SCR-101 .. SCR-110
 
-// What the station processes of one run said.
-struct StationsRun {
-    Times saves;
-    QStringList failures;
-    int taken = 0;
-    int refused = 0;
-    bool ended = true;
-};
+} // namespace
 
 StationsRun runStations(const QString &path, int stations, int rounds)
 {
@@ -51,8 +45,8 @@ StationsRun runStations(const QString &path, int stations, int rounds)
         for (const QString &line :
             QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList words = line.split(u' ');
-            if (words[0] == QLatin1String("save"))
-                run.saves.ms.append(words.value(1).toDouble());
+            if (words.size() == 2 && StationsRun::Operations.contains(words[0]))
+                run.times[words[0]].ms.append(words[1].toDouble());
             else if (words[0] == QLatin1String("taken") && words.size() == 4)
                 run.taken += words[1].toInt(), run.refused += words[3].toInt();
             else
@@ -67,14 +61,10 @@ StationsRun runStations(const QString &path, int stations, int rounds)
 // racks that were held twice, described.
 QStringList doubleHolds(const QString &path)
 {
-    labdb::LabEngine engine;
-    ProviderMessages errors;
-    if (!engine.open(path, errors))
-        return {QStringLiteral("cannot read the rack log: ") + errors.value(0).description};
     const labdb::EngineResult log
-        = engine.execute(QStringLiteral("select rack_id, emp_num || ' ' || station as holder, "
-                                        "upper(action) as action from labrack.dbo.rack_log "
-                                        "where error = 0 order by log_id"));
+        = readLab(path, QStringLiteral("select rack_id, emp_num || ' ' || station as holder, "
+                                       "upper(action) as action from labrack.dbo.rack_log "
+                                       "where error = 0 order by log_id"));
     if (log.failed)
         return {QStringLiteral("cannot read the rack log: ") + log.messages.value(0).description};
     QHash<QString, QString> holders;
@@ -97,28 +87,55 @@ QStringList doubleHolds(const QString &path)
     return found;
 }
 
-} // namespace
+labdb::EngineResult readLab(const QString &target, const QString &sql)
+{
+    labdb::EngineResult answer;
+    ProviderMessages errors;
+    if (labdb::ServerLab::isServerTarget(target)) {
+        labdb::ServerLab server;
+        if (server.open(target, 0, errors))
+            return server.execute(sql);
+    } else {
+        labdb::LabEngine engine;
+        if (engine.open(target, errors))
+            return engine.execute(sql);
+    }
+    answer.failed = true;
+    answer.messages = errors;
+    return answer;
+}
 
 int runStation(const QString &path, int index, int rounds)
 {
     StationContext station;
     station.messageBox.setHandler(
         [](const QString &text) { std::printf("failed %s\n", qPrintable(QString(text).replace(u'\n', u' '))); });
-    station.db.setConnection_String(embeddedConnectionString(path));
-    // Four active demo employees; each process a bench of its own.
-    const qint16 emp = qint16(1001 + index % 4);
+    // A lab database file, or a station's connection string naming a server.
+    station.db.setConnection_String(path.startsWith(QLatin1String("Driver=")) ? path : embeddedConnectionString(path));
+    // Four active demo employees at the four station types that rate
+    // screening samples: each process a holder of its own (employee and
+    // station type), whose racks' samples are rated and saved.
+    const QString types[] = {QStringLiteral("SPAT"), QStringLiteral("VISUAL"), QStringLiteral("SCREENING"),
+                             QStringLiteral("SCREEN")};
+    // Beyond sixteen processes each is an employee of its own, 5000 + its
+    // index, which the load bench adds to its server's staff.
+    const qint16 emp = qint16(index < 16 ? 1001 + index % 4 : 5000 + index);
+    const QString type = types[(index / 4) % 4];
     station.employee.setEmp_Num(emp);
-    station.employee.setStation(QStringLiteral("BENCH%1").arg(index));
+    station.employee.setStation(type);
     Rack rack{station, stationRecords(station)};
     int taken = 0, refused = 0;
-    bool normal = index % 2 == 0;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         const QString desc = QStringLiteral("SCR-%1").arg(101 + (index + round) % Racks);
         rack.setRack_Desc(desc);
+        timer.start();
         if (!rack.Rack_Load(desc, QStringLiteral("SCREEN")))
             continue;
+        std::printf("query %.3f\n", double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
         const Outcome got = rack.Rack_Status_Update(QStringLiteral("GET"));
+        std::printf("take %.3f\n", double(timer.nsecsElapsed()) / 1e6);
         if (!got) {
             refused += !got.failed();
             continue;
@@ -129,19 +146,27 @@ int runStation(const QString &path, int index, int rounds)
             if (rack.Pos(k)->Lab_Id() != u"0")
                 if (auto *screen = dynamic_cast<Screen *>(rack.Pos(k)->Rec()))
                     screens.append(screen);
+        timer.start();
         for (Screen *screen : std::as_const(screens))
             screen->Get_Current_Results();
-        normal = !normal;
+        std::printf("load %.3f\n", double(timer.nsecsElapsed()) / 1e6);
         timer.start();
         // A failed statement is shown, and so printed, by the station.
         for (Screen *screen : std::as_const(screens)) {
-            screen->SetValues(QStringLiteral("VISUAL"), normal);
-            screen->Save_Screen(emp, QStringLiteral("SPAT"));
+            // Every sample's ratings change: rated normal, or cleared
+            // where another round left them normal.
+            screen->SetValues(QStringLiteral("VISUAL"), true);
+            if (!screen->isChanged())
+                screen->SetValues(QStringLiteral("VISUAL"), false);
+            screen->Save_Screen(emp, type);
         }
         if (!screens.isEmpty())
             std::printf("save %.3f\n", double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
         if (!rack.Rack_Status_Update(QStringLiteral("PUT")))
             std::printf("failed to give back %s\n", qPrintable(desc));
+        else
+            std::printf("give %.3f\n", double(timer.nsecsElapsed()) / 1e6);
     }
     std::printf("taken %d refused %d\n", taken, refused);
     std::fflush(stdout);
@@ -166,7 +191,8 @@ bool printStationFigures(const QString &folder, int rounds)
         }
         const StationsRun run = runStations(path, stations, rounds);
         const QStringList holds = doubleHolds(path);
-        const double p50 = run.saves.median(), p99 = run.saves.quantile(0.99);
+        const Times &saves = run.times[QStringLiteral("save")];
+        const double p50 = saves.median(), p99 = saves.quantile(0.99);
         if (stations == 1)
             aloneP50 = p50, aloneP99 = p99;
         out << QStringLiteral("%1 station(s): saves %2 / %3 ms (%4x / %5x), racks "

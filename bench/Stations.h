@@ -1,6 +1,12 @@
 #pragma once
 
+#include "Rounds.h"
+
+#include "labdb/LabEngine.h"
+
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace bench {
 
@@ -12,8 +18,36 @@ namespace bench {
 // held twice.
 bool printStationFigures(const QString &folder, int rounds);
 
+// What the station processes of one run said: each step's times (the rack
+// query, its take, the samples' load, the save, the give-back), the
+// failures they printed, and the racks they took or were refused.
+struct StationsRun
+{
+    static inline const QStringList Operations = {QStringLiteral("query"), QStringLiteral("take"),
+                                                  QStringLiteral("load"), QStringLiteral("save"),
+                                                  QStringLiteral("give")};
+    QHash<QString, Times> times;
+    QStringList failures;
+    int taken = 0;
+    int refused = 0;
+    bool ended = true;
+};
+
+// Starts `stations` station processes on `path` (a lab database file or a
+// station's connection string naming a server) and waits for them.
+StationsRun runStations(const QString &path, int stations, int rounds);
+
+// Replays the rack log's granted takes and give-backs rack by rack (on a
+// file or a server, as sampledesk-labdb names it): the racks held twice,
+// described.
+QStringList doubleHolds(const QString &target);
+
+// One statement on a lab database file or server (a postgresql:// or
+// key/value target), on a connection of its own.
+sd::labdb::EngineResult readLab(const QString &target, const QString &sql);
+
 // One such station process (sampledesk-bench --station FILE INDEX ROUNDS):
-// prints one "save MS" line per save and one "failed TEXT" line per
+// prints one "STEP MS" line per step and one "failed TEXT" line per
 // statement that failed, then "taken N refused N".
 int runStation(const QString &path, int index, int rounds);
 

@@ -8,6 +8,7 @@
 #include "Growth.h"
 #include "Program.h"
 #include "Rounds.h"
+#include "Scale.h"
 #include "ServerRows.h"
 #include "Stations.h"
 #include "TouchFigures.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -146,13 +148,20 @@ int main(int argc, char *argv[])
                                                                                                                   : 1;
     }
     QCoreApplication app(argc, argv);
+    // The stations' operational log would otherwise fill the output.
+    QLoggingCategory::setFilterRules(QStringLiteral("sampledesk.station.info=false"));
     // A station process of the figures of several stations on one file.
     if (argc == 5 && qstrcmp(argv[1], "--station") == 0)
         return bench::runStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
                                  QString::fromLocal8Bit(argv[4]).toInt());
     // sampledesk-bench [ROUNDS] [--keep-grown DIR] [--growth-only] [--files-only] [--busy-only]
+    //                  [--scale-only [--up-to-1000|--load-only]]
     QStringList args = app.arguments().mid(1);
     const bool growthOnly = args.removeAll(QStringLiteral("--growth-only")) > 0;
+    const bool scaleOnly = args.removeAll(QStringLiteral("--scale-only")) > 0;
+    const int largest = args.removeAll(QStringLiteral("--load-only")) > 0    ? 0
+                        : args.removeAll(QStringLiteral("--up-to-1000")) > 0 ? 1000
+                                                                             : 10000;
     // Only what the embedded file costs: the statement rows and the
     // station processes on one file.
     const bool filesOnly = args.removeAll(QStringLiteral("--files-only")) > 0;
@@ -173,6 +182,8 @@ int main(int argc, char *argv[])
     };
     if (growthOnly)
         return bench::printGrowthFigures(dir.path(), keepGrown, qMax(10, rounds / 2)) ? 0 : 1;
+    if (scaleOnly) // both engines grown, and many station processes at once
+        return bench::printScaleFigures(dir.path(), keepGrown, rounds, largest) ? 0 : 1;
     if (busyOnly)
         return windowBusy() ? 0 : 1;
     const QString path = dir.filePath(QStringLiteral("lab.db"));

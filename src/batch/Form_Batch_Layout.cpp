@@ -4,7 +4,8 @@
 // racks that can go on the instrument and the samples of the rack chosen.
 // Right, the weight panel of the weighing station for the open position.
 // The rows of the three lists are made anew whenever what they show
-// changes. Every row and key is a drawn box at least KeyPixels high; the lists
+// changes. Every row and key is a drawn box at least KeyPixels high (and a
+// finger's height on the screen at every scale); the lists
 // scroll with a bar as wide as a finger.
 
 #include "Form_Batch.h"
@@ -98,7 +99,7 @@ ui::TouchArea *Form_Batch::row(const QString &name, const QString &caption, QWid
 {
     ui::TouchArea *area = ui::drawnArea(name, parent);
     area->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    area->setMinimumHeight(ui::px(KeyPixels));
+    area->setMinimumHeight(ui::px(ui::fingerLength(KeyPixels)));
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui::Set_Font(area, caption, Font, 12, true, ui::color(m_station.palette.clr_Text));
     return area;

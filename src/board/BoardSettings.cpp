@@ -2,9 +2,6 @@
 
 #include "db/Settings.h"
 
-#include <QFileInfo>
-#include <QSettings>
-
 #include <optional>
 
 namespace sd {
@@ -20,16 +17,6 @@ constexpr int DefaultStaleMinutes = 120;
 constexpr int MaxStaleMinutes = 7 * 24 * 60;
 constexpr int DefaultRefreshSeconds = 5;
 
-// A settings file read only when it is a regular file of a settings
-// file's size, as the station reads its own.
-std::unique_ptr<QSettings> readable(const QString &file)
-{
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.isFile() || info.size() > 1024 * 1024)
-        return nullptr;
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
-
 // A whole number from `low` to `high`, or nullopt.
 std::optional<int> numberWithin(const QString &text, int low, int high)
 {
@@ -42,20 +29,14 @@ std::optional<int> numberWithin(const QString &text, int low, int high)
 
 BoardSettings::BoardSettings(const Settings &settings)
     : m_settings(settings)
-    , m_file(readable(settings.fileName()))
-    , m_defaults(readable(settings.defaultsFileName()))
 {
 }
 
-BoardSettings::~BoardSettings() = default;
-
+// Read through the station's settings, which open a file only when it is a
+// regular file of a settings file's size.
 QString BoardSettings::value(const QString &key, const QString &fallback) const
 {
-    if (m_file && m_file->contains(key))
-        return m_file->value(key).toString();
-    if (m_defaults && m_defaults->contains(key))
-        return m_defaults->value(key).toString();
-    return fallback;
+    return m_settings.value(key, fallback);
 }
 
 QString BoardSettings::connectionString() const

@@ -3,10 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QSettings;
-
 namespace sd {
 
 class Settings;
@@ -22,7 +18,6 @@ class BoardSettings
 {
 public:
     explicit BoardSettings(const Settings &settings);
-    ~BoardSettings();
 
     QString connectionString() const;
     QString listen() const;
@@ -36,8 +31,6 @@ private:
     QString value(const QString &key, const QString &fallback = {}) const;
 
     const Settings &m_settings;
-    std::unique_ptr<QSettings> m_file;
-    std::unique_ptr<QSettings> m_defaults;
 };
 
 } // namespace sd

@@ -139,9 +139,11 @@ public:
     // Every setting the station reads, in effect now, passwords masked.
     QList<InEffect> inEffect() const;
 
-private:
-    // The station's value of `key`, else the defaults file's, else `fallback`.
+    // The file's value of `key`, else the defaults file's, else `fallback`
+    // (the board reads its own section through it).
     QString value(const QString &key, const QString &fallback = {}) const;
+
+private:
     QString originOf(const QString &key) const;
     // The whole seconds set at `key` (`fallback` when unset); nullopt when
     // they are no number from 1 to 3600.

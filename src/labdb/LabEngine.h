@@ -27,6 +27,21 @@ bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 // Runs the SQL files of a resource folder in name order; false with `error`
 // set when one fails.
 bool runResourceScripts(sqlite3 *db, const QString &folder, QString *error);
+// The changes to a lab database's schema since its first version, in order:
+// the file NNN_name.sql of a resource folder brings a database to version
+// NNN (labdb_meta). The embedded engine's are in :/labdb/upgrade, the
+// server's in :/labdb/pg/upgrade.
+struct SchemaUpgrade
+{
+    int version = 0;
+    QString path;
+};
+QList<SchemaUpgrade> schemaUpgrades(const QString &folder);
+// The schema version the upgrades of `folder` end at.
+int latestSchemaVersion(const QString &folder);
+// The embedded schema with its upgrades into an empty database; false with
+// `error` set when a script fails.
+bool createEmbeddedSchema(sqlite3 *db, QString *error);
 
 // The answer to one statement: the result's columns and rows (hasResult is
 // false when the statement returned no rows set), the provider messages,

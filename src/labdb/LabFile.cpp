@@ -41,6 +41,55 @@ bool runResourceScripts(sqlite3 *db, const QString &folder, QString *error)
     return true;
 }
 
+QList<SchemaUpgrade> schemaUpgrades(const QString &folder)
+{
+    QList<SchemaUpgrade> upgrades;
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        upgrades.append({file.section(u'_', 0, 0).toInt(), dir.filePath(file)});
+    return upgrades;
+}
+
+int latestSchemaVersion(const QString &folder)
+{
+    const QList<SchemaUpgrade> upgrades = schemaUpgrades(folder);
+    return upgrades.isEmpty() ? 1 : upgrades.last().version;
+}
+
+namespace {
+
+// Runs one upgrade script and records its version; false with `error` set
+// (when given) when it fails.
+bool runUpgrade(sqlite3 *db, const SchemaUpgrade &upgrade, QString *error)
+{
+    QFile f(upgrade.path);
+    char *message = nullptr;
+    const bool done = f.open(QIODevice::ReadOnly)
+                      && sqlite3_exec(db, f.readAll().constData(), nullptr, nullptr, &message) == SQLITE_OK
+                      && sqlite3_exec(db,
+                                      QByteArray("update labdb_meta set version = "
+                                                 + QByteArray::number(upgrade.version))
+                                          .constData(),
+                                      nullptr, nullptr, &message)
+                             == SQLITE_OK;
+    if (!done && error)
+        *error = QStringLiteral("%1: %2").arg(QFileInfo(upgrade.path).fileName(), QString::fromUtf8(message));
+    sqlite3_free(message);
+    return done;
+}
+
+} // namespace
+
+bool createEmbeddedSchema(sqlite3 *db, QString *error)
+{
+    if (!runResourceScripts(db, QStringLiteral(":/labdb/schema"), error))
+        return false;
+    for (const SchemaUpgrade &upgrade : schemaUpgrades(QStringLiteral(":/labdb/upgrade")))
+        if (!runUpgrade(db, upgrade, error))
+            return false;
+    return true;
+}
+
 namespace {
 
 // The rows of a statement's first column as text; false with `problem` set
@@ -58,45 +107,27 @@ bool readColumn(sqlite3 *db, const QByteArray &sql, QStringList *rows, QString *
     return rc == SQLITE_DONE;
 }
 
-// The schema's later steps: the version each brings a file to, and its
-// script (run when a file is created too).
-struct SchemaStep
-{
-    int version;
-    const char *script;
-};
-constexpr SchemaStep SchemaSteps[] = {
-    {2, ":/labdb/schema/050_growth.sql"}, // the indexes and queue view that keep the queries quick
-    {3, ":/labdb/schema/060_login.sql"},  // the login's lookup values
-};
-
-// Brings a file made before the later steps up to date, each once, under
-// the write lock. A file that cannot be written stays as it is.
+// Brings a file made by an earlier version of the program up to date, once,
+// under the write lock: the indexes and views that keep the queries quick,
+// the login's lookup values. A file that cannot be written stays as it is.
 void upgradeSchema(sqlite3 *db)
 {
-    QStringList version;
-    QString problem;
-    if (!readColumn(db, "select version from labdb_meta", &version, &problem)
-        || version.value(0).toInt() >= std::end(SchemaSteps)[-1].version)
+    static const QList<SchemaUpgrade> upgrades = schemaUpgrades(QStringLiteral(":/labdb/upgrade"));
+    const auto version = [db] {
+        QStringList rows;
+        QString problem;
+        return readColumn(db, "select version from labdb_meta", &rows, &problem) ? rows.value(0).toInt() : -1;
+    };
+    const int latest = upgrades.isEmpty() ? 0 : upgrades.last().version;
+    if (const int found = version(); found < 0 || found >= latest)
         return;
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
-    bool upgraded = true;
-    for (const SchemaStep &step : SchemaSteps) {
-        version.clear();
-        if (!readColumn(db, "select version from labdb_meta", &version, &problem)) {
-            upgraded = false;
-            break;
-        }
-        if (version.value(0).toInt() >= step.version)
-            continue;
-        QFile script(QString::fromLatin1(step.script));
-        if (!script.open(QIODevice::ReadOnly)
-            || sqlite3_exec(db, script.readAll().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            upgraded = false;
-            break;
-        }
-    }
+    const int found = version(); // another process may have done it meanwhile
+    bool upgraded = found >= 0;
+    for (const SchemaUpgrade &upgrade : upgrades)
+        if (upgraded && upgrade.version > found)
+            upgraded = runUpgrade(db, upgrade, nullptr);
     sqlite3_exec(db, upgraded ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -113,7 +144,7 @@ bool buildDatabase(const QString &path, QString *error)
     } else {
         registerFunctions(db, &functions);
         built = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
-                && runResourceScripts(db, QStringLiteral(":/labdb/schema"), error)
+                && createEmbeddedSchema(db, error)
                 && runResourceScripts(db, QStringLiteral(":/labdb/demo"), error)
                 && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK
                 && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -18,6 +18,10 @@ namespace sd::labdb {
 // Growing a file again to a larger factor adds only the days it lacks.
 // False with `error` set when the file cannot be grown.
 bool growDatabase(const QString &path, int factor, QString *error);
+// The same history on a lab database on a PostgreSQL server (`conninfo`),
+// one transaction per day, the statements of a day sent without waiting
+// for each answer; the tables are analysed at the end.
+bool growServerDatabase(const QString &conninfo, int factor, QString *error);
 
 // The largest factor growDatabase() takes.
 constexpr int MaxGrowthFactor = 10000;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -213,20 +214,19 @@ ProviderMessage plainMessage(const PGresult *result, const QString &sql, const S
     return serverMessage(result, QString());
 }
 
-// Runs the named SQL files in order.
-bool runFiles(PGconn *conn, const QStringList &files, QString *error)
+// Runs one SQL file of the resources.
+bool runScript(PGconn *conn, const QString &path, QString *error)
 {
-    for (const QString &name : files) {
-        QFile f(name);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read %1").arg(name);
-            return false;
-        }
-        const Result result(PQexec(conn, f.readAll().constData()));
-        if (!ok(result.get())) {
-            *error = QStringLiteral("%1: %2").arg(name, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
-            return false;
-        }
+    const QString file = QFileInfo(path).fileName();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(file);
+        return false;
+    }
+    const Result result(PQexec(conn, f.readAll().constData()));
+    if (!ok(result.get())) {
+        *error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
+        return false;
     }
     return true;
 }
@@ -235,10 +235,18 @@ bool runFiles(PGconn *conn, const QStringList &files, QString *error)
 bool runScripts(PGconn *conn, const QString &folder, QString *error)
 {
     const QDir dir(folder);
-    QStringList files;
     for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        files.append(dir.filePath(file));
-    return runFiles(conn, files, error);
+        if (!runScript(conn, dir.filePath(file), error))
+            return false;
+    return true;
+}
+
+PGconn *connectAsOwner(const QString &conninfo, QString *error)
+{
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK)
+        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    return conn;
 }
 
 // The station role's updates, from the list the embedded file's rights
@@ -255,48 +263,30 @@ bool grantStationUpdates(PGconn *conn, QString *error)
     return true;
 }
 
-// The schema's later steps on a database made before them: the version
-// each brings it to, its script (also run by create() with the schema)
-// and the functions it replaces. The station's rights are given again
-// after them, so new functions are granted as at create().
-struct SchemaStep
-{
-    int version;
-    QStringList files;
-};
-const QList<SchemaStep> &schemaSteps()
-{
-    static const QList<SchemaStep> steps = {
-        {3,
-         {QStringLiteral(":/labdb/pg/schema/060_login.sql"), QStringLiteral(":/labdb/pg/routines/lab.validate_password.sql"),
-          QStringLiteral(":/labdb/pg/routines/lab.renew_password.sql")}},
-    };
-    return steps;
-}
+const QString ServerUpgrades = QStringLiteral(":/labdb/pg/upgrade");
 
-// Brings the lab database up to the schema's last version, each step once;
-// false with `error` when a step failed (then nothing changed).
-bool upgradeDatabase(PGconn *conn, QString *error)
+// The schema's upgrades after version `from`, then the functions made again
+// (they are all `create or replace`, so a changed body replaces the old one
+// and keeps its grants) and the rights given again, in the transaction
+// open on `conn`.
+bool upgradeFrom(PGconn *conn, int from, QString *error)
 {
-    const Result begin(PQexec(conn, "begin"));
-    const Result version(PQexec(conn, "select version from lab.labdb_meta for update"));
-    bool upgraded = ok(begin.get()) && ok(version.get()) && PQntuples(version.get()) == 1;
-    const int from = upgraded ? QByteArray(PQgetvalue(version.get(), 0, 0)).toInt() : 0;
-    bool stepped = false;
-    for (const SchemaStep &step : schemaSteps()) {
-        if (!upgraded || from >= step.version)
+    int version = from;
+    for (const SchemaUpgrade &upgrade : schemaUpgrades(ServerUpgrades)) {
+        if (upgrade.version <= from)
             continue;
-        upgraded = runFiles(conn, step.files, error);
-        stepped = true;
+        if (!runScript(conn, upgrade.path, error))
+            return false;
+        version = upgrade.version;
     }
-    if (upgraded && stepped)
-        upgraded = runScripts(conn, QStringLiteral(":/labdb/pg/rights"), error) && grantStationUpdates(conn, error);
-    const Result end(PQexec(conn, upgraded ? "commit" : "rollback"));
-    if (upgraded && !ok(end.get()))
-        *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    else if (!upgraded && error->isEmpty())
-        *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    return upgraded && ok(end.get());
+    const QByteArray record = "update lab.labdb_meta set version = " + QByteArray::number(version);
+    const Result recorded(PQexec(conn, record.constData()));
+    if (!ok(recorded.get())) {
+        *error = QString::fromUtf8(PQresultErrorMessage(recorded.get())).trimmed();
+        return false;
+    }
+    return runScripts(conn, QStringLiteral(":/labdb/pg/routines"), error)
+           && runScripts(conn, QStringLiteral(":/labdb/pg/rights"), error) && grantStationUpdates(conn, error);
 }
 
 } // namespace
@@ -324,12 +314,10 @@ bool ServerLab::isServerTarget(const QString &target)
 
 bool ServerLab::create(const QString &conninfo, QString *error)
 {
-    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    PGconn *conn = connectAsOwner(conninfo, error);
     const auto finish = qScopeGuard([conn] { PQfinish(conn); });
-    if (PQstatus(conn) != CONNECTION_OK) {
-        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    if (PQstatus(conn) != CONNECTION_OK)
         return false;
-    }
     const Result existing(PQexec(conn, "select 1 from pg_namespace where nspname = 'lab'"));
     if (ok(existing.get()) && PQntuples(existing.get()) > 0) {
         *error = QStringLiteral("database %1 already holds a lab database").arg(QString::fromUtf8(PQdb(conn)));
@@ -338,10 +326,7 @@ bool ServerLab::create(const QString &conninfo, QString *error)
     const Result begin(PQexec(conn, "begin"));
     QString why;
     const bool built = ok(begin.get()) && runScripts(conn, QStringLiteral(":/labdb/pg/schema"), &why)
-                       && runScripts(conn, QStringLiteral(":/labdb/pg/routines"), &why)
-                       && runScripts(conn, QStringLiteral(":/labdb/pg/rights"), &why)
-                       && grantStationUpdates(conn, &why)
-                       && runScripts(conn, QStringLiteral(":/labdb/pg/demo"), &why);
+                       && upgradeFrom(conn, 1, &why) && runScripts(conn, QStringLiteral(":/labdb/pg/demo"), &why);
     const Result end(PQexec(conn, built ? "commit" : "rollback"));
     if (!built || !ok(end.get())) {
         *error = QStringLiteral("cannot create the lab database in %1: %2")
@@ -352,30 +337,96 @@ bool ServerLab::create(const QString &conninfo, QString *error)
     return true;
 }
 
-bool ServerLab::upgrade(const QString &conninfo, QString *error)
+int ServerLab::latestVersion()
 {
-    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    return latestSchemaVersion(ServerUpgrades);
+}
+
+int ServerLab::upgrade(const QString &conninfo, QString *error)
+{
+    PGconn *conn = connectAsOwner(conninfo, error);
     const auto finish = qScopeGuard([conn] { PQfinish(conn); });
-    if (PQstatus(conn) != CONNECTION_OK) {
-        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-        return false;
+    if (PQstatus(conn) != CONNECTION_OK)
+        return -1;
+    // One upgrade at a time: the second finds the first's version.
+    const Result begin(PQexec(conn, "begin; lock table lab.labdb_meta in exclusive mode"));
+    const Result version(PQexec(conn, "select version from lab.labdb_meta"));
+    if (!ok(begin.get()) || PQresultStatus(version.get()) != PGRES_TUPLES_OK || PQntuples(version.get()) != 1) {
+        *error = QStringLiteral("database %1 holds no lab database").arg(QString::fromUtf8(PQdb(conn)));
+        return -1;
+    }
+    const int from = QByteArray(PQgetvalue(version.get(), 0, 0)).toInt();
+    if (from >= latestVersion()) {
+        PQclear(PQexec(conn, "rollback"));
+        return from;
     }
     QString why;
-    if (!upgradeDatabase(conn, &why)) {
-        *error = QStringLiteral("cannot upgrade the lab database in %1: %2").arg(QString::fromUtf8(PQdb(conn)), why);
-        return false;
+    const bool upgraded = upgradeFrom(conn, from, &why);
+    const Result end(PQexec(conn, upgraded ? "commit" : "rollback"));
+    if (!upgraded || !ok(end.get())) {
+        *error = QStringLiteral("cannot upgrade the lab database in %1: %2")
+                     .arg(QString::fromUtf8(PQdb(conn)),
+                          why.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : why);
+        return -1;
     }
-    return true;
+    return latestVersion();
+}
+
+QStringList ServerLab::check(const QString &conninfo, QStringList *notes)
+{
+    QString error;
+    PGconn *conn = connectAsOwner(conninfo, &error);
+    const auto finish = qScopeGuard([conn] { PQfinish(conn); });
+    if (PQstatus(conn) != CONNECTION_OK)
+        return {error};
+    QStringList problems;
+    const Result version(PQexec(conn, "select version from lab.labdb_meta"));
+    if (PQresultStatus(version.get()) != PGRES_TUPLES_OK || PQntuples(version.get()) != 1)
+        return {QStringLiteral("It holds no lab database.")};
+    const int found = QByteArray(PQgetvalue(version.get(), 0, 0)).toInt();
+    if (found != latestVersion())
+        problems.append(QStringLiteral("Its schema is version %1, this program's %2 (sampledesk-labdb upgrade).")
+                            .arg(found)
+                            .arg(latestVersion()));
+    // An index left unusable by a failed build answers nothing wrong, only
+    // slowly.
+    const Result invalid(PQexec(conn, "select i.indexrelid::regclass::text from pg_index i "
+                                      "join pg_class c on c.oid = i.indrelid "
+                                      "join pg_namespace n on n.oid = c.relnamespace "
+                                      "where n.nspname in ('lab', 'labrack', 'sop', 'peldram') "
+                                      "and not (i.indisvalid and i.indisready) order by 1"));
+    for (int r = 0; r < PQntuples(invalid.get()); ++r)
+        problems.append(QStringLiteral("The index %1 is not usable.").arg(QString::fromUtf8(PQgetvalue(invalid.get(), r, 0))));
+    // The server's own check of every B-tree index's structure, where the
+    // amcheck extension is installed; made for the check and taken away
+    // again with its transaction when the database did not have it.
+    const Result begin(PQexec(conn, "begin; create extension if not exists amcheck"));
+    if (!ok(begin.get())) {
+        notes->append(QStringLiteral("amcheck cannot be used (not installed on the server, or this login may not "
+                                     "create it): the indexes' structure was not read."));
+    } else {
+        const Result checked(PQexec(conn, "select count(bt_index_check(i.indexrelid)) from pg_index i "
+                                          "join pg_class c on c.oid = i.indexrelid "
+                                          "join pg_am a on a.oid = c.relam and a.amname = 'btree' "
+                                          "join pg_namespace n on n.oid = c.relnamespace "
+                                          "where n.nspname in ('lab', 'labrack', 'sop', 'peldram') "
+                                          "and i.indisvalid and i.indisready"));
+        if (PQresultStatus(checked.get()) == PGRES_TUPLES_OK)
+            notes->append(QStringLiteral("amcheck read %1 indexes.").arg(QString::fromUtf8(PQgetvalue(checked.get(), 0, 0))));
+        else
+            problems.append(QString::fromUtf8(PQresultErrorMessage(checked.get())).trimmed());
+    }
+    PQclear(PQexec(conn, "rollback"));
+    notes->prepend(QStringLiteral("schema version %1").arg(found));
+    return problems;
 }
 
 bool ServerLab::setPassword(const QString &conninfo, qint32 empNum, const QString &password, QString *error)
 {
-    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    PGconn *conn = connectAsOwner(conninfo, error);
     const auto finish = qScopeGuard([conn] { PQfinish(conn); });
-    if (PQstatus(conn) != CONNECTION_OK) {
-        *error = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    if (PQstatus(conn) != CONNECTION_OK)
         return false;
-    }
     const QByteArray number = QByteArray::number(empNum);
     const QByteArray text = password.toUtf8();
     const char *values[] = {number.constData(), text.constData()};

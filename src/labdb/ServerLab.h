@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -46,11 +47,17 @@ public:
     // be able to create roles (the station role, sampledesk_station, is
     // created once per server).
     static bool create(const QString &conninfo, QString *error);
-
-    // Brings a lab database made by an earlier version up to this one's
-    // schema (each later step once, in one transaction), as the role that
-    // owns it; true when there was nothing to do.
-    static bool upgrade(const QString &conninfo, QString *error);
+    // Brings a lab database made by an earlier version of the program up to
+    // this one's schema (indexes, views, functions, rights) in one
+    // transaction; the version it is at then, or -1 with `error` set.
+    static int upgrade(const QString &conninfo, QString *error);
+    // The schema version this program makes.
+    static int latestVersion();
+    // The server's cheap checks of a lab database: its schema version, its
+    // indexes usable, and their structure read by amcheck where the server
+    // has it. What is wrong, in words (empty: sound); `notes` says what was
+    // checked.
+    static QStringList check(const QString &conninfo, QStringList *notes);
 
     // Sets an employee's password on the server: hashed there (bcrypt), the
     // password a bound parameter of the call. False with `error` when the

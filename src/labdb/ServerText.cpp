@@ -255,7 +255,7 @@ QHash<QString, QStringList> readEmbeddedColumns()
         return columns;
     }
     registerFunctions(db, &functions);
-    runResourceScripts(db, QStringLiteral(":/labdb/schema"), &error);
+    createEmbeddedSchema(db, &error);
     const auto names = [db](const QByteArray &sql) {
         QStringList result;
         sqlite3_stmt *stmt = nullptr;

@@ -26,8 +26,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: sampledesk-labdb init FILE\n"
                          "       sampledesk-labdb exec [--timeout SECONDS] FILE STATEMENT\n"
-                         "       sampledesk-labdb grow FILE FACTOR\n"
-                         "       sampledesk-labdb check FILE\n"
+                         "       sampledesk-labdb grow FILE|postgresql://... FACTOR\n"
+                         "       sampledesk-labdb check FILE|postgresql://...\n"
                          "       sampledesk-labdb password FILE EMP_NUM   (typed without echo, or on standard input)\n"
                          "       (--timeout: the statement's limit, 60 s unless given; 0: none)\n");
     return 2;

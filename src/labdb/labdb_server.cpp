@@ -3,6 +3,7 @@
 
 #include "labdb_server.h"
 
+#include "LabGrowth.h"
 #include "PasswordInput.h"
 #include "ServerLab.h"
 
@@ -56,19 +57,44 @@ int serverCommand(const QStringList &args)
         out << "set the password of employee " << empNum << Qt::endl;
         return 0;
     }
+    const QString shown = args.size() >= 2 ? maskConnectionPasswords(args[1]) : QString();
     if (args.size() == 2 && args[0] == QLatin1String("upgrade")) {
         QString error;
-        if (!ServerLab::upgrade(args[1], &error)) {
+        const int version = ServerLab::upgrade(args[1], &error);
+        if (version < 0) {
             err << "sampledesk-labdb: " << error << Qt::endl;
             return 1;
         }
-        out << "the lab database on " << maskConnectionPasswords(args[1]) << " is up to date" << Qt::endl;
+        out << shown << ": schema version " << version << Qt::endl;
         return 0;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("grow")) {
+        // A database made by an earlier version gets the indexes first.
+        bool number = false;
+        const int factor = args[2].toInt(&number);
+        QString error;
+        if (!number || ServerLab::upgrade(args[1], &error) < 0 || !growServerDatabase(args[1], factor, &error)) {
+            err << "sampledesk-labdb: " << (number ? error : QStringLiteral("the factor is a whole number"))
+                << Qt::endl;
+            return 1;
+        }
+        out << "grew " << shown << " to " << factor << " times the demo's history" << Qt::endl;
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("check")) {
+        QStringList notes;
+        const QStringList problems = ServerLab::check(args[1], &notes);
+        out << shown << (problems.isEmpty() ? ": sound" : ": damaged") << Qt::endl;
+        for (const QString &line : problems + notes)
+            out << line << Qt::endl;
+        return problems.isEmpty() ? 0 : 1;
     }
     if (args.size() != 3 || args[0] != QLatin1String("exec")) {
         err << "usage: sampledesk-labdb init postgresql://...\n"
-               "       sampledesk-labdb exec postgresql://... STATEMENT\n"
                "       sampledesk-labdb upgrade postgresql://...\n"
+               "       sampledesk-labdb grow postgresql://... FACTOR\n"
+               "       sampledesk-labdb check postgresql://...\n"
+               "       sampledesk-labdb exec postgresql://... STATEMENT\n"
                "       sampledesk-labdb password postgresql://... EMP_NUM   (typed without echo, or on standard input)"
             << Qt::endl;
         return 2;

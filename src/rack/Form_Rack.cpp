@@ -13,8 +13,11 @@
 #include "shell/TouchArea.h"
 #include "station/StationContext.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sd {
@@ -73,6 +76,7 @@ Form_Rack::Form_Rack(StationContext &station, StationWindows &windows, RackWork 
     setAutoFillBackground(true);
     createControls();
     connect(&m_work, &RackWork::progressChanged, this, &Form_Rack::drawProgress);
+    connect(&m_work, &RackWork::unsavedChanged, this, &Form_Rack::refreshSave);
 }
 
 WorkPanel &Form_Rack::workPanel()
@@ -283,9 +287,18 @@ void Form_Rack::Resize_Rack()
 {
     // Positions in logical pixels; the station's scale draws them.
     const int W = rack_width;
-    const int H = rack_height;
+    // The slots grow taller into the height the screen has under the
+    // rack's design (at most a quarter taller than wide): the rack and the
+    // row of icons under it fill the screen's left side.
+    const int spare = int(height() / ui::Scale::factor()) - ui::Scale::RackColumnBottom - ui::Scale::Margin;
+    const int H = std::max<int>(rack_height, std::min(rack_height + std::max(0, spare) / 5, W * 5 / 4));
+    const int iconRowTop = IconRowTop + 5 * (H - rack_height);
     lbl_RackStatus->hide();
     const auto at = [](const QWidget *control) { return ui::logicalOf(control); };
+    for (QWidget *icon : {static_cast<QWidget *>(img_retest), static_cast<QWidget *>(img_rush),
+                          static_cast<QWidget *>(img_urgent), static_cast<QWidget *>(img_critical),
+                          static_cast<QWidget *>(img_Priority)})
+        ui::moveTo(icon, at(icon).x(), iconRowTop);
 
     ui::moveTo(shp_holder, at(shp_holder).x(), at(shp_holder).y() + 20);
     const int T0 = at(shp_holder).y();
@@ -328,7 +341,7 @@ void Form_Rack::Resize_Rack()
     ui::moveTo(lbl_RackDate, panel.x() + panel.width() - date.width() - 5, panel.y() + panel.height() - date.height());
     // The rack's status (why it is shown read-only) under the row of icons,
     // the panel's width and two lines: a holder's name is never cut.
-    ui::place(lbl_RackStatus, panel.x() + 5, IconRowTop + IconHeight + 10, panel.width() - 10, RackStatusHeight);
+    ui::place(lbl_RackStatus, panel.x() + 5, iconRowTop + IconHeight + 10, panel.width() - 10, RackStatusHeight);
     const int b = roundEven(panel.x() + panel.width() + 15);
 
     const QRect frame = at(shp_holder);
@@ -345,7 +358,7 @@ void Form_Rack::Resize_Rack()
     const QSize save = at(img_save).size();
     ui::moveTo(img_save, roundEven(b - 1.2 * save.width()), panel.y() + panel.height() + 20);
     // The exit leads the row of icons under the rack, beside the others.
-    ui::moveTo(img_Exit, ExitLeft, IconRowTop);
+    ui::moveTo(img_Exit, ExitLeft, iconRowTop);
     img_Exit->show();
     const QRect exit = at(img_Exit);
     ui::moveTo(lbl_exit, exit.x(), roundEven(exit.y() + exit.height() / 2.0 - at(lbl_exit).height() / 2.0));
@@ -468,8 +481,19 @@ void Form_Rack::Init_Rack_Position(int Index)
 
 void Form_Rack::showSlotResult(int Index, const QString &text)
 {
-    if (Index >= 0 && Index < Slots)
-        lbl_Result[size_t(Index)]->setText(text);
+    if (Index < 0 || Index >= Slots)
+        return;
+    ui::TouchArea *line = lbl_Result[size_t(Index)];
+    line->setText(text);
+    // A long result ("0.9876 -> 0.988 g") is never cut: its font gives way
+    // until the whole line fits the slot, and grows back for a short one.
+    QFont font = line->font();
+    if (!line->property("fullPixels").isValid())
+        line->setProperty("fullPixels", QFontInfo(font).pixelSize());
+    font.setPixelSize(line->property("fullPixels").toInt());
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > line->width() - 4)
+        font.setPixelSize(font.pixelSize() - 1);
+    line->setFont(font);
 }
 
 Rgb Form_Rack::Position_Color(int Index, bool border, const QString &status, const QString &priority,
@@ -516,8 +540,8 @@ void Form_Rack::Reset_Interface()
         control->hide();
     for (QLabel *label : {lbl_ActiveWo, lbl_RackStatus, lbl_RackDate, lbl_rackDesc})
         label->clear();
-    setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     Save_bttn_toggle(false);
+    refreshSave();
     if (WorkPanel *panel = m_windows.existingWorkPanel())
         panel->Rack_Refresh(false);
     m_station.Active_Sample_Key.clear();

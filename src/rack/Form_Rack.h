@@ -82,6 +82,10 @@ public:
     bool Requires_saving();
     void img_save_Click();
     void Save_bttn_toggle(bool isOn);
+    // The save icon lit while a save would store something of the rack on
+    // screen, dimmed otherwise: it follows the work panel's unsaved
+    // samples, told by the rack at work whenever a slot's work changes.
+    void refreshSave();
 
     // Before the station leaves the rack (log-out, Exit): the save question,
     // then the rack goes back to the queue. False when the technician stays.

@@ -146,8 +146,8 @@ bool Form_Rack::loadRack(const QString &rackDesc, bool giveBackEarlier)
     lbl_RackDate->setText(QLocale().toString(rack.Rack_Date(), QLocale::ShortFormat));
     lbl_RackStatus->setText(rack.Rack_Status());
     // Nothing is open on the new rack yet.
-    setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
     Save_bttn_toggle(false);
+    refreshSave();
     takeRack(giveBackEarlier);
     workPanel().Rack_OnClick();
     return true;

@@ -67,6 +67,8 @@ void Form_Rack::lbl_sample_Click(int Index)
             m_slotOpened = true;
             Save_bttn_toggle(true);
             workPanel().Quick_Show(qint16(Index));
+            // Opening may set what the station records by itself.
+            refreshSave();
         } else {
             m_station.Active_Sample_Key.clear();
             m_station.Active_Work_Order.clear();
@@ -102,7 +104,6 @@ void Form_Rack::Rack_Pos_Activate(int Index)
     for (QWidget *text : {static_cast<QWidget *>(lbl_sample[k]), static_cast<QWidget *>(lbl_Info[k]),
                           static_cast<QWidget *>(lbl_Result[k])})
         setForeColor(text, p.clr_Frame);
-    setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
 }
 
 void Form_Rack::Rack_Pos_DeActivate(int Index)
@@ -180,8 +181,7 @@ bool Form_Rack::saveResults()
     // What was saved leaves the journal; what failed stays.
     m_work.journalSamples();
     const qint16 unsaved = workPanel().Unsaved_Samples();
-    if (unsaved == 0 && workPanel().AllSaved())
-        setPicture(img_save, QStringLiteral("bttn_save_idle.jpg"));
+    refreshSave();
     m_station.Results_Saved = unsaved == 0;
     if (unsaved == 0)
         m_work.clearLastEdit();
@@ -209,6 +209,15 @@ bool Form_Rack::saveResults()
 void Form_Rack::Save_bttn_toggle(bool isOn)
 {
     img_save->setVisible(isOn);
+}
+
+void Form_Rack::refreshSave()
+{
+    WorkPanel *panel = m_windows.existingWorkPanel();
+    const bool toSave = panel && !m_work.Current_Rack.Rack_Desc().isEmpty() && panel->Unsaved_Samples() > 0;
+    const QString picture = toSave ? QStringLiteral("bttn_save_on.jpg") : QStringLiteral("bttn_save_idle.jpg");
+    if (ui::pictureOf(img_save) != picture)
+        setPicture(img_save, picture);
 }
 
 bool Form_Rack::Leave_Rack()
@@ -337,8 +346,8 @@ void Form_Rack::Offer_Restore()
         m_slotOpened = true;
         m_station.Results_Saved = false;
         Save_bttn_toggle(true);
-        setPicture(img_save, QStringLiteral("bttn_save_on.jpg"));
         workPanel().Rack_Restored();
+        refreshSave();
         qCInfo(lcStation, "journal: unsaved %s of %s restored, %d left as stored", qUtf8Printable(work),
                qUtf8Printable(what), int(changedSince.size()));
         if (!changedSince.isEmpty())

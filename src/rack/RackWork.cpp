@@ -64,6 +64,7 @@ void RackWork::journalRelease()
 
 void RackWork::journalSample(int Index)
 {
+    emit unsavedChanged();
     const RackPositions *slot = Current_Rack.Pos(Index + 1);
     if (!m_journal || !slot || !slot->Rec() || slot->Lab_Id().isEmpty() || slot->Lab_Id() == u"0")
         return;

@@ -104,7 +104,8 @@ public:
     // The station gave its rack back.
     void journalRelease();
     // Keeps slot Index's unsaved changes (and its progress) in the journal,
-    // or clears them when it has none.
+    // or clears them when it has none; every change of a slot's work comes
+    // through here, so unsavedChanged is told.
     void journalSample(int Index);
     // journalSample for every slot: after a save only what stayed unsaved
     // is kept.
@@ -139,6 +140,9 @@ public:
 
 signals:
     void progressChanged(int Index);
+    // A slot's unsaved changes may have changed (a rating, a weight, a
+    // count, a save): what the save icon shows is read afresh.
+    void unsavedChanged();
 
 private:
     SlotProgress *slot(int Index);

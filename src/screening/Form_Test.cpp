@@ -85,6 +85,11 @@ void Form_Test::createControls()
     // take-picture buttons with their touch labels.
     VideoPortal1 = new QWidget(this);
     VideoPortal1->setObjectName(QStringLiteral("VideoPortal1"));
+    // A dark well with the panels' border: the live view's place shows
+    // before the camera's picture fills it.
+    VideoPortal1->setAttribute(Qt::WA_StyledBackground);
+    VideoPortal1->setStyleSheet(QStringLiteral("#VideoPortal1 { background: #080a0c; border: 2px solid %1; }")
+                                    .arg(ui::color(m_station.palette.clr_Panel_Border).name()));
     img_view = picture(QStringLiteral("img_view"), this);
     img_take_pic = picture(QStringLiteral("img_take_pic"), this);
     lbl_SwapView = touchArea(QStringLiteral("lbl_SwapView"), this);

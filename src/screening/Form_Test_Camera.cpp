@@ -112,12 +112,13 @@ void Form_Test::picturesTaken(int Index, bool ok, const QString &why)
     }
     // Done only now that both files are on the share; set outright, tag
     // and picture from the one state.
+    // The record first: the slot's progress and the journal follow it.
+    if (TestRecord *record = recordAt(Index))
+        record->setstatus_Image(0);
     m_work.setDone(Index, RackWork::Pictures, true);
     m_work.setTouched(Index, true);
     const RackPositions *slot = m_work.Current_Rack.Pos(Index + 1);
     m_windows.Show_Answer(QStringLiteral("Pictures of %1 stored").arg(slot ? trimBlanks(slot->Sample_Desc()) : QString()));
-    if (TestRecord *record = recordAt(Index))
-        record->setstatus_Image(0);
     if (Index == m_station.Selected_Position) {
         showCategories(Index);
         m_windows.rack().lbl_status_update();

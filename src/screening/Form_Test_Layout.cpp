@@ -54,7 +54,8 @@ constexpr int StatusTop = 2;
 constexpr int LiveWidth = 262;
 constexpr int LiveHeight = 201;
 // A status icon's touch label: 8 left of the icon, from 8 above the panel
-// (the gap between the panels) to the top of the first row of buttons.
+// (the gap between the panels) to the top of the first row of buttons, as
+// designed; larger where the scale draws that under a finger's size.
 constexpr int StatusTouchLeft = -8;
 constexpr int StatusTouchTop = -8;
 constexpr int StatusTouchWidth = 44;
@@ -113,30 +114,41 @@ void Form_Test::Resize_Interface()
     // The window beside the rack, below the banner.
     setGeometry(left, top, screen->width() - left, screen->height() - top);
 
+    // The status keys are a finger's size on the screen at every scale:
+    // where the design's are smaller, the top panel's key needs room above
+    // its panel and the column starts that much lower; the keys of the
+    // panels below reach up into the free corner of the panel above.
+    const int statusTouchWidth = ui::fingerLength(StatusTouchWidth);
+    const int statusTouchHeight = ui::fingerLength(StatusTouchHeight);
+    const int lower = statusTouchHeight - StatusTouchHeight;
+    const int visualTop = VisualTop + lower;
+    const int waterTop = WaterTop + lower;
+    const int cameraTop = CameraTop + lower;
+
     // Every control at its design place and size, in logical pixels.
     const auto at = [](const QWidget *control) { return ui::logicalOf(control); };
-    ui::place(img_scrn_opt, 0, VisualTop, PanelWidth, VisualHeight);
-    ui::place(img_water_opt, 0, WaterTop, PanelWidth, WaterHeight);
-    ui::place(img_5, 0, CameraTop, PanelWidth, CameraHeight);
+    ui::place(img_scrn_opt, 0, visualTop, PanelWidth, VisualHeight);
+    ui::place(img_water_opt, 0, waterTop, PanelWidth, WaterHeight);
+    ui::place(img_5, 0, cameraTop, PanelWidth, CameraHeight);
     for (int i = 0; i < Fields; ++i) {
-        const int buttonTop = i < 8 ? VisualTop + FirstRow + RowPitch * (i % 4) : WaterTop + FirstRow;
+        const int buttonTop = i < 8 ? visualTop + FirstRow + RowPitch * (i % 4) : waterTop + FirstRow;
         ui::place(img_opt[size_t(i)], 0, buttonTop, FieldWidth, FieldHeight);
         // The caption's text stands under the button; its touch, acting as
         // the button, reaches over the button too, a finger's size.
         ui::place(lbl_Scrn_Value[size_t(i)], 0, buttonTop + 2, FieldWidth, FieldHeight + CaptionHeight);
     }
-    ui::place(img_Visual, 0, VisualTop + 386, FieldWidth, WideHeight);
-    ui::place(img_Spat, 0, WaterTop + 122, FieldWidth, WideHeight);
-    const std::tuple<QLabel *, ui::TouchArea *, int> icons[] = {{img_Status_Screen, lbl_Status_Screen, VisualTop},
-                                                                {img_Status_Water, lbl_Status_Water, WaterTop},
-                                                                {img_status_picture, lbl_Status_Picture, CameraTop}};
+    ui::place(img_Visual, 0, visualTop + 386, FieldWidth, WideHeight);
+    ui::place(img_Spat, 0, waterTop + 122, FieldWidth, WideHeight);
+    const std::tuple<QLabel *, ui::TouchArea *, int> icons[] = {{img_Status_Screen, lbl_Status_Screen, visualTop},
+                                                                {img_Status_Water, lbl_Status_Water, waterTop},
+                                                                {img_status_picture, lbl_Status_Picture, cameraTop}};
     for (const auto &[icon, label, panelTop] : icons) {
         ui::place(icon, 0, panelTop + StatusTop, StatusWidth, StatusHeight);
         // The touch is larger than the icon; it ends where the buttons begin.
-        ui::place(label, 0, panelTop + StatusTouchTop, StatusTouchWidth, StatusTouchHeight);
+        ui::place(label, 0, panelTop + FirstRow - statusTouchHeight, statusTouchWidth, statusTouchHeight);
     }
-    ui::place(img_view, 0, CameraTop + FirstRow, FieldWidth, WideHeight);
-    ui::place(img_take_pic, 0, CameraTop + FirstRow, FieldWidth, WideHeight);
+    ui::place(img_view, 0, cameraTop + FirstRow, FieldWidth, WideHeight);
+    ui::place(img_take_pic, 0, cameraTop + FirstRow, FieldWidth, WideHeight);
     ui::place(lbl_SwapView, at(img_view));
     ui::place(lbl_Capture, at(img_take_pic));
 
@@ -156,15 +168,19 @@ void Form_Test::Resize_Interface()
     moveLeft(img_Status_Screen, panel.x() + panel.width() - at(img_Status_Screen).width() - 10);
     moveLeft(img_Status_Water, at(img_Status_Screen).x());
     moveLeft(img_status_picture, at(img_Status_Screen).x());
+    // Its right edge stays where the design has it; a wider key grows left
+    // over the title band.
     for (const auto &[icon, label, panelTop] : icons)
-        moveLeft(label, at(icon).x() + StatusTouchLeft);
+        moveLeft(label, at(icon).x() + StatusTouchLeft + StatusTouchWidth - statusTouchWidth);
     moveLeft(img_view, panel.x() + 5);
     moveLeft(img_take_pic, at(img_view).x() + at(img_view).width() + 5);
     moveLeft(lbl_SwapView, at(img_view).x());
     moveLeft(lbl_Capture, at(img_take_pic).x());
     moveLeft(img_Visual, at(img_5).x() + 5);
-    moveLeft(img_Spat, at(img_Visual).x() + at(img_Visual).width() + 5);
-    ui::moveTo(frame_cat_pics, at(img_5).x() + at(img_5).width() + 15, VisualTop);
+    // The water panel's normal key at its left edge, as the visual panel's:
+    // the corner under the camera's status key stays free for its touch.
+    moveLeft(img_Spat, at(img_Visual).x());
+    ui::moveTo(frame_cat_pics, at(img_5).x() + at(img_5).width() + 15, visualTop);
     for (int i = 0; i < Fields; ++i) {
         ui::moveTo(lbl_Scrn_Value[size_t(i)], at(img_opt[size_t(i)]).x(), at(lbl_Scrn_Value[size_t(i)]).y() - 2);
         lbl_Scrn_Value[size_t(i)]->raise();

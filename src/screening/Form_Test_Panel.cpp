@@ -114,6 +114,9 @@ void Form_Test::Load_Reference_Pictures(const QString &key)
         Mark_Picture(j, j == current);
     frame_cat_pics->show();
     frame_cat_pics->raise();
+    // The live view lies on the room beside the tiles: it stays in sight.
+    if (m_station.employee.stationType().takesPictures())
+        VideoPortal1->raise();
 }
 
 void Form_Test::lbl_pic_Click(int Index)

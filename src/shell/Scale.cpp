@@ -50,6 +50,12 @@ int px(double logical)
     return int(std::nearbyint(logical * g_factor));
 }
 
+int fingerLength(int logical)
+{
+    // One pixel to spare: both edges of a place are rounded.
+    return std::max(logical, int(std::ceil((Scale::FingerPixels + 1) / g_factor)));
+}
+
 QSize px(QSize logical)
 {
     return {px(logical.width()), px(logical.height())};

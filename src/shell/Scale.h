@@ -36,7 +36,13 @@ public:
     static constexpr int Margin = 8;
     static constexpr double Largest = 2.0;
     static constexpr double Smallest = 0.5;
+    // The least side of a touch target on the screen, whatever the scale.
+    static constexpr int FingerPixels = 36;
 };
+
+// The logical length that is drawn at least FingerPixels screen pixels
+// long at the station's scale, or `logical` when that is already longer.
+int fingerLength(int logical);
 
 // Screen pixels of a length, a size or a rectangle in logical pixels.
 int px(double logical);

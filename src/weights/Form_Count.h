@@ -97,6 +97,9 @@ private:
     QString fieldStyle(bool selected, bool rising) const;
     QString answerStyle(bool taken) const;
     int px(double design) const;
+    // A place or width across: the design is stretched across the room
+    // the window has, its heights and texts at the design's scale.
+    int pxAcross(double design) const;
     void setFont(QWidget *control, double points, bool bold);
 
     StationContext &m_station;
@@ -104,6 +107,7 @@ private:
     RackWork &m_work;
     CountWork m_count;
     double m_scale = 1.0;
+    double m_scaleAcross = 1.0;
     // The open slot (-1: none) and the field the pad types into.
     int m_open = -1;
     int m_field = CountEntry::VolumeField;

@@ -6,7 +6,7 @@
 // REDO with the test actions in a row at the bottom. Every touch target is
 // at least 50 design pixels high; the design is drawn larger on a large
 // screen and smaller on a small one, never so small that a target is
-// under 40 pixels.
+// under 40 pixels, and stretched across a room wider than its shape.
 
 #include "Form_Count.h"
 
@@ -194,6 +194,11 @@ int Form_Count::px(double design) const
     return int(std::nearbyint(design * m_scale));
 }
 
+int Form_Count::pxAcross(double design) const
+{
+    return int(std::nearbyint(design * m_scaleAcross));
+}
+
 void Form_Count::setFont(QWidget *control, double points, bool bold)
 {
     QFont font = control->font();
@@ -214,10 +219,12 @@ void Form_Count::Resize_Interface()
     // Next to the rack, a margin to every side.
     const double fit = std::min(double(width() - 4 * Margin) / DesignWidth, double(height() - 2 * Margin) / DesignHeight);
     m_scale = std::clamp(fit, SmallestScale, LargestScale);
+    // A wide room is used across: the fields and keys grow wider.
+    m_scaleAcross = std::max(m_scale, double(width() - 4 * Margin) / DesignWidth);
     const int x0 = 2 * Margin;
     const int y0 = Margin;
     const auto place = [&](QWidget *control, double x, double y, double w, double h) {
-        control->setGeometry(x0 + px(x), y0 + px(y), px(w), px(h));
+        control->setGeometry(x0 + pxAcross(x), y0 + px(y), pxAcross(w), px(h));
     };
 
     place(lbl_WorkOrder, 0, 0, DesignWidth, 34);
@@ -272,7 +279,8 @@ void Form_Count::placeActionButtons()
     const double width = std::min(150.0, (DesignWidth - (count - 1) * KeyGap) / double(count));
     const int x0 = 2 * Margin;
     for (int i = 0; i < count; ++i) {
-        row[i]->setGeometry(x0 + px(i * (width + KeyGap)), Margin + px(BottomTop), px(width), px(BottomHeight));
+        row[i]->setGeometry(x0 + pxAcross(i * (width + KeyGap)), Margin + px(BottomTop), pxAcross(width),
+                            px(BottomHeight));
         setFont(row[i], 11, true);
     }
 }

@@ -46,20 +46,6 @@ double formerLiveScale(int screenHeight, const StationType &type)
 // drawn at least 130 logical pixels wide, every text is 12 or more.
 constexpr int SmallestReadablePicture = 130;
 
-// Touches still under 36 screen pixels where the station's scale is
-// lowest (40 logical pixels drawn at 0.66): the test screen's category
-// status keys and the batch screen's rows.
-bool stillShortOnTheSmallestScreens(const QString &name)
-{
-    if (ui::Scale::factor() >= 0.9)
-        return false;
-    for (const char *prefix : {"lbl_Status_", "lbl_position_", "lbl_rackSample_", "lbl_rack_"}) {
-        if (name.startsWith(QLatin1String(prefix)))
-            return true;
-    }
-    return false;
-}
-
 class StationLayout : public StationTest, public ::testing::WithParamInterface<Case>
 {
 protected:
@@ -126,8 +112,7 @@ TEST_P(StationLayout, FillsTheScreenWithFingerSizedControlsAndReadableTexts)
         if (shown.touch) {
             const int side = std::min(shown.rect.width(), shown.rect.height());
             EXPECT_GE(side / scale, 39.5) << shown.name.toStdString() << " too small a touch";
-            if (!stillShortOnTheSmallestScreens(shown.name))
-                EXPECT_GE(side, 36) << shown.name.toStdString() << " too small a touch on the screen";
+            EXPECT_GE(side, 36) << shown.name.toStdString() << " too small a touch on the screen";
         }
         if (!shown.textRect.isEmpty()) {
             EXPECT_GE(probe.contrast(shown), finished(shown.name) ? 3.0 : 4.5)
@@ -139,9 +124,11 @@ TEST_P(StationLayout, FillsTheScreenWithFingerSizedControlsAndReadableTexts)
     EXPECT_EQ(probe.textOverText(), QStringList());
     EXPECT_EQ(probe.cutTexts(), QStringList());
 
-    // With a sample open the screen is used: most of it holds something.
-    // Every kind reaches two thirds today; four fifths is the aim.
-    EXPECT_GE(probe.gridUse(8, 6), 0.65);
+    // With a sample open the screen is used: four fifths of it at least
+    // hold something. The batch screen's lists fill as the batch grows;
+    // with three positions seven tenths.
+    const bool batch = station.Station_Type.panel() == WorkPanelKind::Batch;
+    EXPECT_GE(probe.gridUse(8, 6), batch ? 0.7 : 0.8);
 
     const QRect box = probe.boundingBox();
     EXPECT_GE(box.width(), 0.9 * c.width) << box.x() << " " << box.width();

@@ -4,6 +4,7 @@
 // drawing again gives the same bytes.
 
 #include "platform/ImageLookup.h"
+#include "shell/KeyboardKeys.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -77,7 +78,9 @@ struct DesignPicture
     int height;
 };
 const DesignPicture designPictures[] = {
-    {"dlg_keyboard.bmp", 1800, 1120}, // 13500 x 8400 twips at twice the pixels, around the 53 keys
+    // The keyboard window's size from the key table (15 twips to a pixel),
+    // drawn at twice the pixels: the picture's keys lie under its touches.
+    {"dlg_keyboard.bmp", sd::keyboard::WidthTwips * 2 / 15, sd::keyboard::HeightTwips * 2 / 15},
     {"dlg_alert.bmp", 531, 209},     // client area 7965 x 3135 twips
     {"dlg_question.bmp", 531, 209},
     {"dlg_search.bmp", 629, 375},    // 9435 x 5625 twips

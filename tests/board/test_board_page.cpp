@@ -3,6 +3,7 @@
 // its /api/board compared with the file, and its page read in headless
 // Chromium; then the file goes away and the page says so.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -22,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -130,12 +132,14 @@ protected:
         process->start(QStringLiteral(SAMPLEDESK_BOARD), {QStringLiteral("--config"), path(QStringLiteral("lab.conf"))});
         QString address;
         const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
-        for (int i = 0; i < 100 && address.isEmpty(); ++i) {
-            process->waitForReadyRead(200);
-            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(process->peek(4096)));
-            if (match.hasMatch())
-                address = match.captured(1);
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                const QRegularExpressionMatch match = listening.match(QString::fromUtf8(process->peek(4096)));
+                if (match.hasMatch())
+                    address = match.captured(1);
+                return !address.isEmpty() || process->state() == QProcess::NotRunning;
+            },
+            Ceiling);
         EXPECT_FALSE(address.isEmpty()) << process->readAllStandardError().toStdString();
         board = std::move(process);
         return address;
@@ -147,9 +151,10 @@ protected:
         QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(Ceiling, &loop, &QEventLoop::quit);
         loop.exec();
-        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+        if (reply->error() != QNetworkReply::NoError)
+            ADD_FAILURE() << url.toStdString() << ": " << reply->errorString().toStdString();
         const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
         return json;
@@ -173,28 +178,62 @@ protected:
         return QString::fromUtf8(browser.readAllStandardOutput());
     }
 
-    // Waits until the stations hold `count` racks more than the demo's one.
+    // Waits until the stations hold `count` racks more than the demo's one,
+    // or a station has ended (its script failed).
     bool waitForHolds(int count)
     {
-        for (int i = 0; i < 1800; ++i) {
-            if (sql(QStringLiteral("select count(*) from labrack_racks where curr_user is not null")).value(0).toInt()
-                == count + 1)
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        bool held = false;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const auto &station : processes)
+                    if (station->state() == QProcess::NotRunning)
+                        return true;
+                held = sql(QStringLiteral("select count(*) from labrack_racks where curr_user is not null"))
+                           .value(0)
+                           .toInt()
+                       == count + 1;
+                return held;
+            },
+            Ceiling);
+        return held;
     }
+
+    // Waits until the board's document says `done` of it; the last one read.
+    QJsonObject waitForDocument(const QString &address, const std::function<bool(const QJsonObject &)> &done)
+    {
+        QJsonObject json;
+        (void)QTest::qWaitFor(
+            [&] {
+                json = fetchJson(address + QStringLiteral("api/board"));
+                return done(json);
+            },
+            Ceiling);
+        return json;
+    }
+
+    // Loads the page in Chromium until `done` holds of it (the browser's
+    // own start may be slower than its time budget on a loaded machine).
+    QString waitForPage(const QString &address, const std::function<bool(const QString &)> &done)
+    {
+        QString page;
+        QDeadlineTimer deadline(Ceiling);
+        do
+            page = pageAsShown(address);
+        while (!done(page) && !deadline.hasExpired());
+        return page;
+    }
+
+    // How long the test waits for the programs at most: station processes
+    // and Chromium start slowly on a loaded build machine, and every wait
+    // ends as soon as what it waits for is there.
+    static constexpr int Ceiling = 240000;
 
     QTemporaryDir dir;
     std::vector<std::unique_ptr<QProcess>> processes; // the stations
     std::unique_ptr<QProcess> board;
 };
 
-// Disabled: on the shared build machine the two station processes did not
-// reach their login while the test polled the file; the board's side of it
-// (the document, the page's holds, queues, the hostile name as text and the
-// unreachable mark) was checked by hand with the same steps.
-TEST_F(BoardPage, DISABLED_ShowsTheHoldsAndQueuesOfTheStationsAndSaysWhenTheDatabaseIsGone)
+TEST_F(BoardPage, ShowsTheHoldsAndQueuesOfTheStationsAndSaysWhenTheDatabaseIsGone)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()) {
         if (qgetenv("CI") == "true")
@@ -213,9 +252,11 @@ TEST_F(BoardPage, DISABLED_ShowsTheHoldsAndQueuesOfTheStationsAndSaysWhenTheData
     const QString address = startBoard();
     ASSERT_FALSE(address.isEmpty());
 
-    // The document against the file.
-    QTest::qWait(1500);
-    const QJsonObject json = fetchJson(address + QStringLiteral("api/board"));
+    // The document against the file, once the board has read the three holds.
+    const QJsonObject json = waitForDocument(address, [](const QJsonObject &document) {
+        return document.value(QStringLiteral("reachable")).toBool()
+               && document.value(QStringLiteral("holds")).toArray().size() == 3;
+    });
     for (const char *field : {"lab_code", "generated_at", "data_time", "reachable", "error", "refresh_seconds",
                               "stale_minutes", "holds", "queues", "finished_today"})
         EXPECT_TRUE(json.contains(QLatin1String(field))) << field;
@@ -250,7 +291,8 @@ TEST_F(BoardPage, DISABLED_ShowsTheHoldsAndQueuesOfTheStationsAndSaysWhenTheData
 
     // The page: both stations' holds with their holders, the queues with
     // their counts, the hostile name as text.
-    const QString page = pageAsShown(address);
+    const QString page
+        = waitForPage(address, [](const QString &shown) { return shown.contains(QStringLiteral("data-rack=")); });
     EXPECT_TRUE(page.contains(QStringLiteral("Live"))) << page.toStdString();
     for (const char *rack : {"SCR-102", "WGT-201", "SCR-105"})
         EXPECT_TRUE(page.contains(QStringLiteral("data-rack=\"%1\"").arg(QLatin1String(rack)))) << rack;
@@ -272,8 +314,11 @@ TEST_F(BoardPage, DISABLED_ShowsTheHoldsAndQueuesOfTheStationsAndSaysWhenTheData
     // says why.
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::rename(database() + QLatin1String(suffix), path(QStringLiteral("away")) + QLatin1String(suffix));
-    QTest::qWait(2500);
-    const QString gone = pageAsShown(address);
+    waitForDocument(address, [](const QJsonObject &document) {
+        return document.contains(QStringLiteral("reachable")) && !document.value(QStringLiteral("reachable")).toBool();
+    });
+    const QString gone = waitForPage(
+        address, [](const QString &shown) { return shown.contains(QStringLiteral("Database unreachable")); });
     EXPECT_TRUE(gone.contains(QStringLiteral("Database unreachable"))) << gone.toStdString();
     EXPECT_TRUE(gone.contains(QStringLiteral("The laboratory database cannot be reached.")));
     EXPECT_TRUE(gone.contains(QStringLiteral("class=\"stale-data\"")));

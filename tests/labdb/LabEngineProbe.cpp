@@ -22,6 +22,20 @@ QStringList columnValues(const labdb::EngineResult &result, const QString &colum
     return values;
 }
 
+QString answer(const labdb::EngineResult &result)
+{
+    QStringList lines{result.failed ? QStringLiteral("failed") : QStringLiteral("ran"), result.columns.join(u'|')};
+    for (const QVariantList &row : result.rows) {
+        QStringList cells;
+        for (const QVariant &value : row)
+            cells.append(cell(value));
+        lines.append(cells.join(u'|'));
+    }
+    for (const ProviderMessage &message : result.messages)
+        lines.append(QStringLiteral("%1 %2 %3").arg(message.number).arg(message.description, message.sqlState));
+    return lines.join(u'\n');
+}
+
 QList<qint32> messageNumbers(const labdb::EngineResult &result)
 {
     QList<qint32> numbers;

@@ -19,6 +19,9 @@ QString cell(const QVariant &value);
 // has no such column.
 QStringList columnValues(const labdb::EngineResult &result, const QString &column);
 
+// What an answer says, as text: columns, rows, messages and failure.
+QString answer(const labdb::EngineResult &result);
+
 // The provider message numbers of an answer, in order.
 QList<qint32> messageNumbers(const labdb::EngineResult &result);
 

@@ -164,7 +164,8 @@ TEST(LabDbGrowth, AFileMadeBeforeTheGrowthIndexesGetsThemWhenOpened)
                                  -1, &stmt, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "3 4");
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+              QStringLiteral("%1 4").arg(labdb::latestSchemaVersion(QStringLiteral(":/labdb/upgrade"))));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     // The rows without a lookup value still log in.

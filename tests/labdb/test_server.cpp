@@ -69,21 +69,6 @@ public:
     int initExit = -1;
 };
 
-// What an answer says, as text: columns, rows, messages and failure.
-QString answer(const labdb::EngineResult &result)
-{
-    QStringList lines{result.failed ? QStringLiteral("failed") : QStringLiteral("ran"), result.columns.join(u'|')};
-    for (const QVariantList &row : result.rows) {
-        QStringList cells;
-        for (const QVariant &value : row)
-            cells.append(cell(value));
-        lines.append(cells.join(u'|'));
-    }
-    for (const ProviderMessage &message : result.messages)
-        lines.append(QStringLiteral("%1 %2 %3").arg(message.number).arg(message.description, message.sqlState));
-    return lines.join(u'\n');
-}
-
 TEST(LabDbServer, InitCreatesTheLabDatabaseOnceWithTheDemoPasswordsHashedOnTheServer)
 {
     SAMPLEDESK_NEED_PG_SERVER();

@@ -258,11 +258,11 @@ TEST(LabDbServerRights, AnOlderDatabaseIsUpgradedAndItsRowsGetTheirLookupValues)
                               "drop table peldram.login_key cascade; update lab.labdb_meta set version = 1; "
                               "select 1"));
     QString error;
-    ASSERT_TRUE(labdb::ServerLab::upgrade(lab.conninfo(), &error)) << qPrintable(error);
-    ASSERT_TRUE(labdb::ServerLab::upgrade(lab.conninfo(), &error)) << qPrintable(error);
+    ASSERT_EQ(labdb::ServerLab::upgrade(lab.conninfo(), &error), 4) << qPrintable(error);
+    ASSERT_EQ(labdb::ServerLab::upgrade(lab.conninfo(), &error), 4) << qPrintable(error);
     EXPECT_EQ(lab.column(QStringLiteral("select version::text || ' ' || (select count(*) from peldram.employees "
                                         "where password_lookup is null) from lab.labdb_meta")),
-              QStringList{QStringLiteral("3 6")});
+              QStringList{QStringLiteral("4 6")});
 
     PGconn *station = PQconnectdb(stationConninfo(lab).toUtf8().constData());
     ASSERT_EQ(PQstatus(station), CONNECTION_OK) << PQerrorMessage(station);

@@ -57,6 +57,35 @@ TEST_F(Answers, ASaveSaysHowManySamplesWereSavedForAFewSeconds)
     EXPECT_EQ(statusShown(), u"nothing to save: every result is saved");
 }
 
+TEST_F(Answers, SaveIsLitOnlyWhileTheRackHoldsSomethingUnsaved)
+{
+    const QString lit = QStringLiteral("bttn_save_on.jpg");
+    const QString dimmed = QStringLiteral("bttn_save_idle.jpg");
+    EXPECT_TRUE(touch(QStringLiteral("lbl_sample_2")));
+    EXPECT_EQ(picture(QStringLiteral("img_save")), dimmed) << "opened, nothing rated";
+    EXPECT_TRUE(touch(QStringLiteral("img_opt_8")));
+    EXPECT_EQ(picture(QStringLiteral("img_save")), dimmed) << "a field looked at";
+    EXPECT_TRUE(touch(QStringLiteral("lbl_pic_1")));
+    EXPECT_EQ(picture(QStringLiteral("img_save")), lit) << "rated";
+
+    // Saved with the sample still to do (one water field of two rated):
+    // nothing is left to save.
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_EQ(statusShown(), u"1 sample saved");
+    EXPECT_EQ(picture(QStringLiteral("img_save")), dimmed) << "saved";
+    const QString stored = storedWater(823);
+    // A touch on the dimmed key stores nothing and says so.
+    EXPECT_TRUE(touch(QStringLiteral("img_save")));
+    EXPECT_EQ(statusShown(), u"nothing to save: every result is saved");
+    EXPECT_EQ(storedWater(823), stored);
+    EXPECT_EQ(picture(QStringLiteral("img_save")), dimmed);
+
+    EXPECT_TRUE(touch(QStringLiteral("img_opt_9")));
+    EXPECT_EQ(picture(QStringLiteral("img_save")), dimmed) << "the other field looked at";
+    EXPECT_TRUE(touch(QStringLiteral("lbl_pic_1")));
+    EXPECT_EQ(picture(QStringLiteral("img_save")), lit) << "rated again";
+}
+
 TEST_F(Answers, TheSavesAnswerStandsLargeInTheBanner)
 {
     // The fixture's screen is the smallest a station is set up on.

@@ -208,7 +208,8 @@ TEST_F(RackScreen, KeyedWorkOrderOfAnotherRackOpensThatRackWithTheSlotSelected)
     EXPECT_EQ(back(11), rgb(255, 255, 255));
     EXPECT_EQ(station.Active_Work_Order, u"00000812");
     EXPECT_EQ(navigation(), (std::array<bool, 3>{false, false, true}));
-    EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_on.jpg");
+    // Opened, nothing changed yet: nothing to save.
+    EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_idle.jpg");
     EXPECT_EQ(windows->existingHeader()->statusLine(), QString());
 }
 

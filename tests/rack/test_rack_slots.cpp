@@ -30,7 +30,7 @@ TEST_F(RackSlots, EveryPartOfASlotOpensItAndTheHighlightFollowsTheOpenSlot)
     EXPECT_EQ(station.Active_Sample_Key, u"00000823");
     EXPECT_FALSE(windows->work().Current_Rack.Pos(3)->isSaved());
     EXPECT_TRUE(saveIconShown());
-    EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_on.jpg");
+    EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_idle.jpg") << "nothing changed yet";
     EXPECT_EQ(windows->existingHeader()->statusLine(), QString());
 
     // The result line of another slot; the open slot again keeps its
@@ -88,8 +88,8 @@ TEST_F(RackSlots, SaveIconSavesTheRackAndNothingIsAskedAfterwards)
     EXPECT_TRUE(touch(QStringLiteral("img_save")));
     EXPECT_EQ(storedWater(823), u"NEG");
     EXPECT_TRUE(station.Results_Saved);
-    // Other samples are still to be tested: the icon stays on.
-    EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_on.jpg");
+    // Other samples are still to be tested, but nothing is left to save.
+    EXPECT_EQ(picture(QStringLiteral("img_save")), u"bttn_save_idle.jpg");
     // Redrawn while slot 2 is open: a finished sample's border darkens.
     EXPECT_EQ(border(0), rgb(23, 49, 74));
 

@@ -14,6 +14,7 @@
 #include "weights/Weights.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -315,6 +316,9 @@ TEST_F(WeighingStation, ATakenWeightIsStoredRoundedAndTheAnswerStaysInSightAfter
     EXPECT_TRUE(takeWeight());
     EXPECT_EQ(station.Selected_Position, b);
     EXPECT_EQ(caption(QStringLiteral("lbl_Result_%1").arg(a)), u"0.9876 \u2192 0.988 g");
+    // The whole line inside its slot, at the smallest screen's scale too.
+    auto *line = control<QLabel>(QStringLiteral("lbl_Result_%1").arg(a));
+    EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->width());
     EXPECT_TRUE(shown(QStringLiteral("Taken 0.9876 g, stored as 0.988 g.")));
     EXPECT_EQ(caption(QStringLiteral("lbl_Balance")), QString());
     EXPECT_EQ(caption(QStringLiteral("lbl_Stored")), QString());

@@ -70,7 +70,9 @@ function drawQueues(queues) {
     row.append(element("td", queue.test_group, "group"));
     for (const priority of PRIORITIES) {
       const counts = queue.by_priority[priority];
-      const cell = element("td", counts.racks + " / " + counts.samples, "num p-" + priority.toLowerCase());
+      // An empty count is dimmed, so the counts that matter stand out.
+      const cell = element("td", counts.racks + " / " + counts.samples,
+                           "num p-" + priority.toLowerCase() + (counts.samples > 0 ? "" : " zero"));
       cell.dataset.priority = priority;
       row.append(cell);
     }
@@ -87,7 +89,11 @@ function drawFinished(rows) {
   const box = document.getElementById("finished");
   box.replaceChildren();
   const stations = [...new Set(rows.map((r) => r.station))].sort();
-  const width = 1200, height = 200, left = 40, bottom = 30, top = 10;
+  // Drawn at the box's own size in pixels, its texts at the page's type
+  // size, so they are as readable as the tables at every screen size.
+  const type = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+  const width = Math.max(20 * type, box.clientWidth), total = Math.max(8 * type, box.clientHeight);
+  const height = total - 1.6 * type, left = 2.5 * type, bottom = 1.6 * type, top = 0.4 * type;
   const hours = 24, slot = (width - left - 10) / hours;
   let peak = 1;
   const byHour = new Map();
@@ -97,13 +103,14 @@ function drawFinished(rows) {
     byHour.set(r.hour, list);
     peak = Math.max(peak, list.reduce((sum, x) => sum + x.racks, 0));
   }
-  const svg = svgElement("svg", { viewBox: "0 0 " + width + " " + (height + 24), role: "img" });
+  const svg = svgElement("svg", { viewBox: "0 0 " + width + " " + total, role: "img" });
   svg.append(svgElement("title", {}, "Racks finished today, per hour and bench type"));
   const scale = (height - bottom - top) / peak;
   svg.append(svgElement("line", { x1: left, y1: height - bottom, x2: width - 10, y2: height - bottom, class: "axis" }));
   for (let hour = 0; hour < hours; hour += 2)
-    svg.append(svgElement("text", { x: left + hour * slot + slot / 2, y: height - 10, "text-anchor": "middle" }, hour));
-  svg.append(svgElement("text", { x: 4, y: top + 12 }, peak));
+    svg.append(svgElement("text", { x: left + hour * slot + slot / 2, y: height - 0.3 * type, "text-anchor": "middle" },
+                          hour));
+  svg.append(svgElement("text", { x: 4, y: top + type }, peak));
   for (const [hour, list] of byHour) {
     let y = height - bottom;
     for (const r of list) {
@@ -116,13 +123,13 @@ function drawFinished(rows) {
     }
   }
   stations.forEach((station, i) => {
-    const x = left + i * 150;
-    svg.append(svgElement("rect", { x: x, y: height + 6, width: 14, height: 14,
+    const x = left + i * 8 * type;
+    svg.append(svgElement("rect", { x: x, y: height + 0.4 * type, width: type, height: type,
                                     fill: STATION_COLOURS[i % STATION_COLOURS.length] }));
-    svg.append(svgElement("text", { x: x + 20, y: height + 18 }, station));
+    svg.append(svgElement("text", { x: x + 1.4 * type, y: height + 1.25 * type }, station));
   });
   if (rows.length === 0)
-    svg.append(svgElement("text", { x: left + 10, y: (height - bottom) / 2 }, "No rack finished yet today."));
+    svg.append(svgElement("text", { x: left + type, y: (height - bottom) / 2 }, "No rack finished yet today."));
   box.append(svg);
 }
 
@@ -160,3 +167,4 @@ async function refresh() {
 }
 
 document.addEventListener("DOMContentLoaded", refresh);
+window.addEventListener("resize", () => lastData && drawFinished(lastData.finished_today));

@@ -3,7 +3,7 @@
 -- and answer as Lab.dbo.import_PC002 of the embedded lab database. The
 -- sample volume reads as the embedded database reads text as a number: its
 -- leading digits and first point.
-create function lab."import_PC002"(labnumber text, instrumentid text, filename text, labcode text, method text,
+create or replace function lab."import_PC002"(labnumber text, instrumentid text, filename text, labcode text, method text,
                                    "sampleVolume" text, "factorVolume" double precision, pc2m text, pc5m text,
                                    pc15m text, pc25m text, pc50m text, pc100m text, pc200m text, empnum integer,
                                    test text)

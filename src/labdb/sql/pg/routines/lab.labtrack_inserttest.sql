@@ -1,7 +1,7 @@
 -- Adds the next run of a test group to a sample, open; the same checks,
 -- effect and answer as lab.dbo.labtrack_inserttest of the embedded lab
 -- database.
-create function lab.labtrack_inserttest(labnumber text, labcode text, testgrp text, class text, comments text,
+create or replace function lab.labtrack_inserttest(labnumber text, labcode text, testgrp text, class text, comments text,
                                         return_status text)
 returns table ("STATUS" text, "LAB_ID" integer, "TEST_GROUP" text, "RUN_NO" integer, "CLASS" text)
 language plpgsql security definer set search_path = pg_catalog, pg_temp

@@ -3,7 +3,7 @@
 -- lab.dbo.labtrack_testaction of the embedded lab database. The action
 -- acted on is the one this call logged (its own action_id), whatever other
 -- stations log meanwhile.
-create function lab.labtrack_testaction(labnumber text, "labId" integer, empnum integer, labcode text,
+create or replace function lab.labtrack_testaction(labnumber text, "labId" integer, empnum integer, labcode text,
                                         testgrp text, "testAction" text)
 returns table ("LAB_STATUS" text, "SAMPLE_PRIORITY" text, "LAB_ID" integer, "TEST_GROUP" text, "RUN_NO" integer,
                "TEST_ACTION" text, "NEXT_RUN_NO" integer)

@@ -1,7 +1,7 @@
 -- Stores the SCREEN results of one run and completes the test when asked;
 -- the same checks, effects and answer (LAB_STATUS, SAMPLE_PRIORITY, LAB_ID,
 -- RUN_NO) as lab.dbo.tgrp_Screen_upd of the embedded lab database.
-create function lab."tgrp_Screen_upd"(labid integer, saveaction text, testgroup text, white_metal text, babbitt text,
+create or replace function lab."tgrp_Screen_upd"(labid integer, saveaction text, testgroup text, white_metal text, babbitt text,
                                       precipitate text, silt text, debris text, dirt text, appearance text,
                                       odor text, h2o_emul text, h2o_free text, completed text, runno integer,
                                       status_visual integer, status_spat integer, status_image integer)

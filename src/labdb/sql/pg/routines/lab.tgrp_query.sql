@@ -1,6 +1,6 @@
 -- The SCREEN results of a sample (its latest run, with @histories = 'Y' the
 -- earlier runs after it); as lab.dbo.tgrp_query of the embedded lab database.
-create function lab.tgrp_query(testgroup text, labid integer, labcode text, status text, histories text)
+create or replace function lab.tgrp_query(testgroup text, labid integer, labcode text, status text, histories text)
 returns table ("LAB_ID" integer, "RUN_NO" integer, "STATUS" text, "WHITE_METAL" text, "BABBITT" text,
                "PRECIPITATE" text, "SILT" text, "DEBRIS" text, "DIRT" text, "APPEARANCE" text, "ODOR" text,
                "H2O_EMUL" text, "H2O_FREE" text, "STATUS_VISUAL" integer, "STATUS_SPAT" integer,

@@ -1,7 +1,7 @@
 -- Closes an open batch with the name of its export file; the same answer
 -- (ERROR 0 to 3, MESSAGE, BATCH_ID, BATCH_NAME, FILE_NAME) as
 -- labrack.dbo.Set_Batch_Closed of the embedded lab database.
-create function labrack."Set_Batch_Closed"(batch_id integer, file_name text)
+create or replace function labrack."Set_Batch_Closed"(batch_id integer, file_name text)
 returns table ("ERROR" integer, "MESSAGE" text, "BATCH_ID" integer, "BATCH_NAME" text, "FILE_NAME" text)
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$

@@ -3,7 +3,7 @@
 -- samples still wait for their weight; as the table-valued function
 -- labrack.dbo.TBL_TestGroup_Count of the embedded lab database. The columns
 -- are named in lower case, as a plain text names them unquoted.
-create function labrack.tbl_testgroup_count(lab_code text, test_group text)
+create or replace function labrack.tbl_testgroup_count(lab_code text, test_group text)
 returns table (test_group text, description text, isweighed integer, outstanding bigint, racks bigint,
                to_weigh bigint)
 language sql stable security definer set search_path = pg_catalog, pg_temp

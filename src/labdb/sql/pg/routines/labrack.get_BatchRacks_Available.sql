@@ -1,6 +1,6 @@
 -- Racks whose samples can go on the instrument, in queue order; as
 -- labrack.dbo.get_BatchRacks_Available of the embedded lab database.
-create function labrack."get_BatchRacks_Available"(instrument_id text, test_group text)
+create or replace function labrack."get_BatchRacks_Available"(instrument_id text, test_group text)
 returns table ("RACK_DESC" text, "RACK_ID" integer, "SAMPLES" bigint, "WEIGHED" bigint, "OLDEST_RECEIVED" text)
 language sql stable security definer set search_path = pg_catalog, pg_temp
 as $$

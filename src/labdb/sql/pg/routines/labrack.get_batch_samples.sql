@@ -1,7 +1,7 @@
 -- The positions of a batch, or of the open batch of an instrument, test
 -- group and lab; one ERROR 1 row when there are none. As
 -- labrack.dbo.get_batch_samples of the embedded lab database.
-create function labrack.get_batch_samples(batch_id integer, lab_code text, instrument_id text, test_group text)
+create or replace function labrack.get_batch_samples(batch_id integer, lab_code text, instrument_id text, test_group text)
 returns table ("ERROR" integer, "MESSAGE" text, "BATCH_ID" integer, "BATCH_NAME" text, "POSITION" integer,
                "SAMPLE_ID" text, "SAMPLE_TYPE" text, "WEIGHT" numeric, "EMP_NUM" integer)
 language sql stable security definer set search_path = pg_catalog, pg_temp

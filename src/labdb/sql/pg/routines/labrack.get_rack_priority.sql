@@ -1,7 +1,7 @@
 -- The priority codes with an icon present among the open tests of the lab's
 -- queue, most pressing first; as labrack.dbo.get_rack_priority of the
 -- embedded lab database. @test changes nothing.
-create function labrack.get_rack_priority(lab_code text, test_group text, spat integer, visual integer,
+create or replace function labrack.get_rack_priority(lab_code text, test_group text, spat integer, visual integer,
                                           weight_required integer, "isWeighed" integer, test integer)
 returns table ("PRIORITY" text)
 language sql stable security definer set search_path = pg_catalog, pg_temp

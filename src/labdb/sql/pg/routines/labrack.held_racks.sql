@@ -1,7 +1,7 @@
 -- The lab's held racks with their holder and each sample's progress; the
 -- same rows and order as the embedded lab database's
 -- labrack.dbo.held_racks.
-create function labrack.held_racks(lab_code text)
+create or replace function labrack.held_racks(lab_code text)
 returns table ("RACK_ID" integer, "RACK_DESC" text, "CURR_USER" integer, "HOLDER_NAME" text,
                "CURR_STATION" text, "DATE_TAKEN" text, "POSITION" integer, "TEST_GROUP" text, "STATUS" text,
                "IS_WEIGHED" integer, "STATUS_SPAT" integer, "STATUS_VISUAL" integer, "STATUS_IMAGE" integer,

@@ -1,7 +1,7 @@
 -- The rack named by its description, one row per occupied position whose
 -- sample has a test of the test group (its latest run); as
 -- labrack.dbo.outstanding_rackTests of the embedded lab database.
-create function labrack."outstanding_rackTests"(rack_desc text, test_group text, weight_required integer,
+create or replace function labrack."outstanding_rackTests"(rack_desc text, test_group text, weight_required integer,
                                                 "showWeighed" integer)
 returns table ("RACK_ID" integer, "RACK_DESC" text, "CURRENT_RACK_STATUS" text, "CURR_USER" integer,
                "CURR_STATION" text, "POSITION" integer, "LAB_ID" integer, "WORK_ORDER_NO" text, "LAB_CODE" text,

@@ -1,6 +1,6 @@
 -- The queue of the lab's racks; the same filters, rows and order as the
 -- embedded lab database's labrack.dbo.outstanding_racks.
-create function labrack.outstanding_racks(lab_code text, test_group text, priority text, spat integer,
+create or replace function labrack.outstanding_racks(lab_code text, test_group text, priority text, spat integer,
                                           visual integer, weight_required integer, "isWeighed" integer)
 returns table ("RACK_DESC" text, "RACK_ID" integer, "PRIORITY" text, "OUTSTANDING" bigint,
                "OLDEST_RECEIVED" text, "CURR_USER" integer, "CURR_STATION" text)

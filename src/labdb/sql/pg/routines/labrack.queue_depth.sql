@@ -1,6 +1,6 @@
 -- How deep each queue is, per test group and priority code; the same rows
 -- and order as the embedded lab database's labrack.dbo.queue_depth.
-create function labrack.queue_depth(lab_code text)
+create or replace function labrack.queue_depth(lab_code text)
 returns table ("TEST_GROUP" text, "PRIORITY" text, "RACKS" bigint, "SAMPLES" bigint, "OLDEST_RECEIVED" text,
                "HELD" bigint)
 language sql stable security definer set search_path = pg_catalog, pg_temp

@@ -4,7 +4,7 @@
 -- RACK_DESC) as labrack.dbo.rack_acquisition_upd of the embedded lab
 -- database. The rack's row is locked first (select ... for update), so two
 -- stations asking for one rack are answered one after the other.
-create function labrack.rack_acquisition_upd(rack_id integer, emp_num integer, station text, action text)
+create or replace function labrack.rack_acquisition_upd(rack_id integer, emp_num integer, station text, action text)
 returns table ("ERROR" integer, "CURR_USER" integer, "CURR_STATION" text, "MESSAGE" text, "RACK_ID" integer,
                "RACK_DESC" text)
 language plpgsql security definer set search_path = pg_catalog, pg_temp

@@ -3,7 +3,7 @@
 -- rack log naming the administrator; the same rules and answer as the
 -- embedded lab database's labrack.dbo.rack_release_upd. The rack's row is
 -- locked first, so a hold taken again meanwhile is never released.
-create function labrack.rack_release_upd(rack_id integer, emp_num integer, station text, holder integer,
+create or replace function labrack.rack_release_upd(rack_id integer, emp_num integer, station text, holder integer,
                                          holder_station text)
 returns table ("ERROR" integer, "CURR_USER" integer, "CURR_STATION" text, "MESSAGE" text, "RACK_ID" integer,
                "RACK_DESC" text)

@@ -1,7 +1,7 @@
 -- The racks given back since a moment, per hour and station type; the
 -- same rows and order as the embedded lab database's
 -- labrack.dbo.racks_finished.
-create function labrack.racks_finished(lab_code text, since text)
+create or replace function labrack.racks_finished(lab_code text, since text)
 returns table ("HOUR" text, "STATION" text, "RACKS" bigint)
 language sql stable security definer set search_path = pg_catalog, pg_temp
 as $$

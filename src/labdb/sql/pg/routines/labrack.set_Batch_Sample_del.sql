@@ -1,7 +1,7 @@
 -- Removes one position from an open batch; the same answer (ERROR 0 to 2,
 -- MESSAGE, BATCH_ID, POSITION) as labrack.dbo.set_Batch_Sample_del of the
 -- embedded lab database.
-create function labrack."set_Batch_Sample_del"(batch_id integer, "position" integer)
+create or replace function labrack."set_Batch_Sample_del"(batch_id integer, "position" integer)
 returns table ("ERROR" integer, "MESSAGE" text, "BATCH_ID" integer, "POSITION" integer)
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$

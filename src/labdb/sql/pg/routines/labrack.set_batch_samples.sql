@@ -4,7 +4,7 @@
 -- SAMPLE_COUNT) are those of labrack.dbo.set_batch_samples of the embedded
 -- lab database. A new batch takes the next number with the batches' table
 -- locked against other writers, so two stations never take the same one.
-create function labrack.set_batch_samples(batch_id integer, batch_name text, sample_id text, sample_type text,
+create or replace function labrack.set_batch_samples(batch_id integer, batch_name text, sample_id text, sample_type text,
                                           weight text, emp_num text, instrument_id text, test_group text,
                                           lab_code text)
 returns table ("ERROR" integer, "MESSAGE" text, "BATCH_ID" integer, "BATCH_NAME" text, "SAMPLE_COUNT" bigint)
@@ -126,7 +126,7 @@ end $$;
 -- comma and the closing two go, an empty list has none. What is left is
 -- cut as the embedded database cuts it (a length below zero takes the
 -- characters before the start), then split at its commas.
-create function labrack.batch_list_items(list text) returns text[]
+create or replace function labrack.batch_list_items(list text) returns text[]
 language sql immutable set search_path = pg_catalog, pg_temp
 as $$
 with cut as (

@@ -48,38 +48,6 @@ select r.rack_id,
 from   labrack.racks r
 left   join peldram.employees e on e.emp_num = r.curr_user;
 
--- The queue: every open (READY) test of a sample standing on a rack, with
--- what the queue filters by.
-create view labrack.queue as
-select r.rack_id,
-       r.rack_desc,
-       r.lab_code        as rack_lab_code,
-       r.curr_user,
-       r.curr_station,
-       p.position,
-       s.lab_id,
-       s.work_order_no,
-       s.lab_code,
-       s.priority,
-       pc.rank           as priority_rank,
-       s.received_datetime,
-       t.test_group,
-       t.run_no,
-       g.is_weighed      as group_is_weighed,
-       case when w.weight is null then 0 else 1 end as sample_weighed,
-       coalesce(sr.status_spat, -1)   as status_spat,
-       coalesce(sr.status_visual, -1) as status_visual
-from   labrack.rack_positions p
-join   labrack.racks r        on r.rack_id = p.rack_id
-join   lab.samples s          on s.lab_id = p.lab_id
-join   lab.lab_tracking t     on t.lab_id = s.lab_id and t.status = 'READY'
-join   lab.test_groups g      on g.test_group = t.test_group
-join   lab.priority_codes pc  on pc.priority = s.priority
-left   join lab.weighed_runs w
-       on w.lab_id = t.lab_id and w.run_no = t.run_no and w.test_group = t.test_group collate lab.nocase
-left   join lab.testgroup_screen sr
-       on sr.lab_id = t.lab_id and sr.run_no = t.run_no and t.test_group = 'SCREEN';
-
 -- Instruments that run batches of one test group.
 create table labrack.instruments (
     instrument_id  text collate lab.nocase primary key,

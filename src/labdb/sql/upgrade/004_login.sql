@@ -1,5 +1,5 @@
 -- What keeps a login quick however many employees a lab has: run when a
--- file is created, and once on a file made before (version below 3).
+-- file is created, and once on a file made before.
 
 -- The file's login salt: one random value, read by the login procedures
 -- alone (a station's own statements are refused it).
@@ -11,5 +11,3 @@ insert into peldram_login_key (salt) select randomblob(16) where not exists (sel
 -- without one are checked the slow way and get one at their next login.
 alter table peldram_employees add column password_lookup text;
 create index if not exists peldram_employees_lookup on peldram_employees (password_lookup);
-
-update labdb_meta set version = 3 where version < 3;

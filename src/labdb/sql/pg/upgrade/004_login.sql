@@ -1,6 +1,7 @@
--- What keeps a login quick however many employees a lab has: run when a
--- database is created, and by sampledesk-labdb upgrade on one made before
--- (version below 3).
+-- What keeps a login quick however many employees a lab has. Run by
+-- `sampledesk-labdb init` and, on a database made before, by
+-- `sampledesk-labdb upgrade`; the login's functions (lab.validate_password,
+-- lab.renew_password) are made again after it.
 
 -- The key of the login's lookup values: read only by the functions below,
 -- which no station role may call; no station role reads this table.
@@ -47,5 +48,3 @@ update peldram.employees e set password_hash = peldram.password_hash($2), passwo
 where e.emp_num = $1 returning true;
 $$;
 revoke all on function peldram.set_password(integer, text) from public;
-
-update lab.labdb_meta set version = 3 where version < 3;

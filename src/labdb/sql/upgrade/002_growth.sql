@@ -1,5 +1,5 @@
 -- What keeps the station's queries quick as the laboratory's history grows:
--- run when a file is created, and once on a file made before (version 1).
+-- run when a file is created, and once on a file made before.
 
 -- A rack is looked up by its description without trailing blanks, in any
 -- letter case.
@@ -49,4 +49,3 @@ and    p.lab_id = t.lab_id
 and    r.rack_id = p.rack_id
 and    s.lab_id = t.lab_id;
 
-update labdb_meta set version = 2 where version < 2;
