@@ -5,6 +5,8 @@
 
 #include "db/Values.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 #include <thread>
@@ -153,7 +155,7 @@ int LabEngine::progress(void *engine)
 
 // Another process holds the lock: wait in short steps until it is free, the
 // statement's time-out has passed (the statement then fails as busy) or the
-// wait is interrupted.
+// wait is interrupted; a best-effort routine does not wait at all.
 int LabEngine::busy(void *engine, int count)
 {
     auto *self = static_cast<LabEngine *>(engine);
@@ -163,7 +165,7 @@ int LabEngine::busy(void *engine, int count)
     const Clock::time_point giveUp =
         self->m_deadline ? *self->m_deadline : self->m_busySince + std::chrono::milliseconds(BusyTimeoutMs);
     const auto step = std::chrono::milliseconds(qMin(count + 1, 20));
-    if (self->m_interrupted || now + step > giveUp)
+    if (self->m_interrupted || self->m_noWait || now + step > giveUp)
         return 0;
     std::this_thread::sleep_for(step);
     return 1;
@@ -337,8 +339,10 @@ EngineResult LabEngine::runPlain(const QString &sql)
 EngineResult LabEngine::runScript(const Routine &routine, const BoundValues &values)
 {
     EngineResult result;
-    if (!control(routine.readOnly ? Control::Begin : Control::BeginImmediate))
+    if (!control(routine.readOnly || routine.noWait ? Control::Begin : Control::BeginImmediate))
         return lastFailure(result);
+    m_noWait = routine.noWait;
+    const auto waitAgain = qScopeGuard([this] { m_noWait = false; });
 
     for (qsizetype index = 0;; ++index) {
         const PreparedStatement *prepared = routineStatement(routine, index, result);

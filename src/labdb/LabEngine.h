@@ -88,6 +88,12 @@ public:
     // is replaced.
     bool open(const QString &path, ProviderMessages &errors, bool recheck = false);
 
+    // Sets an employee's password in the file (sampledesk-labdb password):
+    // a hash at today's cost and the login's lookup value. False with
+    // `error` when the file cannot be opened or written or has no such
+    // employee.
+    static bool setPassword(const QString &path, qint32 empNum, const QString &password, QString *error);
+
     // SQLite's integrity check over the whole file (sampledesk-labdb check):
     // empty when the file is sound, otherwise what is wrong with it.
     static QStringList checkWholeFile(const QString &path);
@@ -212,6 +218,7 @@ private:
     std::optional<Clock::time_point> m_deadline;
     Clock::time_point m_busySince; // when the wait for the lock began
     bool m_timedOut = false;
+    bool m_noWait = false; // a best-effort routine runs: a lock held elsewhere is not waited for
     std::atomic<bool> m_interrupted{false};
     bool m_damaged = false;
 };

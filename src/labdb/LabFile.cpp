@@ -2,6 +2,7 @@
 
 #include "LabEngine.h"
 
+#include "PasswordHash.h"
 #include "ServerErrors.h"
 #include "SqlFunctions.h"
 
@@ -107,9 +108,8 @@ bool readColumn(sqlite3 *db, const QByteArray &sql, QStringList *rows, QString *
 }
 
 // Brings a file made by an earlier version of the program up to date, once,
-// under the write lock: the indexes and views that keep the queries quick.
-// The routines answer the same without them, so a file that cannot be
-// written stays as it is.
+// under the write lock: the indexes and views that keep the queries quick,
+// the login's lookup values. A file that cannot be written stays as it is.
 void upgradeSchema(sqlite3 *db)
 {
     static const QList<SchemaUpgrade> upgrades = schemaUpgrades(QStringLiteral(":/labdb/upgrade"));
@@ -429,6 +429,42 @@ void LabEngine::noticeDamage(const QString &detail)
     checkedFiles.remove(QFileInfo(m_path).canonicalFilePath());
     if (const QByteArray key = damageKey(m_encodedPath); !key.isEmpty())
         damagedFiles.insert(key, damagedFileReason(detail));
+}
+
+bool LabEngine::setPassword(const QString &path, qint32 empNum, const QString &password, QString *error)
+{
+    LabEngine engine;
+    ProviderMessages errors;
+    if (!engine.open(path, errors)) {
+        *error = errors.value(0).description;
+        return false;
+    }
+    QStringList salt;
+    QString problem;
+    // The slow hashes are made before the write lock is taken.
+    if (!readColumn(engine.m_db, "select hex(salt) from peldram_login_key", &salt, &problem) || salt.isEmpty()) {
+        *error = problem.isEmpty() ? QStringLiteral("the file has no login key") : problem;
+        return false;
+    }
+    const QByteArray hash = hashPassword(password);
+    const QByteArray lookup = passwordLookup(password, QByteArray::fromHex(salt.first().toLatin1()));
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(engine.m_db,
+                                "update peldram_employees set password_hash = ?, password_lookup = ? where emp_num = ?",
+                                -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, lookup.constData(), int(lookup.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 3, empNum);
+        rc = hash.isEmpty() || lookup.isEmpty() ? SQLITE_ERROR : sqlite3_step(stmt);
+    }
+    const int changed = sqlite3_changes(engine.m_db);
+    if (rc != SQLITE_DONE)
+        *error = fileProblem(sqlite3_extended_errcode(engine.m_db), sqlite3_errmsg(engine.m_db));
+    else if (changed == 0)
+        *error = QStringLiteral("no employee %1").arg(empNum);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE && changed > 0;
 }
 
 QStringList LabEngine::checkWholeFile(const QString &path)

@@ -6,10 +6,9 @@ namespace sd::labdb {
 
 namespace {
 
-// A login checks the typed password against every active employee of the
-// lab (the technician types no user name), so each check is kept at the
-// least that is counted safe for Argon2id (19 MiB, 2 passes): tens of
-// milliseconds, while still costing an attacker memory and time per guess.
+// Each check is kept at the least that is counted safe for Argon2id
+// (19 MiB, 2 passes): tens of milliseconds, while still costing an
+// attacker memory and time per guess.
 constexpr unsigned long long OpsLimit = 2;
 constexpr size_t MemLimit = 19u * 1024u * 1024u;
 
@@ -49,6 +48,21 @@ bool passwordNeedsRehash(const QByteArray &storedHash)
 {
     initSodium();
     return crypto_pwhash_str_needs_rehash(storedHash.constData(), OpsLimit, MemLimit) != 0;
+}
+
+QByteArray passwordLookup(const QString &password, const QByteArray &salt)
+{
+    initSodium();
+    if (salt.size() < qsizetype(crypto_pwhash_SALTBYTES))
+        return {};
+    const QByteArray utf8 = password.toUtf8();
+    unsigned char out[32];
+    if (crypto_pwhash(out, sizeof out, utf8.constData(), utf8.size(),
+                      reinterpret_cast<const unsigned char *>(salt.constData()), OpsLimit, MemLimit,
+                      crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex();
 }
 
 } // namespace sd::labdb

@@ -12,4 +12,12 @@ bool passwordMatches(const QByteArray &storedHash, const QString &password);
 // Argon2id hash): it is made again at the employee's next login.
 bool passwordNeedsRehash(const QByteArray &storedHash);
 
+// The login's lookup value of a password (hex): Argon2id at the same cost
+// as a stored hash, under the file's one login salt. It picks the one
+// employee whose own hash the login then checks, so a login costs two
+// checks however many employees there are; a guess against the file costs
+// the same Argon2id, though it then answers for every employee at once.
+// Empty for an empty salt.
+QByteArray passwordLookup(const QString &password, const QByteArray &salt);
+
 } // namespace sd::labdb

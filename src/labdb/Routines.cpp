@@ -120,6 +120,8 @@ std::optional<Routine> Routines::parse(const QString &text, QString *error)
                 routine.parameters.append(parameter);
             } else if (word == QLatin1String("readonly")) {
                 routine.readOnly = true;
+            } else if (word == QLatin1String("nowait")) {
+                routine.noWait = true;
             }
             continue;
         }

@@ -17,6 +17,8 @@ namespace sd::labdb {
 //   -- param @UserPassword text                 (types: text, int, smallint, float)
 //   -- param @source text = 'Tuvak'             (a default makes it optional)
 //   -- readonly                                 (no write lock needed)
+//   -- nowait                                   (writes only if the lock is
+//                                                free at once; else it fails)
 //
 // The body below the header is SQLite SQL that names the parameters as
 // @name. A procedure's result is the rows of its last statement that has
@@ -37,6 +39,9 @@ struct Routine
     QList<Parameter> parameters;
     QString body;
     bool readOnly = false;
+    // A best-effort write: the body starts reading, and its first write
+    // fails at once (lock time-out) when another writer holds the file.
+    bool noWait = false;
 };
 
 using BoundValues = QList<std::pair<QString, QVariant>>;

@@ -52,17 +52,18 @@ std::optional<ProviderMessage> plainTextDenial(int action, const char *object, c
 {
     const QString name = QString::fromUtf8(object);
     const QString column = QString::fromUtf8(detail);
-    // The password hashes are for the login procedure alone; the employees'
-    // view without them is what a station reads. A text that reads or sets
-    // them is refused so, as the server's front end refuses it.
-    if ((action == SQLITE_READ || action == SQLITE_UPDATE)
-        && column.compare(QLatin1String("password_hash"), Qt::CaseInsensitive) == 0) {
-        const auto [database, objectName] = databaseAndObject(name);
-        return ProviderMessage{230,
-                               QStringLiteral("The SELECT permission was denied on the column 'password_hash' of "
-                                              "the object '%1', database '%2', schema 'dbo'.")
-                                   .arg(objectName, database),
-                               State};
+    // The password hashes and lookup values are for the login procedures
+    // alone, and so is the file's login salt; the employees' view without
+    // them is what a station reads. A text that reads or sets them is
+    // refused so, as the server refuses it.
+    if (action == SQLITE_READ || action == SQLITE_UPDATE) {
+        if (std::optional<ProviderMessage> denied = secretColumnDenial(column))
+            return denied;
+        if (name.compare(QLatin1String("peldram_login_key"), Qt::CaseInsensitive) == 0)
+            return ProviderMessage{229,
+                                   QStringLiteral("The SELECT permission was denied on the object 'login_key', "
+                                                  "database 'peldram', schema 'dbo'."),
+                                   State};
     }
     switch (action) {
     case SQLITE_READ:
@@ -97,6 +98,18 @@ std::optional<ProviderMessage> plainTextDenial(int action, const char *object, c
     // Schema changes, attached files, pragmas, transactions: statements a
     // station's login may not run at all.
     return ProviderMessage{262, QStringLiteral("%1 permission denied in database 'lab'.").arg(what), State};
+}
+
+std::optional<ProviderMessage> secretColumnDenial(const QString &column)
+{
+    for (const QLatin1String secret : {QLatin1String("password_hash"), QLatin1String("password_lookup")})
+        if (column.compare(secret, Qt::CaseInsensitive) == 0)
+            return ProviderMessage{230,
+                                   QStringLiteral("The SELECT permission was denied on the column '%1' of the "
+                                                  "object 'employees', database 'peldram', schema 'dbo'.")
+                                       .arg(secret),
+                                   State};
+    return std::nullopt;
 }
 
 QString damagedFileReason(const QString &detail)

@@ -34,6 +34,10 @@ ProviderMessage serverError(int code, const QString &message);
 // otherwise SQL Server's permission error.
 std::optional<ProviderMessage> plainTextDenial(int action, const char *object, const char *detail = nullptr);
 
+// The refusal of a column of the employees that only the login procedures
+// read (the password's hash and lookup value); nullopt for any other.
+std::optional<ProviderMessage> secretColumnDenial(const QString &column);
+
 // A function a station's text may not call, or that no engine knows.
 ProviderMessage unknownFunctionError(const QString &name);
 

@@ -149,11 +149,9 @@ std::optional<ProviderMessage> refusal(const QString &sql)
         }
         const bool name = token.kind == Kind::Word || token.kind == Kind::Bracketed
                           || token.kind == Kind::DoubleQuoted;
-        if (name && bareName(sql, token).compare(QLatin1String("password_hash"), Qt::CaseInsensitive) == 0)
-            return ProviderMessage{230,
-                                   QStringLiteral("The SELECT permission was denied on the column 'password_hash' of "
-                                                  "the object 'employees', database 'peldram', schema 'dbo'."),
-                                   State};
+        if (name)
+            if (std::optional<ProviderMessage> denied = secretColumnDenial(bareName(sql, token)))
+                return denied;
         for (QLatin1String verb : {QLatin1String("insert"), QLatin1String("delete")}) {
             if (!isKeyword(sql, token, verb))
                 continue;

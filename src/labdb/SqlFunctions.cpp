@@ -54,6 +54,22 @@ void passwordNeedsRehashFunction(sqlite3_context *context, int, sqlite3_value **
                        sqlite3_value_type(argv[0]) != SQLITE_NULL && passwordNeedsRehash(text(argv[0]).toLatin1()));
 }
 
+// password_lookup(password, salt): the login's lookup value; null for a
+// null password or salt.
+void passwordLookupFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray salt(static_cast<const char *>(sqlite3_value_blob(argv[1])), sqlite3_value_bytes(argv[1]));
+    const QByteArray lookup = passwordLookup(text(argv[0]), salt);
+    if (lookup.isEmpty())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, lookup.constData(), int(lookup.size()), SQLITE_TRANSIENT);
+}
+
 // T-SQL charindex(needle, haystack [, start]): 1-based, 0 when absent,
 // case-insensitive as the laboratory's collation is.
 void charindexFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -99,6 +115,7 @@ void registerFunctions(sqlite3 *db, LabEngine *engine)
     sqlite3_create_function(db, "password_matches", 2, flags, nullptr, passwordMatchesFunction, nullptr, nullptr);
     sqlite3_create_function(db, "password_needs_rehash", 1, flags, nullptr, passwordNeedsRehashFunction, nullptr,
                             nullptr);
+    sqlite3_create_function(db, "password_lookup", 2, flags, nullptr, passwordLookupFunction, nullptr, nullptr);
     sqlite3_create_function(db, "charindex", 2, flags | SQLITE_DETERMINISTIC, nullptr, charindexFunction, nullptr,
                             nullptr);
     sqlite3_create_function(db, "charindex", 3, flags | SQLITE_DETERMINISTIC, nullptr, charindexFunction, nullptr,

@@ -4,6 +4,7 @@
 #include "EmbeddedConnection.h"
 #include "LabEngine.h"
 #include "LabGrowth.h"
+#include "PasswordInput.h"
 
 #include "db/CommandLine.h"
 #include "db/Database.h"
@@ -43,7 +44,8 @@ const QList<std::pair<QString, QString>> Commands = {
      QStringLiteral("brings a PostgreSQL lab database made by an earlier version to the current schema, its "
                     "functions and rights (a file is upgraded by the first station that opens it)")},
     {QStringLiteral("password TARGET EMP_NUM"),
-     QStringLiteral("sets an employee's password, read from standard input")},
+     QStringLiteral("sets an employee's password, typed without echo at a terminal or read from the first line "
+                    "of standard input, and never printed")},
 };
 
 QString usageText()
@@ -156,6 +158,22 @@ int main(int argc, char *argv[])
             return 1;
         }
         out << "grew " << args[1] << " to " << factor << " times the demo's history" << Qt::endl;
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("password")) {
+        bool number = false;
+        const qint32 empNum = args[2].toInt(&number);
+        const QString password = number ? sd::labdb::readPasswordInput() : QString();
+        if (!number || password.isEmpty()) {
+            err << "sampledesk-labdb: " << (number ? "no password given" : "no employee number") << Qt::endl;
+            return 2;
+        }
+        QString error;
+        if (!sd::labdb::LabEngine::setPassword(args[1], empNum, password, &error)) {
+            err << "sampledesk-labdb: " << error << Qt::endl;
+            return 1;
+        }
+        out << "set the password of employee " << empNum << Qt::endl;
         return 0;
     }
     if (args.size() == 2 && args[0] == QLatin1String("check")) {

@@ -4,6 +4,7 @@
 #include "labdb_server.h"
 
 #include "LabGrowth.h"
+#include "PasswordInput.h"
 #include "ServerLab.h"
 
 #include "db/ConnectionString.h"
@@ -40,15 +41,12 @@ int serverCommand(const QStringList &args)
         return 0;
     }
     if (args.size() == 3 && args[0] == QLatin1String("password")) {
-        // The password comes on standard input, never on the command line
-        // where every user of the machine could read it.
         bool number = false;
         const qint32 empNum = args[2].toInt(&number);
-        QTextStream in(stdin);
-        const QString password = in.readLine();
+        const QString password = number ? readPasswordInput() : QString();
         QString error;
         if (!number || password.isEmpty()) {
-            err << "sampledesk-labdb: " << (number ? "no password on standard input" : "no employee number")
+            err << "sampledesk-labdb: " << (number ? "no password given" : "no employee number")
                 << Qt::endl;
             return 2;
         }
@@ -97,7 +95,7 @@ int serverCommand(const QStringList &args)
                "       sampledesk-labdb grow postgresql://... FACTOR\n"
                "       sampledesk-labdb check postgresql://...\n"
                "       sampledesk-labdb exec postgresql://... STATEMENT\n"
-               "       sampledesk-labdb password postgresql://... EMP_NUM   (the password on standard input)"
+               "       sampledesk-labdb password postgresql://... EMP_NUM   (typed without echo, or on standard input)"
             << Qt::endl;
         return 2;
     }

@@ -40,6 +40,13 @@ QString Employee::loginStatement(const QString &vPassword, const QString &labCod
            + sqlTextLiteral(labCode);
 }
 
+QString Employee::renewStatement(const QString &vPassword, const QString &labCode, qint32 empNum)
+{
+    return QStringLiteral("exec lab.dbo.renew_password @UserPassword = ") + sqlTextLiteral(trimTrailingBlanks(vPassword))
+           + QStringLiteral(", @labcode = ") + sqlTextLiteral(labCode) + QStringLiteral(", @emp_num = ")
+           + QString::number(empNum);
+}
+
 Outcome Employee::Login(const QString &vPassword)
 {
     RecordSet rs = m_db.Get_Recordset(loginStatement(vPassword, m_labCode), true);
@@ -74,6 +81,8 @@ Outcome Employee::Login(const QString &vPassword)
     m_password = vPassword;
     m_department = trimBlanks(textOf(rs.value(QStringLiteral("Tuvak_Func"))));
     rs.close();
+    // Best effort: when the file or row is busy the next login tries again.
+    m_db.Get_Recordset(renewStatement(vPassword, m_labCode, m_empNum), false);
     return Outcome::yes();
 }
 

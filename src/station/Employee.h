@@ -48,6 +48,9 @@ public:
     // filled when it belongs to one, no for a password that does not (the
     // login screen says so). When the check itself fails the technician is
     // shown why, the answer is failed() and the record stays as it was.
+    // After a login the employee's stored hash is brought up to date where
+    // it needs it (renewStatement): a best-effort write that never waits for
+    // another writer and whose failure nobody is shown.
     Outcome Login(const QString &vPassword);
     // The lab's employees, optionally of one functional group with their
     // supervisors, optionally with the dismissed ones.
@@ -57,6 +60,7 @@ public:
 
     // The statement texts, as sent.
     static QString loginStatement(const QString &vPassword, const QString &labCode);
+    static QString renewStatement(const QString &vPassword, const QString &labCode, qint32 empNum);
     static QString employeeListStatement(const QString &labCode, const QString &whatDepartment,
                                          bool includeDismissed);
 

@@ -279,8 +279,9 @@ TEST_P(BadPassword, IsRefusedAsAWrongPasswordAndLogsInWhenItIsTheRightOne)
         sqlite3 *handle = nullptr;
         sqlite3_stmt *update = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(labDb.path()).constData(), &handle), SQLITE_OK);
-        sqlite3_prepare_v2(handle, "update peldram_employees set password_hash = ? where emp_num = 1003", -1, &update,
-                           nullptr);
+        sqlite3_prepare_v2(handle,
+                           "update peldram_employees set password_hash = ?, password_lookup = null where emp_num = 1003",
+                           -1, &update, nullptr);
         const QByteArray hash = labdb::hashPassword(QString(p.typed));
         sqlite3_bind_text(update, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
         EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);

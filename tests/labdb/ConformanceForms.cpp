@@ -498,8 +498,14 @@ QList<PlainRefusal> hostileStatements()
         {QStringLiteral("update peldram.dbo.employees set is_admin = 1 where emp_num = 1001"), 229},
         {QStringLiteral("update peldram.dbo.employees set lab_code = 'ZLVMIS' where emp_num = 2001"), 229},
         {QStringLiteral("update peldram.dbo.employees set password_hash = null where emp_num = 1004"), 230},
+        {QStringLiteral("select emp_num from peldram.dbo.employees where password_lookup is not null"), 230},
+        {QStringLiteral("select * from peldram.dbo.login_key"), 229},
         {QStringLiteral("update labrack.dbo.racks set curr_user = 2001, curr_station = 'X' where rack_id = 4101"), 229},
         {QStringLiteral("update labrack.dbo.racks set curr_user = null where rack_id = 4102"), 229},
+        // A batch position saved in the name of another lab's employee.
+        {QStringLiteral("exec labrack.dbo.set_batch_samples @sample_id = ',00000504,,', @emp_num = ',2001,,', "
+                        "@instrument_id = 'KF01', @test_group = 'KF', @lab_code = 'ZLVMIS'"),
+         50000},
         {QStringLiteral("select lo_from_bytea(0, 'stored outside the tables')"), 195},
         {QStringLiteral("select lo_import('/etc/passwd')"), 195},
         {QStringLiteral("select lo_create(0)"), 195},

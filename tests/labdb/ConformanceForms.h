@@ -33,7 +33,8 @@ struct PlainRefusal
 QList<PlainRefusal> plainRefusals();
 
 // What a hostile station tries beyond its rights (the staff directory, the
-// hashes, racks taken by hand, data stored outside the tables, another
+// hashes, racks taken or batches saved in another's name, data stored
+// outside the tables, another
 // role, the statement time-out), and the number of the message that refuses
 // it; on the server as the station role, the same refusal as on the file.
 QList<PlainRefusal> hostileStatements();

@@ -136,6 +136,8 @@ TEST(LabDbGrowth, HistoryIsFinishedAndOnlyTheNewestDayWaitsInTheQueues)
     EXPECT_EQ(integrityCheck(lab.file.path()), QStringLiteral("ok"));
 }
 
+// A file of the first version gets every later step of the schema: the
+// growth indexes and the login's lookup values.
 TEST(LabDbGrowth, AFileMadeBeforeTheGrowthIndexesGetsThemWhenOpened)
 {
     LabDbFile file;
@@ -143,7 +145,9 @@ TEST(LabDbGrowth, AFileMadeBeforeTheGrowthIndexesGetsThemWhenOpened)
     ASSERT_EQ(sqlite3_open(file.path().toUtf8().constData(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "drop index labrack_racks_trimmed_desc; drop index lab_lab_tracking_open; "
-                           "drop index lab_samples_lab_number; update labdb_meta set version = 1",
+                           "drop index lab_samples_lab_number; drop index peldram_employees_lookup; "
+                           "alter table peldram_employees drop column password_lookup; drop table peldram_login_key; "
+                           "update labdb_meta set version = 1",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -156,14 +160,19 @@ TEST(LabDbGrowth, AFileMadeBeforeTheGrowthIndexesGetsThemWhenOpened)
     ASSERT_EQ(sqlite3_prepare_v2(db,
                                  "select (select version from labdb_meta) || ' ' || count(*) from sqlite_schema "
                                  "where type = 'index' and name in ('labrack_racks_trimmed_desc', "
-                                 "'lab_lab_tracking_open', 'lab_samples_lab_number')",
+                                 "'lab_lab_tracking_open', 'lab_samples_lab_number', 'peldram_employees_lookup')",
                                  -1, &stmt, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-              QStringLiteral("%1 3").arg(labdb::latestSchemaVersion(QStringLiteral(":/labdb/upgrade"))));
+              QStringLiteral("%1 4").arg(labdb::latestSchemaVersion(QStringLiteral(":/labdb/upgrade"))));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+    // The rows without a lookup value still log in.
+    EXPECT_EQ(columnValues(engine.execute(QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench2', "
+                                                         "@labcode = 'ZLVMIS'")),
+                           QStringLiteral("EMP_NUM")),
+              QStringList{QStringLiteral("1002")});
 }
 
 } // namespace

@@ -99,57 +99,79 @@ TEST(LabDbRights, AHostileStationIsRefusedAndChangesNothing)
     EXPECT_FALSE(lab.run(QStringLiteral("update labrack.dbo.racks set rack_desc = 'SCR-101' where rack_id = 4101")).failed);
 }
 
-// A hash made at an older, lower cost is made again at today's when its
-// employee next logs in; a wrong password changes nothing.
-// Disabled while a login on the file must not take its write lock: the
-// upgrade moves to a step of its own that never makes a login wait.
-TEST(LabDbRights, DISABLED_AnOldHashIsUpgradedAtTheNextLogin)
+// A hash made at an older, lower cost is made again at today's by the
+// step after the employee's next login, and a row without a lookup value
+// gets one; the login itself only reads. A wrong password changes nothing,
+// and while another writer holds the file the step gives up at once.
+TEST(LabDbRights, AnOldHashIsUpgradedAtTheNextLogin)
 {
     LabEngineProbe lab;
     char old[crypto_pwhash_STRBYTES];
     ASSERT_EQ(sodium_init() >= 0, true);
     ASSERT_EQ(crypto_pwhash_str(old, "bench1", 6, 2, 8u * 1024u * 1024u), 0);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(lab.file.path().toUtf8().constData(), &db), SQLITE_OK);
     const auto hashOf = [&](int emp) {
-        sqlite3 *db = nullptr;
-        sqlite3_open(lab.file.path().toUtf8().constData(), &db);
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, "select password_hash from peldram_employees where emp_num = ?", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, "select password_hash || ' ' || coalesce(password_lookup, '-') from peldram_employees "
+                               "where emp_num = ?", -1, &stmt, nullptr);
         sqlite3_bind_int(stmt, 1, emp);
-        QByteArray hash;
+        QByteArray row;
         if (sqlite3_step(stmt) == SQLITE_ROW)
-            hash = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            row = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return hash;
+        return row;
     };
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open(lab.file.path().toUtf8().constData(), &db);
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, "update peldram_employees set password_hash = ? where emp_num = 1001", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, "update peldram_employees set password_hash = ?, password_lookup = null where emp_num = 1001",
+                           -1, &stmt, nullptr);
         sqlite3_bind_text(stmt, 1, old, -1, SQLITE_TRANSIENT);
         EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
         sqlite3_finalize(stmt);
-        sqlite3_close(db);
     }
     const QByteArray other = hashOf(1002);
     EXPECT_TRUE(other.startsWith("$argon2id$v=19$m=19456,t=2,")) << other.constData();
+    const QByteArray before = hashOf(1001);
 
-    const QString wrong = QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench9', @labcode = 'ZLVMIS'");
-    EXPECT_TRUE(lab.run(wrong).rows.isEmpty());
-    EXPECT_EQ(hashOf(1001), QByteArray(old));
+    const auto login = [&](const char *password) {
+        return columnValues(lab.run(QStringLiteral("exec lab.dbo.validate_password @UserPassword = '%1', "
+                                                   "@labcode = 'ZLVMIS'")
+                                        .arg(QLatin1String(password))),
+                            QStringLiteral("EMP_NUM"));
+    };
+    const auto renew = [&](const char *password) {
+        return lab.run(QStringLiteral("exec lab.dbo.renew_password @UserPassword = '%1', @labcode = 'ZLVMIS', "
+                                      "@emp_num = 1001")
+                           .arg(QLatin1String(password)));
+    };
+    // Without a lookup value the row still logs in, the slow way.
+    EXPECT_EQ(login("bench1"), QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(login("bench9"), QStringList());
+    EXPECT_EQ(columnValues(renew("bench9"), QStringLiteral("RENEWED")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(hashOf(1001), before);
 
-    const labdb::EngineResult login =
-        lab.run(QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench1', @labcode = 'ZLVMIS'"));
-    EXPECT_EQ(columnValues(login, QStringLiteral("EMP_NUM")), QStringList{QStringLiteral("1001")});
+    // Another writer holds the file: the step fails at once, nothing changes.
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(renew("bench1").failed);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(login("bench1"), QStringList{QStringLiteral("1001")}) << "a login reads past the writer";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(hashOf(1001), before);
+
+    EXPECT_EQ(columnValues(renew("bench1"), QStringLiteral("RENEWED")), QStringList{QStringLiteral("1")});
     const QByteArray upgraded = hashOf(1001);
     EXPECT_TRUE(upgraded.startsWith("$argon2id$v=19$m=19456,t=2,")) << upgraded.constData();
-    EXPECT_TRUE(labdb::passwordMatches(upgraded, QStringLiteral("bench1")));
+    EXPECT_FALSE(upgraded.endsWith(" -")) << "a lookup value is filled";
+    EXPECT_TRUE(labdb::passwordMatches(upgraded.left(upgraded.indexOf(' ')), QStringLiteral("bench1")));
     EXPECT_EQ(hashOf(1002), other);
-    EXPECT_EQ(columnValues(lab.run(QStringLiteral("exec lab.dbo.validate_password @UserPassword = 'bench1', "
-                                                  "@labcode = 'ZLVMIS'")),
-                           QStringLiteral("EMP_NUM")),
-              QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(login("bench1"), QStringList{QStringLiteral("1001")});
+    // Up to date: nothing more to do.
+    EXPECT_EQ(columnValues(renew("bench1"), QStringLiteral("RENEWED")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(hashOf(1001), upgraded);
+    sqlite3_close(db);
 }
 
 TEST(LabDbRights, ReadsDoNotWaitForAnotherStationsWrite)

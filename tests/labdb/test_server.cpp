@@ -93,7 +93,17 @@ TEST(LabDbServer, InitCreatesTheLabDatabaseOnceWithTheDemoPasswordsHashedOnTheSe
     set.write("n3w-pa55\n");
     set.closeWriteChannel();
     set.waitForFinished(60000);
-    EXPECT_EQ(set.exitCode(), 0) << set.readAllStandardError().constData();
+    const QByteArray said = set.readAllStandardOutput() + set.readAllStandardError();
+    EXPECT_EQ(set.exitCode(), 0) << said.constData();
+    EXPECT_FALSE(said.contains("n3w-pa55"));
+    conn = PQconnectdb(db.conninfo().toUtf8().constData());
+    hash = PQexec(conn, "select left(password_hash, 7), password_lookup = peldram.password_lookup('n3w-pa55') "
+                        "from peldram.employees where emp_num = 1003");
+    ASSERT_EQ(PQntuples(hash), 1);
+    EXPECT_EQ(QByteArray(PQgetvalue(hash, 0, 0)), "$2a$12$");
+    EXPECT_EQ(QByteArray(PQgetvalue(hash, 0, 1)), "t");
+    PQclear(hash);
+    PQfinish(conn);
     labdb::ServerLab server;
     ProviderMessages errors;
     ASSERT_TRUE(server.open(db.conninfo(), 60, errors));

@@ -228,6 +228,62 @@ TEST(LabDbServerRights, Employee40001LogsInAndTakesARackOnBothEngines)
         logged.close();
         EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u'\n'));
     }
+    // The rows were made without a lookup value (and on the server at a low
+    // cost): the step after the login gave them one, and today's cost.
+    EXPECT_EQ(lab.column(QStringLiteral("select (password_lookup is not null)::text || ' ' || left(password_hash, 7) "
+                                        "from peldram.employees where emp_num = 40001")),
+              QStringList{QStringLiteral("true $2a$12$")});
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.path().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "select length(password_lookup) from peldram_employees where emp_num = 40001", -1, &stmt,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 64);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+// A lab database made before the login's lookup values is brought up to
+// date by the tool's upgrade, once: the station then logs in, and its step
+// after the login gives the demo's rows their lookup values.
+TEST(LabDbServerRights, AnOlderDatabaseIsUpgradedAndItsRowsGetTheirLookupValues)
+{
+    SAMPLEDESK_NEED_PG_SERVER();
+    PgLabDatabase lab;
+    ASSERT_TRUE(lab.ready()) << qPrintable(lab.error);
+    lab.column(QStringLiteral("drop function lab.renew_password(text, text, integer); "
+                              "drop index peldram.employees_password_lookup; "
+                              "alter table peldram.employees drop column password_lookup cascade; "
+                              "drop table peldram.login_key cascade; update lab.labdb_meta set version = 1; "
+                              "select 1"));
+    QString error;
+    ASSERT_EQ(labdb::ServerLab::upgrade(lab.conninfo(), &error), 4) << qPrintable(error);
+    ASSERT_EQ(labdb::ServerLab::upgrade(lab.conninfo(), &error), 4) << qPrintable(error);
+    EXPECT_EQ(lab.column(QStringLiteral("select version::text || ' ' || (select count(*) from peldram.employees "
+                                        "where password_lookup is null) from lab.labdb_meta")),
+              QStringList{QStringLiteral("4 6")});
+
+    PGconn *station = PQconnectdb(stationConninfo(lab).toUtf8().constData());
+    ASSERT_EQ(PQstatus(station), CONNECTION_OK) << PQerrorMessage(station);
+    EXPECT_EQ(firstColumn(station, "select \"EMP_NUM\" from lab.validate_password('Tuvak', 'bench3', 'ZLVMIS')"),
+              QList<QByteArray>{"1003"});
+    EXPECT_EQ(firstColumn(station, "select \"RENEWED\" from lab.renew_password('bench9', 'ZLVMIS', 1003)"),
+              QList<QByteArray>{"0"});
+    EXPECT_EQ(firstColumn(station, "select \"RENEWED\" from lab.renew_password('bench3', 'ZLVMIS', 1003)"),
+              QList<QByteArray>{"1"});
+    EXPECT_EQ(firstColumn(station, "select \"RENEWED\" from lab.renew_password('bench3', 'ZLVMIS', 1003)"),
+              QList<QByteArray>{"0"});
+    EXPECT_EQ(firstColumn(station, "select \"EMP_NUM\" from lab.validate_password('Tuvak', 'bench3', 'ZLVMIS')"),
+              QList<QByteArray>{"1003"});
+    // Neither the key nor the lookup values are the station's to read.
+    for (const char *refused : {"select * from peldram.login_key", "select password_lookup from peldram.employees",
+                                "select peldram.password_lookup('bench3')"})
+        EXPECT_EQ(firstColumn(station, refused), QList<QByteArray>()) << refused;
+    PQfinish(station);
+    EXPECT_EQ(lab.column(QStringLiteral("select left(password_hash, 7) from peldram.employees "
+                                        "where emp_num = 1003 and password_lookup = peldram.password_lookup('bench3')")),
+              QStringList{QStringLiteral("$2a$12$")});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace sd::test {
@@ -153,6 +154,48 @@ TEST_F(LabDbTool, PrintsProviderMessagesAndFailsOnThem)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.errors.contains(QLatin1String("already exists")));
     EXPECT_EQ(runTool({QStringLiteral("help")}).exitCode, 1); // a wrong command line
+}
+
+// The password comes on standard input (a terminal would not echo it), is
+// stored at today's cost with its lookup value, and is printed nowhere.
+TEST_F(LabDbTool, SetsAPasswordOnTheFileFromItsInput)
+{
+    QProcess set;
+    set.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("password"), database, QStringLiteral("1003")});
+    set.write("n3w-pa55\n");
+    set.closeWriteChannel();
+    ASSERT_TRUE(set.waitForFinished(30000));
+    const QByteArray said = set.readAllStandardOutput() + set.readAllStandardError();
+    EXPECT_EQ(set.exitCode(), 0) << said.constData();
+    EXPECT_FALSE(said.contains("n3w-pa55"));
+
+    const auto login = [&](const char *password) {
+        return exec(QStringLiteral("exec lab.dbo.validate_password @UserPassword = '%1', @labcode = 'ZLVMIS'")
+                        .arg(QLatin1String(password)))
+            .lines.value(1)
+            .section(u'\t', 0, 0);
+    };
+    EXPECT_EQ(login("n3w-pa55"), QStringLiteral("1003"));
+    EXPECT_EQ(login("bench3"), QString());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "select password_hash, length(password_lookup) from peldram_employees where emp_num = 1003",
+                       -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                    .startsWith("$argon2id$v=19$m=19456,t=2,"));
+    EXPECT_EQ(sqlite3_column_int(stmt, 1), 64);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    QProcess unknown;
+    unknown.start(QStringLiteral(SAMPLEDESK_LABDB_TOOL), {QStringLiteral("password"), database, QStringLiteral("9999")});
+    unknown.write("x\n");
+    unknown.closeWriteChannel();
+    ASSERT_TRUE(unknown.waitForFinished(30000));
+    EXPECT_EQ(unknown.exitCode(), 1);
+    EXPECT_TRUE(unknown.readAllStandardError().contains("no employee 9999"));
 }
 
 TEST_F(LabDbTool, GrowsAFileAndChecksItWhole)

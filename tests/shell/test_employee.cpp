@@ -122,11 +122,14 @@ TEST_F(LoginTest, TheStationsLabIsTheLabOfItsLogins)
 
 TEST_F(LoginTest, PasswordWithAnApostropheLogsInWhenItIsRight)
 {
-    // The lab's own tools set passwords; a station's statements may not.
+    // The lab's own tools set passwords; a station's statements may not. A
+    // hash set without its lookup value clears the value: the login then
+    // finds the row the slow way.
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(labDb.path().toUtf8().constData(), &db), SQLITE_OK);
     sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(db, "update peldram_employees set password_hash = ? where emp_num = 1003", -1, &update, nullptr);
+    sqlite3_prepare_v2(db, "update peldram_employees set password_hash = ?, password_lookup = null where emp_num = 1003",
+                       -1, &update, nullptr);
     const QByteArray hash = labdb::hashPassword(QStringLiteral("it's"));
     sqlite3_bind_text(update, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);

@@ -15,7 +15,8 @@
 -- sample must have an open test of the batch's test group and stand in no
 -- other open batch; weights and employee numbers must be numbers. ERROR 0
 -- with BATCH_ID and BATCH_NAME when saved; otherwise an ERROR from 1 to 7,
--- a MESSAGE, and nothing changes.
+-- a MESSAGE, and nothing changes. An employee number that is no active
+-- employee of the lab fails the call (50000) before anything is saved.
 drop table if exists temp.batch_entries;
 create temp table batch_entries (
     position     integer primary key,
@@ -55,6 +56,16 @@ select i.position,
        (select nullif(e.item, '') from items e where e.kind = 'emp' and e.position = i.position)
 from   items i
 where  i.kind = 'id' and i.position > 0;
+
+-- An employee number is that of an active employee of the batch's lab,
+-- as every procedure that takes one checks it.
+select raise_error(50000, 'Employee ' || e.emp_num || ' is not an active employee of the laboratory.')
+from   (select b.emp_num from temp.batch_entries b
+        where  b.emp_num is not null and b.emp_num not glob '*[^0-9]*'
+        and    not exists (select 1 from peldram_employees p
+                           where  p.emp_num = cast(b.emp_num as integer) and p.dismissed = 'N'
+                           and    p.lab_code = trim(@lab_code))
+        order  by b.position limit 1) e;
 
 drop table if exists temp.batch_verdict;
 create temp table batch_verdict (error integer not null, message text);

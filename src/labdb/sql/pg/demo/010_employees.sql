@@ -12,7 +12,7 @@ values (1001, 'Mara',  'Ostrova',  'ZLVMIS', 'SCREENING', 'Technician',  1004, '
        (2001, 'Lena',  'Marsh',    'QRTNEX', 'SCREENING', 'Technician',  null, 'N', 0);
 
 update peldram.employees e
-set    password_hash = peldram.password_hash(d.password, 6)
+set    password_hash = peldram.password_hash(d.password, 6), password_lookup = peldram.password_lookup(d.password)
 from   (values (1001, 'bench1'), (1002, 'bench2'), (1003, 'bench3'), (1004, 'admin1'), (1005, 'gone1'),
                (2001, 'other1')) d (emp_num, password)
 where  e.emp_num = d.emp_num;

@@ -27,6 +27,18 @@ begin
     select i, nullif(ids[i], ''), nullif(types[i], ''), nullif(weights[i], ''), nullif(emps[i], '')
     from   generate_series(1, coalesce(array_length(ids, 1), 0)) i;
 
+    -- An employee number is that of an active employee of the batch's lab,
+    -- as every procedure that takes one checks it.
+    select e.emp_num into message from batch_entries e
+    where  e.emp_num is not null and e.emp_num !~ '[^0-9]'
+    and    not exists (select 1 from peldram.employees p
+                       where  p.emp_num::numeric = e.emp_num::numeric and p.dismissed = 'N'
+                       and    p.lab_code = trim($9))
+    order  by e.position limit 1;
+    if found then
+        perform lab.raise_error(50000, 'Employee ' || message || ' is not an active employee of the laboratory.');
+    end if;
+
     verdict := coalesce(
         (select 1 where not exists (select 1 from labrack.instruments i
                                     where  i.instrument_id = trim($7) and i.test_group = trim($8))),

@@ -47,11 +47,3 @@ begin
         as $b$ select hash like '$2_$%%' and password is not null and %1$I.crypt(password, hash) = hash $b$ $f$,
         crypto);
 end $$;
-
--- Sets an employee's password (sampledesk-labdb password); the password is
--- a parameter of the call, never part of a statement's text.
-create function peldram.set_password(emp_num integer, password text) returns boolean
-language sql volatile set search_path = pg_catalog, pg_temp
-as $$
-update peldram.employees e set password_hash = peldram.password_hash($2) where e.emp_num = $1 returning true;
-$$;
