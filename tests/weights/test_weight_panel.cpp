@@ -376,8 +376,9 @@ TEST_F(SicsPanelTest, EveryReplyOfTheBalanceIsSaidOnThePanelWithoutADialog)
                           : row.key == Key::Tare ? "lbl_Tare"
                           : row.key == Key::Zero ? "lbl_Zero"
                                                  : nullptr;
-        if (key)
+        if (key) {
             ASSERT_TRUE(touch(QLatin1String(key)));
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return text("lbl_Balance") == row.said && !sics.isTaking(); }, 3000))
             << text("lbl_Balance").toStdString();
         EXPECT_EQ(record.heldWeight(), QLatin1String(row.taken));
