@@ -48,19 +48,6 @@ bool makeGrownFile(const QString &path, const QString &keep, int factor, QString
     return true;
 }
 
-// Reads every row and column by name, as a reader of the result would.
-int readAll(sd::RecordSet rs)
-{
-    QStringList names;
-    for (int c = 0; c < rs.fieldCount(); ++c)
-        names.append(rs.fieldName(c));
-    int rows = 0;
-    for (; !rs.eof(); rs.moveNext(), ++rows)
-        for (const QString &name : std::as_const(names))
-            (void)rs.value(name);
-    return rows;
-}
-
 // A station of the SPAT kind on one file.
 struct Station
 {

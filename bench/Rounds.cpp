@@ -59,4 +59,16 @@ void printRow(const QString &name, const QList<Times> &columns)
     out << Qt::endl;
 }
 
+int readAll(sd::RecordSet rs)
+{
+    QStringList names;
+    for (int c = 0; c < rs.fieldCount(); ++c)
+        names.append(rs.fieldName(c));
+    int rows = 0;
+    for (; !rs.eof(); rs.moveNext(), ++rows)
+        for (const QString &name : std::as_const(names))
+            (void)rs.value(name);
+    return rows;
+}
+
 } // namespace bench

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RecordSet.h"
+
 #include <QList>
 #include <QString>
 
@@ -25,5 +27,9 @@ QList<Times> sideBySide(int rounds, const QList<std::function<void()>> &work);
 // column's ratio to each of the others (medians).
 void printRow(const QString &name, const QList<Times> &columns);
 void printHeader(const QStringList &columns);
+
+// Reads every row and column by name, as a reader of the result would;
+// the number of rows.
+int readAll(sd::RecordSet rs);
 
 } // namespace bench

@@ -120,16 +120,6 @@ struct Target
     }
 };
 
-void readAll(sd::RecordSet rs)
-{
-    QStringList names;
-    for (int c = 0; c < rs.fieldCount(); ++c)
-        names.append(rs.fieldName(c));
-    for (; !rs.eof(); rs.moveNext())
-        for (const QString &name : std::as_const(names))
-            (void)rs.value(name);
-}
-
 // A copy of the demo database grown `factor` times at `path`.
 bool makeFile(const QString &path, const QString &keep, int factor, QString *error)
 {

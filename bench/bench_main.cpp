@@ -34,6 +34,7 @@
 #include <QTextStream>
 
 using namespace sd;
+using bench::readAll;
 using bench::runProgram;
 using bench::Run;
 
@@ -62,17 +63,6 @@ private:
     std::unique_ptr<Connection> m_inner;
     QStringList *m_sent;
 };
-
-// Reads every row and column by name, as a reader of the result would.
-void readAll(RecordSet rs)
-{
-    QStringList names;
-    for (int c = 0; c < rs.fieldCount(); ++c)
-        names.append(rs.fieldName(c));
-    for (; !rs.eof(); rs.moveNext())
-        for (const QString &name : std::as_const(names))
-            (void)rs.value(name);
-}
 
 // The real program, started offscreen on a fresh demo database in `dir`:
 // the cold start until the login window is painted and its peak memory,
