@@ -2,6 +2,7 @@
 
 #include "shell/Shape.h"
 #include "shell/TouchArea.h"
+#include "support/Pixels.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -196,18 +197,7 @@ double LayoutProbe::contrast(const ShownControl &control) const
     if (text.isEmpty())
         return 21.0;
     // The ground: the colour most pixels of the control show.
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[m_pixels.pixel(x, y)];
-    QRgb ground = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            ground = it.key();
-        }
-    }
+    const QRgb ground = sd::test::commonestColour(m_pixels, area);
     // The ink: the text's pixel that stands out most from the ground.
     double best = 1.0;
     for (int y = text.top(); y <= text.bottom(); ++y)

@@ -6,6 +6,7 @@
 #include "shell/Form_Alert.h"
 #include "shell/Form_KeyInput.h"
 #include "shell/MessageDialog.h"
+#include "support/Pixels.h"
 #include "support/StationFixture.h"
 
 #include <QApplication>
@@ -22,23 +23,6 @@ using namespace sd;
 
 namespace {
 
-QRgb commonest(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    }
-    return best;
-}
-
 int distance(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
@@ -50,7 +34,7 @@ int distance(QRgb a, QRgb b)
 // another blob are left out.
 QList<QRect> blobs(const QImage &image)
 {
-    const QRgb ground = commonest(image, image.rect());
+    const QRgb ground = sd::test::commonestColour(image, image.rect());
     const int w = image.width();
     const int h = image.height();
     std::vector<char> seen(size_t(w) * h, 0);
@@ -230,7 +214,7 @@ QStringList laidOutLines(const QLabel *label)
         right = close->x() - 2;
     const QRect area(QPoint(4, 4), QPoint(right, keysTop - 4));
     const QRgb ink = message->palette().color(QPalette::WindowText).rgb();
-    const QRgb ground = commonest(picture, area);
+    const QRgb ground = sd::test::commonestColour(picture, area);
     QList<int> profile = inkProfile(picture, area, ink);
     // Each end must be clear of ink: a line cut by the dialog's edge or the
     // keys shows as ink up to the end.
@@ -290,7 +274,7 @@ TEST_P(AtEverySize, PasswordTypedOnTheDrawnKeysLogsIn)
         // The description line readable on what it stands on.
         auto *desc = keyboard->findChild<QLabel *>(QStringLiteral("lbl_Desc"));
         const QImage picture = keyboard->grab().toImage();
-        const QRgb ground = commonest(picture, desc->geometry());
+        const QRgb ground = sd::test::commonestColour(picture, desc->geometry());
         const auto luminance = [](QRgb c) {
             const auto channel = [](int v) {
                 const double x = v / 255.0;
